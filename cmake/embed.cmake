@@ -1,0 +1,1 @@
+# Placeholder for generated sources that embed assets (language files, page).

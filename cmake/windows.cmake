@@ -1,0 +1,39 @@
+# Windows cross build: the freestanding DLL, its shape check, and the Windows
+# stand-in host whose scenarios run under Wine.
+enable_testing()
+# Nothing links Windows libraries implicitly: the DLL must stay without imports.
+set(CMAKE_C_STANDARD_LIBRARIES "")
+set(CMAKE_CXX_STANDARD_LIBRARIES "")
+
+add_library(ormel_vellmark SHARED ${ORMEL_LIBRARY_SOURCES} ${ORMEL_LIBRARY_ASM}
+  ${CMAKE_SOURCE_DIR}/ormel-rt/win_forwarders.S ${ORMEL_GENERATED_SOURCES}
+  ${CMAKE_SOURCE_DIR}/ormel-rt/exports.def)
+target_include_directories(ormel_vellmark PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/gen)
+target_compile_options(ormel_vellmark PRIVATE ${ORMEL_WARNINGS} ${ORMEL_FREESTANDING_FLAGS}
+  $<$<COMPILE_LANGUAGE:CXX>:-ffreestanding -fno-asynchronous-unwind-tables -fno-unwind-tables
+  -fno-stack-protector -mno-stack-arg-probe -O2>)
+target_link_options(ormel_vellmark PRIVATE -nostdlib -nostartfiles -Wl,-e,0 -Wl,--no-insert-timestamp
+  -Wl,--dynamicbase -Wl,--enable-reloc-section -static)
+target_link_libraries(ormel_vellmark PRIVATE -Wl,--start-group stdc++ gcc -Wl,--end-group)
+set_target_properties(ormel_vellmark PROPERTIES PREFIX "" OUTPUT_NAME "ormel_vellmark"
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/mods LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/mods)
+
+# The DLL's binary shape is checked on every build; a broken shape fails it.
+add_custom_command(TARGET ormel_vellmark POST_BUILD
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/check_dll_shape.sh $<TARGET_FILE:ormel_vellmark>
+          ${CMAKE_BINARY_DIR}/CMakeFiles/ormel_vellmark.dir
+  VERBATIM)
+
+# The Windows stand-in host (an ordinary program with a C runtime).
+file(GLOB_RECURSE ORMEL_WIN_HOST_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/standin/host/win/*.cpp ${CMAKE_SOURCE_DIR}/standin/game/*.cpp
+  ${CMAKE_SOURCE_DIR}/standin/game/*.S)
+add_executable(ormel_host ${ORMEL_WIN_HOST_SOURCES})
+target_include_directories(ormel_host PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(ormel_host PRIVATE ${ORMEL_WARNINGS})
+target_link_options(ormel_host PRIVATE -static -municode)
+add_dependencies(ormel_host ormel_vellmark)
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/wine/CMakeLists.txt)
+  add_subdirectory(tests/wine)
+endif()

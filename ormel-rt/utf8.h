@@ -1,0 +1,19 @@
+// UTF-8 checks and cutting texts at character boundaries.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ormel-rt/base.h"
+
+namespace ormel {
+
+bool valid_utf8(std::string_view text);
+// The longest prefix of at most `max_bytes` bytes that ends on a character boundary.
+std::string_view cut_at_char_boundary(std::string_view text, usize max_bytes);
+// Decodes UTF-8 into UTF-16 (invalid sequences become U+FFFD).
+std::u16string utf8_to_utf16(std::string_view text);
+// Encodes UTF-16 as UTF-8 (unpaired surrogates become U+FFFD).
+std::string utf16_to_utf8(std::u16string_view text);
+
+} // namespace ormel

@@ -1,0 +1,513 @@
+#include "standin/host/native_host.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "ormel-rt/utf8.h"
+
+namespace standin {
+
+using namespace ormel;
+
+struct NativeHost::State {
+    HostOptions options;
+    std::atomic<u64> micros{0};
+    std::atomic<i64> frequency{10'000'000};
+    std::atomic<int> fail_alloc_in{0};
+    std::atomic<u64> live_allocs{0};
+    std::atomic<u64> total_allocs{0};
+    std::atomic<u64> sleeps{0};
+    mutable std::mutex mu;
+    std::vector<std::string> debug;
+    std::string fail_create_needle;
+    bool short_write = false;
+    bool fail_writes = false;
+    std::u16string module_name{kGameExePath};
+    std::map<u64, int> files; // handle -> fd
+    u64 next_handle = 0x1000;
+    std::atomic<u32> next_thread_id{1000};
+    sigjmp_buf* fatal_trap = nullptr;
+    std::string last_fatal;
+};
+
+namespace {
+
+NativeHost* g_host = nullptr;
+thread_local u32 t_thread_id = 0;
+
+NativeHost::State& st() { return g_host->state(); }
+
+// --- allocator -------------------------------------------------------------
+
+ORMEL_MSABI void* host_alloc(u64 size) {
+    auto& s = st();
+    int f = s.fail_alloc_in.load();
+    if (f > 0 && s.fail_alloc_in.fetch_sub(1) == 1)
+        return nullptr;
+    void* p = nullptr;
+    if (posix_memalign(&p, 16, size ? size : 1) != 0)
+        return nullptr;
+    s.live_allocs++;
+    s.total_allocs++;
+    return p;
+}
+ORMEL_MSABI void host_free(void* p) {
+    if (!p)
+        return;
+    st().live_allocs--;
+    ::free(p);
+}
+ORMEL_MSABI void* host_realloc(void* p, u64 size) {
+    if (!p)
+        return host_alloc(size);
+    void* q = ::realloc(p, size ? size : 1);
+    return q;
+}
+
+ORMEL_MSABI void host_stop() {
+    auto& s = st();
+    if (s.fatal_trap)
+        siglongjmp(*s.fatal_trap, 1);
+    std::fprintf(stderr, "stand-in host: the library called stop after a fatal error\n");
+    std::fflush(stderr);
+    _exit(70);
+}
+
+// --- memory -----------------------------------------------------------------
+
+ORMEL_MSABI void* host_memcpy(void* d, const void* s, u64 n) { return std::memcpy(d, s, n); }
+ORMEL_MSABI void* host_memmove(void* d, const void* s, u64 n) { return std::memmove(d, s, n); }
+ORMEL_MSABI void* host_memset(void* d, int b, u64 n) { return std::memset(d, b, n); }
+ORMEL_MSABI int host_memcmp(const void* a, const void* b, u64 n) { return std::memcmp(a, b, n); }
+ORMEL_MSABI void host_frame_handler() {}
+
+// --- threads ----------------------------------------------------------------
+
+struct ThreadStart {
+    HostThreadStartFn fn;
+    void* param;
+};
+
+void* thread_trampoline(void* arg) {
+    ThreadStart start = *static_cast<ThreadStart*>(arg);
+    delete static_cast<ThreadStart*>(arg);
+    start.fn(start.param);
+    return nullptr;
+}
+
+ORMEL_MSABI void* host_create_thread(void*, u64, HostThreadStartFn start, void* param, u32, u32* id_out) {
+    pthread_t t;
+    auto* arg = new ThreadStart{start, param};
+    if (pthread_create(&t, nullptr, thread_trampoline, arg) != 0) {
+        delete arg;
+        return nullptr;
+    }
+    pthread_detach(t);
+    if (id_out)
+        *id_out = 0;
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(0x7000 + (reinterpret_cast<uintptr_t>(arg) & 0xFFF0)));
+}
+
+ORMEL_MSABI u32 host_thread_id() {
+    if (t_thread_id == 0)
+        t_thread_id = st().next_thread_id.fetch_add(1);
+    return t_thread_id;
+}
+
+ORMEL_MSABI void host_sleep(u32 ms) {
+    auto& s = st();
+    s.sleeps++;
+    if (s.options.virtual_clock) {
+        s.micros += u64{ms} * 1000;
+        sched_yield();
+    } else {
+        struct timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+        nanosleep(&ts, nullptr);
+    }
+}
+
+ORMEL_MSABI void host_lock(u64* word) {
+    auto* w = reinterpret_cast<std::atomic<u64>*>(word);
+    for (;;) {
+        u64 expected = 0;
+        if (w->compare_exchange_weak(expected, 1, std::memory_order_acquire))
+            return;
+        sched_yield();
+    }
+}
+ORMEL_MSABI void host_unlock(u64* word) {
+    reinterpret_cast<std::atomic<u64>*>(word)->store(0, std::memory_order_release);
+}
+
+// --- clock ------------------------------------------------------------------
+
+ORMEL_MSABI i32 host_qpc(i64* out) {
+    auto& s = st();
+    i64 f = s.frequency.load();
+    if (s.options.virtual_clock) {
+        // counts = micros * f / 1e6, exact for the frequencies tests use
+        *out = static_cast<i64>(static_cast<__int128>(s.micros.load()) * f / 1000000);
+    } else {
+        struct timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        __int128 ns = static_cast<__int128>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+        *out = static_cast<i64>(ns * f / 1000000000);
+    }
+    return 1;
+}
+ORMEL_MSABI i32 host_qpf(i64* out) {
+    *out = st().frequency.load();
+    return 1;
+}
+
+ORMEL_MSABI void host_debug_out(const char* text) {
+    auto& s = st();
+    std::lock_guard<std::mutex> g(s.mu);
+    s.debug.emplace_back(text);
+    if (s.options.echo_debug) {
+        std::fputs(text, stderr);
+        std::fflush(stderr);
+    }
+}
+
+// --- files ------------------------------------------------------------------
+
+constexpr u32 kGenericRead = 0x80000000;
+constexpr u32 kGenericWrite = 0x40000000;
+
+ORMEL_MSABI void* host_create_file(const char16_t* path, u32 access, u32, void*, u32 disposition, u32, void*) {
+    auto& s = st();
+    std::u16string_view wide(path);
+    auto mapped = g_host->map_path(wide);
+    if (!mapped)
+        return reinterpret_cast<void*>(~u64{0});
+    {
+        std::lock_guard<std::mutex> g(s.mu);
+        if (!s.fail_create_needle.empty() && mapped->find(s.fail_create_needle) != std::string::npos)
+            return reinterpret_cast<void*>(~u64{0});
+    }
+    int flags = 0;
+    if ((access & kGenericRead) && (access & kGenericWrite))
+        flags = O_RDWR;
+    else if (access & kGenericWrite)
+        flags = O_WRONLY;
+    else
+        flags = O_RDONLY;
+    switch (disposition) {
+    case 1: flags |= O_CREAT | O_EXCL; break;  // CREATE_NEW
+    case 2: flags |= O_CREAT | O_TRUNC; break; // CREATE_ALWAYS
+    case 3: break;                             // OPEN_EXISTING
+    case 4: flags |= O_CREAT; break;           // OPEN_ALWAYS
+    case 5: flags |= O_TRUNC; break;           // TRUNCATE_EXISTING
+    default: return reinterpret_cast<void*>(~u64{0});
+    }
+    struct stat sb;
+    if (::stat(mapped->c_str(), &sb) == 0 && S_ISDIR(sb.st_mode))
+        return reinterpret_cast<void*>(~u64{0});
+    int fd = ::open(mapped->c_str(), flags | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return reinterpret_cast<void*>(~u64{0});
+    std::lock_guard<std::mutex> g(s.mu);
+    u64 h = s.next_handle;
+    s.next_handle += 4;
+    s.files[h] = fd;
+    return reinterpret_cast<void*>(h);
+}
+
+int fd_of(void* handle) {
+    auto& s = st();
+    std::lock_guard<std::mutex> g(s.mu);
+    auto it = s.files.find(reinterpret_cast<u64>(handle));
+    return it == s.files.end() ? -1 : it->second;
+}
+
+ORMEL_MSABI i32 host_read_file(void* handle, void* buffer, u32 len, u32* done, void*) {
+    int fd = fd_of(handle);
+    if (done)
+        *done = 0;
+    if (fd < 0)
+        return 0;
+    ssize_t n = ::read(fd, buffer, len);
+    if (n < 0)
+        return 0;
+    if (done)
+        *done = static_cast<u32>(n);
+    return 1;
+}
+
+ORMEL_MSABI i32 host_write_file(void* handle, const void* buffer, u32 len, u32* done, void*) {
+    auto& s = st();
+    int fd = fd_of(handle);
+    if (done)
+        *done = 0;
+    if (fd < 0)
+        return 0;
+    bool short_write;
+    {
+        std::lock_guard<std::mutex> g(s.mu);
+        if (s.fail_writes)
+            return 0;
+        short_write = s.short_write;
+        s.short_write = false;
+    }
+    u32 want = short_write && len > 0 ? len - 1 : len;
+    u32 written = 0;
+    while (written < want) {
+        ssize_t n = ::write(fd, static_cast<const char*>(buffer) + written, want - written);
+        if (n <= 0)
+            return 0;
+        written += static_cast<u32>(n);
+    }
+    if (done)
+        *done = written;
+    return 1;
+}
+
+ORMEL_MSABI i32 host_flush(void* handle) {
+    int fd = fd_of(handle);
+    return fd >= 0 ? 1 : 0;
+}
+
+ORMEL_MSABI i32 host_close(void* handle) {
+    auto& s = st();
+    std::lock_guard<std::mutex> g(s.mu);
+    auto it = s.files.find(reinterpret_cast<u64>(handle));
+    if (it == s.files.end())
+        return 0;
+    ::close(it->second);
+    s.files.erase(it);
+    return 1;
+}
+
+ORMEL_MSABI u32 host_module_file_name(void*, char16_t* buffer, u32 capacity) {
+    auto& s = st();
+    std::u16string name;
+    {
+        std::lock_guard<std::mutex> g(s.mu);
+        name = s.module_name;
+    }
+    if (capacity == 0)
+        return 0;
+    // As Windows does: a name that does not fit is cut and the answer is the capacity.
+    if (name.size() >= capacity) {
+        std::memcpy(buffer, name.data(), (capacity - 1) * sizeof(char16_t));
+        buffer[capacity - 1] = 0;
+        return capacity;
+    }
+    std::memcpy(buffer, name.data(), name.size() * sizeof(char16_t));
+    buffer[name.size()] = 0;
+    return static_cast<u32>(name.size());
+}
+
+// The cells the block points at.
+struct Cells {
+    HostAllocFn alloc = host_alloc;
+    HostFreeFn free = host_free;
+    HostReallocFn realloc = host_realloc;
+    HostStopFn stop = host_stop;
+    HostMemcpyFn memcpy = host_memcpy;
+    HostMemcpyFn memmove = host_memmove;
+    HostMemsetFn memset = host_memset;
+    HostMemcmpFn memcmp = host_memcmp;
+    void* frame_handler = reinterpret_cast<void*>(host_frame_handler);
+    HostCreateThreadFn create_thread = host_create_thread;
+    HostThreadIdFn thread_id = host_thread_id;
+    HostSleepFn sleep = host_sleep;
+    HostLockFn lock = host_lock;
+    HostLockFn unlock = host_unlock;
+    HostQpcFn qpc = host_qpc;
+    HostQpcFn qpf = host_qpf;
+    HostDebugOutFn debug_out = host_debug_out;
+    HostCreateFileWFn create_file = host_create_file;
+    HostReadFileFn read_file = host_read_file;
+    HostWriteFileFn write_file = host_write_file;
+    HostHandleFn flush = host_flush;
+    HostHandleFn close = host_close;
+    HostModuleFileNameFn module_file_name = host_module_file_name;
+};
+Cells g_cells;
+
+// Continuation used when a test does not set one: a handler that does nothing.
+extern "C" ORMEL_MSABI u64 standin_default_handler() { return 0; }
+
+bool starts_with_ci(std::u16string_view s, std::u16string_view prefix) {
+    if (s.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char16_t a = s[i], b = prefix[i];
+        if (a >= 'A' && a <= 'Z')
+            a = static_cast<char16_t>(a + 32);
+        if (b >= 'A' && b <= 'Z')
+            b = static_cast<char16_t>(b + 32);
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+NativeHost::NativeHost(HostOptions options) : state_(new State) {
+    state_->options = options;
+    state_->frequency = options.frequency;
+    char tmpl[] = "/tmp/ormel-game-XXXXXX";
+    char* dir = mkdtemp(tmpl);
+    root_ = dir ? dir : "/tmp";
+    g_host = this;
+}
+
+NativeHost::~NativeHost() {
+    {
+        std::lock_guard<std::mutex> g(state_->mu);
+        for (auto& [h, fd] : state_->files)
+            ::close(fd);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+    if (g_host == this)
+        g_host = nullptr;
+    delete state_;
+}
+
+NativeHost* NativeHost::current() { return g_host; }
+
+void NativeHost::fill(LinkBlock& b) {
+    b.image_base = 0;
+    b.hook_continuation = reinterpret_cast<u64>(&standin_default_handler);
+    b.game_timestamp = state_->options.game_timestamp;
+    b.mod_slot = (state_->options.mod_count << 16) | (state_->options.mod_index & 0xFFFF);
+    b.alloc = &g_cells.alloc;
+    b.free = &g_cells.free;
+    b.realloc = &g_cells.realloc;
+    b.stop = &g_cells.stop;
+    b.memcpy = &g_cells.memcpy;
+    b.memmove = &g_cells.memmove;
+    b.memset = &g_cells.memset;
+    b.memcmp = &g_cells.memcmp;
+    b.frame_handler = &g_cells.frame_handler;
+    b.create_thread = &g_cells.create_thread;
+    b.thread_id = &g_cells.thread_id;
+    b.sleep = &g_cells.sleep;
+    b.lock = &g_cells.lock;
+    b.unlock = &g_cells.unlock;
+    b.query_counter = &g_cells.qpc;
+    b.query_frequency = &g_cells.qpf;
+    b.debug_out = &g_cells.debug_out;
+    b.create_file = &g_cells.create_file;
+    b.read_file = &g_cells.read_file;
+    b.write_file = &g_cells.write_file;
+    b.flush_file = &g_cells.flush;
+    b.close_handle = &g_cells.close;
+    b.module_file_name = &g_cells.module_file_name;
+    std::memset(b.embedded_settings, 0, sizeof b.embedded_settings);
+    std::memcpy(b.embedded_settings, state_->options.embedded_settings.data(),
+                std::min(state_->options.embedded_settings.size(), sizeof b.embedded_settings));
+    b.filled = 1;
+}
+
+void NativeHost::set_continuation(u64 address) { ORMEL_LINK.hook_continuation = address; }
+
+void NativeHost::advance_ms(u64 ms) { state_->micros += ms * 1000; }
+void NativeHost::advance_us(u64 us) { state_->micros += us; }
+void NativeHost::set_frequency(i64 f) { state_->frequency = f; }
+u64 NativeHost::virtual_micros() const { return state_->micros.load(); }
+
+void NativeHost::fail_allocation_in(int n) { state_->fail_alloc_in = n; }
+u64 NativeHost::live_allocations() const { return state_->live_allocs.load(); }
+u64 NativeHost::allocation_count() const { return state_->total_allocs.load(); }
+
+std::vector<std::string> NativeHost::debug_lines() const {
+    std::lock_guard<std::mutex> g(state_->mu);
+    return state_->debug;
+}
+void NativeHost::clear_debug() {
+    std::lock_guard<std::mutex> g(state_->mu);
+    state_->debug.clear();
+}
+
+std::optional<std::string> NativeHost::map_path(std::u16string_view p) const {
+    // Long-path prefix and the game folder both map into the stand-in's root.
+    if (starts_with_ci(p, u"\\\\?\\"))
+        p.remove_prefix(4);
+    std::u16string_view rest;
+    if (starts_with_ci(p, kGameFolder))
+        rest = p.substr(kGameFolder.size());
+    else if (p.size() >= 2 && p[1] == u':')
+        return std::nullopt; // another drive or folder: not part of the stand-in
+    else
+        rest = p; // relative to the current folder, which is the game folder here
+    std::string tail = ormel::utf16_to_utf8(rest);
+    for (char& c : tail)
+        if (c == '\\')
+            c = '/';
+    while (!tail.empty() && tail.back() == '/')
+        tail.pop_back();
+    return tail.empty() ? root_ : root_ + "/" + tail;
+}
+
+void NativeHost::fail_create_matching(std::string needle) {
+    std::lock_guard<std::mutex> g(state_->mu);
+    state_->fail_create_needle = std::move(needle);
+}
+void NativeHost::short_write_next() {
+    std::lock_guard<std::mutex> g(state_->mu);
+    state_->short_write = true;
+}
+void NativeHost::fail_writes(bool on) {
+    std::lock_guard<std::mutex> g(state_->mu);
+    state_->fail_writes = on;
+}
+void NativeHost::set_module_file_name(std::u16string name) {
+    std::lock_guard<std::mutex> g(state_->mu);
+    state_->module_name = std::move(name);
+}
+
+std::string NativeHost::read_host_file(std::string_view relative) const {
+    std::ifstream in(host_path(relative), std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+bool NativeHost::host_file_exists(std::string_view relative) const {
+    return std::filesystem::exists(host_path(relative));
+}
+void NativeHost::write_host_file(std::string_view relative, std::string_view bytes) {
+    std::filesystem::path p = host_path(relative);
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+u64 NativeHost::sleep_calls() const { return state_->sleeps.load(); }
+
+std::optional<std::string> NativeHost::expect_fatal(const std::function<void()>& body) {
+    sigjmp_buf trap;
+    size_t before = debug_lines().size();
+    state_->fatal_trap = &trap;
+    if (sigsetjmp(trap, 0) == 0) {
+        body();
+        state_->fatal_trap = nullptr;
+        return std::nullopt;
+    }
+    state_->fatal_trap = nullptr;
+    auto lines = debug_lines();
+    return lines.size() > before ? lines.back() : std::string();
+}
+
+u32 NativeHost::thread_id_of_this_thread() { return host_thread_id(); }
+
+} // namespace standin

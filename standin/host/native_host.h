@@ -1,0 +1,98 @@
+// The stand-in host for native builds: fills the link block with POSIX-backed
+// functions (Microsoft x64 convention, as the real host's are) and lets tests
+// steer them: a virtual clock, failure injection, captured debug output and a
+// temporary game folder that Windows paths are mapped into.
+#pragma once
+
+#include <csetjmp>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ormel-rt/base.h"
+#include "ormel-rt/link.h"
+
+namespace standin {
+
+using ormel::i64;
+using ormel::u32;
+using ormel::u64;
+
+// The Windows path of the game executable in the stand-in, and its folder.
+inline constexpr std::u16string_view kGameExePath = u"C:\\Games\\Leonida\\Leonida.exe";
+inline constexpr std::u16string_view kGameFolder = u"C:\\Games\\Leonida\\";
+
+struct HostOptions {
+    bool virtual_clock = true;
+    i64 frequency = 10'000'000; // counts per second
+    bool echo_debug = false;    // also print debug output to stderr
+    u32 game_timestamp = 0x6af783d4;
+    std::string embedded_settings;
+    u32 mod_count = 1;
+    u32 mod_index = 0;
+};
+
+class NativeHost {
+public:
+    // Creates a fresh game folder and fills the block. Only one host is installed at a time.
+    explicit NativeHost(HostOptions options = {});
+    ~NativeHost();
+    NativeHost(const NativeHost&) = delete;
+    NativeHost& operator=(const NativeHost&) = delete;
+
+    static NativeHost* current();
+
+    // Fills `block` (the library's ORMEL_LINK by default) as the family host does.
+    void fill(ormel::LinkBlock& block);
+    void fill() { fill(ORMEL_LINK); }
+    void set_continuation(u64 address);
+
+    // Clock.
+    void advance_ms(u64 ms);
+    void advance_us(u64 us);
+    void set_frequency(i64 f);
+    u64 virtual_micros() const;
+
+    // Allocator: counts and failure injection (the Nth allocation from now fails).
+    void fail_allocation_in(int n);
+    u64 live_allocations() const;
+    u64 allocation_count() const;
+
+    // Debug output captured as the library sent it (one entry per call).
+    std::vector<std::string> debug_lines() const;
+    void clear_debug();
+
+    // Files.
+    const std::string& game_root() const { return root_; }
+    std::string host_path(std::string_view relative) const { return root_ + "/" + std::string(relative); }
+    // Maps a Windows path of the stand-in game into the game folder; none when it is outside it.
+    std::optional<std::string> map_path(std::u16string_view windows_path) const;
+    void fail_create_matching(std::string needle); // CreateFileW fails for paths holding needle
+    void short_write_next();                        // next WriteFile writes one byte less
+    void fail_writes(bool on);
+    void set_module_file_name(std::u16string name);
+    std::string read_host_file(std::string_view relative) const;
+    bool host_file_exists(std::string_view relative) const;
+    void write_host_file(std::string_view relative, std::string_view bytes);
+
+    // Sleep calls seen (sleep advances the virtual clock).
+    u64 sleep_calls() const;
+
+    // Runs `body`; when the library reaches the host's stop function inside it,
+    // control comes back here and the fatal report (debug text) is returned.
+    std::optional<std::string> expect_fatal(const std::function<void()>& body);
+
+    // Thread ids the host hands out: the first thread to ask gets 1000.
+    u32 thread_id_of_this_thread();
+
+    struct State;
+    State& state() { return *state_; }
+
+private:
+    State* state_;
+    std::string root_;
+};
+
+} // namespace standin
