@@ -12,7 +12,8 @@ set_target_properties(ormel_lib PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 file(GLOB_RECURSE ORMEL_STANDIN_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/standin/host/*.cpp ${CMAKE_SOURCE_DIR}/standin/windows/*.cpp
-  ${CMAKE_SOURCE_DIR}/standin/game/*.cpp ${CMAKE_SOURCE_DIR}/standin/game/*.S)
+  ${CMAKE_SOURCE_DIR}/standin/game/*.cpp ${CMAKE_SOURCE_DIR}/standin/game/*.S
+  ${CMAKE_SOURCE_DIR}/standin/host/*.S)
 list(FILTER ORMEL_STANDIN_SOURCES EXCLUDE REGEX "/win/")
 add_library(ormel_standin STATIC ${ORMEL_STANDIN_SOURCES})
 target_include_directories(ormel_standin PUBLIC ${CMAKE_SOURCE_DIR})

@@ -28,7 +28,8 @@ add_custom_command(TARGET ormel_vellmark POST_BUILD
 file(GLOB_RECURSE ORMEL_WIN_HOST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/standin/host/win/*.cpp ${CMAKE_SOURCE_DIR}/standin/game/*.cpp
   ${CMAKE_SOURCE_DIR}/standin/game/*.S)
-add_executable(ormel_host ${ORMEL_WIN_HOST_SOURCES})
+add_executable(ormel_host ${ORMEL_WIN_HOST_SOURCES} ${CMAKE_SOURCE_DIR}/standin/host/register_probe.S
+  ${CMAKE_SOURCE_DIR}/standin/host/register_probe.cpp ${CMAKE_SOURCE_DIR}/ormel-rt/utf8.cpp)
 target_include_directories(ormel_host PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(ormel_host PRIVATE ${ORMEL_WARNINGS})
 target_link_options(ormel_host PRIVATE -static -municode)

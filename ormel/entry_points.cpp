@@ -84,6 +84,7 @@ extern "C" ORMEL_MSABI void ormel_input_hook_entry() {
 namespace testing_only {
 void reset_link_pointers();
 void reset_runtime_cells() {
+    destroy_runtime_state(g_cell.state);
     g_cell = RuntimeCell{};
     g_busy.store(0);
     delete g_queue.names;

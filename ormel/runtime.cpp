@@ -30,6 +30,8 @@ void runtime_tick(RuntimeState& state, u64 /*now_ms*/) {
     }
 }
 
+void destroy_runtime_state(RuntimeState* state) { delete state; }
+
 void runtime_unload(RuntimeState& /*state*/, u64 /*now_ms*/) {}
 
 } // namespace ormel

@@ -52,6 +52,8 @@ void runtime_tick(RuntimeState& state, u64 now_ms);
 void runtime_unload(RuntimeState& state, u64 now_ms);
 // True when `name` is a registered action of the running runtime.
 bool runtime_has_action(const RuntimeState& state, std::string_view name);
+// Frees a state (tests only: the running library never frees its state).
+void destroy_runtime_state(RuntimeState* state);
 
 // The driver behind the hook stub.
 extern "C" ORMEL_MSABI void ormel_input_hook_entry();

@@ -1,1 +1,406 @@
-int wmain() { return 0; }
+#include "standin/host/win/win_host.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+namespace winhost {
+
+namespace {
+
+Host* g_host = nullptr;
+std::atomic<std::uint64_t> g_virtual_micros{0};
+std::mutex g_debug_mu;
+std::vector<std::string> g_debug;
+
+// --- host functions, all kernel32 or thin wrappers ---------------------------
+
+void* WINAPI h_alloc(std::uint64_t size) { return HeapAlloc(GetProcessHeap(), 0, size ? size : 1); }
+void WINAPI h_free(void* p) {
+    if (p)
+        HeapFree(GetProcessHeap(), 0, p);
+}
+void* WINAPI h_realloc(void* p, std::uint64_t size) {
+    if (!p)
+        return h_alloc(size);
+    return HeapReAlloc(GetProcessHeap(), 0, p, size ? size : 1);
+}
+void WINAPI h_stop() {
+    std::fflush(stdout);
+    std::fprintf(stderr, "host: the library called stop after a fatal error\n");
+    std::fflush(stderr);
+    ExitProcess(70);
+}
+void* WINAPI h_memcpy(void* d, const void* s, std::uint64_t n) { return std::memcpy(d, s, n); }
+void* WINAPI h_memmove(void* d, const void* s, std::uint64_t n) { return std::memmove(d, s, n); }
+void* WINAPI h_memset(void* d, int b, std::uint64_t n) { return std::memset(d, b, n); }
+int WINAPI h_memcmp(const void* a, const void* b, std::uint64_t n) { return std::memcmp(a, b, n); }
+void WINAPI h_frame_handler() {}
+void* WINAPI h_create_thread(void* attrs, std::uint64_t stack, ormel::HostThreadStartFn start, void* param,
+                             std::uint32_t flags, std::uint32_t* id) {
+    return CreateThread(static_cast<LPSECURITY_ATTRIBUTES>(attrs), stack,
+                        reinterpret_cast<LPTHREAD_START_ROUTINE>(start), param, flags,
+                        reinterpret_cast<DWORD*>(id));
+}
+std::uint32_t WINAPI h_thread_id() { return GetCurrentThreadId(); }
+void WINAPI h_sleep(std::uint32_t ms) {
+    if (g_host && g_host->options().virtual_clock) {
+        g_virtual_micros += std::uint64_t{ms} * 1000;
+        Sleep(0);
+    } else {
+        Sleep(ms);
+    }
+}
+void WINAPI h_lock(std::uint64_t* word) {
+    auto* w = reinterpret_cast<volatile LONG64*>(word);
+    while (InterlockedCompareExchange64(w, 1, 0) != 0)
+        SwitchToThread();
+}
+void WINAPI h_unlock(std::uint64_t* word) { InterlockedExchange64(reinterpret_cast<volatile LONG64*>(word), 0); }
+std::int32_t WINAPI h_qpc(std::int64_t* out) {
+    if (g_host && g_host->options().virtual_clock) {
+        *out = static_cast<std::int64_t>(g_virtual_micros.load() * 10); // 10 MHz
+        return 1;
+    }
+    LARGE_INTEGER v;
+    QueryPerformanceCounter(&v);
+    *out = v.QuadPart;
+    return 1;
+}
+std::int32_t WINAPI h_qpf(std::int64_t* out) {
+    if (g_host && g_host->options().virtual_clock) {
+        *out = 10'000'000;
+        return 1;
+    }
+    LARGE_INTEGER v;
+    QueryPerformanceFrequency(&v);
+    *out = v.QuadPart;
+    return 1;
+}
+void WINAPI h_debug_out(const char* text) {
+    OutputDebugStringA(text);
+    std::lock_guard<std::mutex> g(g_debug_mu);
+    g_debug.emplace_back(text);
+    if (g_host && g_host->options().echo_debug) {
+        std::fputs(text, stdout);
+        std::fflush(stdout);
+    }
+}
+void* WINAPI h_create_file(const char16_t* path, std::uint32_t access, std::uint32_t share, void* sec,
+                           std::uint32_t disposition, std::uint32_t attrs, void* tmpl) {
+    return CreateFileW(reinterpret_cast<LPCWSTR>(path), access, share, static_cast<LPSECURITY_ATTRIBUTES>(sec),
+                       disposition, attrs, static_cast<HANDLE>(tmpl));
+}
+std::int32_t WINAPI h_read_file(void* h, void* buf, std::uint32_t len, std::uint32_t* done, void* ov) {
+    return ReadFile(h, buf, len, reinterpret_cast<DWORD*>(done), static_cast<LPOVERLAPPED>(ov));
+}
+std::int32_t WINAPI h_write_file(void* h, const void* buf, std::uint32_t len, std::uint32_t* done, void* ov) {
+    return WriteFile(h, buf, len, reinterpret_cast<DWORD*>(done), static_cast<LPOVERLAPPED>(ov));
+}
+std::int32_t WINAPI h_flush(void* h) { return FlushFileBuffers(h); }
+std::int32_t WINAPI h_close(void* h) { return CloseHandle(h); }
+std::uint32_t WINAPI h_module_file_name(void*, char16_t* buffer, std::uint32_t capacity) {
+    std::wstring exe = g_host ? g_host->game_dir() + L"Leonida.exe" : L"Leonida.exe";
+    if (capacity == 0)
+        return 0;
+    std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(exe.size(), capacity - 1));
+    std::memcpy(buffer, exe.data(), n * sizeof(wchar_t));
+    buffer[n] = 0;
+    return exe.size() >= capacity ? capacity : n;
+}
+
+struct Cells {
+    ormel::HostAllocFn alloc = h_alloc;
+    ormel::HostFreeFn free = h_free;
+    ormel::HostReallocFn realloc = h_realloc;
+    ormel::HostStopFn stop = h_stop;
+    ormel::HostMemcpyFn memcpy = h_memcpy;
+    ormel::HostMemcpyFn memmove = h_memmove;
+    ormel::HostMemsetFn memset = h_memset;
+    ormel::HostMemcmpFn memcmp = h_memcmp;
+    void* frame_handler = reinterpret_cast<void*>(h_frame_handler);
+    ormel::HostCreateThreadFn create_thread = h_create_thread;
+    ormel::HostThreadIdFn thread_id = h_thread_id;
+    ormel::HostSleepFn sleep = h_sleep;
+    ormel::HostLockFn lock = h_lock;
+    ormel::HostLockFn unlock = h_unlock;
+    ormel::HostQpcFn qpc = h_qpc;
+    ormel::HostQpcFn qpf = h_qpf;
+    ormel::HostDebugOutFn debug_out = h_debug_out;
+    ormel::HostCreateFileWFn create_file = h_create_file;
+    ormel::HostReadFileFn read_file = h_read_file;
+    ormel::HostWriteFileFn write_file = h_write_file;
+    ormel::HostHandleFn flush = h_flush;
+    ormel::HostHandleFn close = h_close;
+    ormel::HostModuleFileNameFn module_file_name = h_module_file_name;
+};
+Cells g_cells;
+
+// The game's cheat-input handler that the hook continues into.
+extern "C" std::uint64_t game_cheat_handler(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d) {
+    return a + b + c + d;
+}
+
+std::map<std::string, ScenarioFn>& scenarios() {
+    static std::map<std::string, ScenarioFn> s;
+    return s;
+}
+int g_failures = 0;
+
+std::string narrow(const std::wstring& w) {
+    std::string s;
+    for (wchar_t c : w)
+        s.push_back(c < 128 ? static_cast<char>(c) : '?');
+    return s;
+}
+
+} // namespace
+
+// --- mapping -----------------------------------------------------------------
+
+MappedDll map_dll(const std::wstring& path) {
+    MappedDll out;
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    if (!in) {
+        out.error = "cannot read " + narrow(path);
+        return out;
+    }
+    std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto rd32 = [&](std::size_t off) {
+        std::uint32_t v = 0;
+        if (off + 4 <= file.size())
+            std::memcpy(&v, &file[off], 4);
+        return v;
+    };
+    if (file.size() < 0x40 || file[0] != 'M' || file[1] != 'Z') {
+        out.error = "not a PE file";
+        return out;
+    }
+    std::size_t pe = rd32(0x3C);
+    if (pe + 0x108 > file.size() || std::memcmp(&file[pe], "PE\0\0", 4) != 0) {
+        out.error = "bad PE header";
+        return out;
+    }
+    auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(&file[pe]);
+    if (nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC) {
+        out.error = "not PE32+";
+        return out;
+    }
+    const auto& opt = nt->OptionalHeader;
+    std::size_t size = opt.SizeOfImage;
+    auto* base = static_cast<std::uint8_t*>(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE));
+    if (!base) {
+        out.error = "VirtualAlloc failed";
+        return out;
+    }
+    std::memcpy(base, file.data(), std::min<std::size_t>(opt.SizeOfHeaders, file.size()));
+    auto* sec = IMAGE_FIRST_SECTION(reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + pe));
+    for (unsigned i = 0; i < nt->FileHeader.NumberOfSections; ++i) {
+        std::size_t raw = std::min<std::size_t>(sec[i].SizeOfRawData, sec[i].Misc.VirtualSize ? sec[i].Misc.VirtualSize : sec[i].SizeOfRawData);
+        if (sec[i].PointerToRawData + raw <= file.size() && sec[i].VirtualAddress + raw <= size)
+            std::memcpy(base + sec[i].VirtualAddress, &file[sec[i].PointerToRawData], raw);
+    }
+    // The family host processes no imports: a DLL that needs any is refused.
+    const auto& imp = opt.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (imp.VirtualAddress && imp.Size) {
+        auto* desc = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imp.VirtualAddress);
+        if (desc->Name != 0) {
+            out.error = std::string("refused: the DLL imports ") + reinterpret_cast<const char*>(base + desc->Name);
+            VirtualFree(base, 0, MEM_RELEASE);
+            return out;
+        }
+    }
+    // Base relocations.
+    std::int64_t delta = reinterpret_cast<std::int64_t>(base) - static_cast<std::int64_t>(opt.ImageBase);
+    const auto& rel = opt.DataDirectory[IMAGE_DIRECTORY_ENTRY_BASERELOC];
+    if (delta != 0 && rel.VirtualAddress) {
+        std::size_t off = 0;
+        while (off + sizeof(IMAGE_BASE_RELOCATION) <= rel.Size) {
+            auto* block = reinterpret_cast<const IMAGE_BASE_RELOCATION*>(base + rel.VirtualAddress + off);
+            if (block->SizeOfBlock < sizeof(IMAGE_BASE_RELOCATION))
+                break;
+            std::size_t count = (block->SizeOfBlock - sizeof(IMAGE_BASE_RELOCATION)) / 2;
+            auto* entries = reinterpret_cast<const std::uint16_t*>(block + 1);
+            for (std::size_t k = 0; k < count; ++k) {
+                unsigned type = entries[k] >> 12;
+                unsigned at = entries[k] & 0xFFF;
+                if (type == IMAGE_REL_BASED_DIR64)
+                    *reinterpret_cast<std::int64_t*>(base + block->VirtualAddress + at) += delta;
+            }
+            off += block->SizeOfBlock;
+        }
+    }
+    // No entry point is called: the library has none, and the family host never calls one.
+    out.base = base;
+    out.size = size;
+    return out;
+}
+
+void* MappedDll::find_export(const char* name) const {
+    if (!base)
+        return nullptr;
+    auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+    const auto& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    if (!dir.VirtualAddress)
+        return nullptr;
+    auto* exp = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+    auto* names = reinterpret_cast<const std::uint32_t*>(base + exp->AddressOfNames);
+    auto* ords = reinterpret_cast<const std::uint16_t*>(base + exp->AddressOfNameOrdinals);
+    auto* funcs = reinterpret_cast<const std::uint32_t*>(base + exp->AddressOfFunctions);
+    for (DWORD i = 0; i < exp->NumberOfNames; ++i)
+        if (std::strcmp(reinterpret_cast<const char*>(base + names[i]), name) == 0)
+            return base + funcs[ords[i]];
+    return nullptr;
+}
+
+// --- host --------------------------------------------------------------------
+
+Host::Host(HostOptions options) : options_(std::move(options)) {
+    if (options_.game_dir.empty()) {
+        wchar_t cwd[MAX_PATH];
+        GetCurrentDirectoryW(MAX_PATH, cwd);
+        options_.game_dir = std::wstring(cwd) + L"\\game\\";
+    }
+    CreateDirectoryW(options_.game_dir.c_str(), nullptr);
+    g_host = this;
+}
+
+Host* current_host() { return g_host; }
+
+bool Host::load() {
+    dll_ = map_dll(options_.dll_path);
+    if (!dll_.base) {
+        std::printf("host: %s\n", dll_.error.c_str());
+        return false;
+    }
+    link_ = reinterpret_cast<ormel::LinkBlock*>(dll_.find_export("ORMEL_LINK"));
+    if (!link_ || std::memcmp(link_->magic, "ORMLLNK1", 8) != 0 || link_->version != 2) {
+        std::printf("host: the DLL has no usable ORMEL_LINK\n");
+        return false;
+    }
+    auto& b = *link_;
+    b.image_base = 0;
+    b.hook_continuation = reinterpret_cast<std::uint64_t>(&game_cheat_handler);
+    b.game_timestamp = options_.game_timestamp;
+    b.mod_slot = (1u << 16) | 0;
+    b.alloc = &g_cells.alloc;
+    b.free = &g_cells.free;
+    b.realloc = &g_cells.realloc;
+    b.stop = &g_cells.stop;
+    b.memcpy = &g_cells.memcpy;
+    b.memmove = &g_cells.memmove;
+    b.memset = &g_cells.memset;
+    b.memcmp = &g_cells.memcmp;
+    b.frame_handler = &g_cells.frame_handler;
+    b.create_thread = &g_cells.create_thread;
+    b.thread_id = &g_cells.thread_id;
+    b.sleep = &g_cells.sleep;
+    b.lock = &g_cells.lock;
+    b.unlock = &g_cells.unlock;
+    b.query_counter = &g_cells.qpc;
+    b.query_frequency = &g_cells.qpf;
+    b.debug_out = &g_cells.debug_out;
+    b.create_file = &g_cells.create_file;
+    b.read_file = &g_cells.read_file;
+    b.write_file = &g_cells.write_file;
+    b.flush_file = &g_cells.flush;
+    b.close_handle = &g_cells.close;
+    b.module_file_name = &g_cells.module_file_name;
+    std::memset(b.embedded_settings, 0, sizeof b.embedded_settings);
+    std::memcpy(b.embedded_settings, options_.embedded_settings.data(),
+                std::min(options_.embedded_settings.size(), sizeof b.embedded_settings - 1));
+    b.filled = 1;
+    return true;
+}
+
+void Host::early_init() { entry<void (*)()>("ormel_early_init")(); }
+int Host::queue_action(const std::string& name) {
+    return entry<int (*)(const char*, std::uint64_t)>("ormel_queue_action")(name.data(), name.size());
+}
+int Host::unload() { return entry<int (*)()>("ormel_unload")(); }
+std::uint64_t Host::game_input(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d, double, double,
+                               double, double) {
+    auto hook = entry<std::uint64_t (*)(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t)>(
+        "ormel_input_hook");
+    return hook(a, b, c, d);
+}
+
+void Host::advance_ms(std::uint64_t ms) { g_virtual_micros += ms * 1000; }
+std::vector<std::string> Host::debug_lines() const {
+    std::lock_guard<std::mutex> g(g_debug_mu);
+    return g_debug;
+}
+void Host::clear_debug() {
+    std::lock_guard<std::mutex> g(g_debug_mu);
+    g_debug.clear();
+}
+std::string Host::read_game_file(const std::string& relative) const {
+    std::ifstream in(std::filesystem::path(options_.game_dir + std::wstring(relative.begin(), relative.end())),
+                     std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+bool Host::game_file_exists(const std::string& relative) const {
+    return GetFileAttributesW((options_.game_dir + std::wstring(relative.begin(), relative.end())).c_str()) !=
+           INVALID_FILE_ATTRIBUTES;
+}
+void Host::write_game_file(const std::string& relative, const std::string& bytes) const {
+    std::ofstream out(std::filesystem::path(options_.game_dir + std::wstring(relative.begin(), relative.end())),
+                      std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+ScenarioRegistrar::ScenarioRegistrar(const char* name, ScenarioFn fn) { scenarios()[name] = fn; }
+int check_failures() { return g_failures; }
+void check_failed(const char* file, int line, const std::string& what) {
+    ++g_failures;
+    std::printf("CHECK FAILED %s:%d: %s\n", file, line, what.c_str());
+    std::fflush(stdout);
+}
+
+} // namespace winhost
+
+// ormel_host [--dll PATH] [--game DIR] [--real-clock] [--echo] (list | SCENARIO)
+int wmain(int argc, wchar_t** argv) {
+    winhost::HostOptions options;
+    std::string scenario;
+    for (int i = 1; i < argc; ++i) {
+        std::wstring a = argv[i];
+        if (a == L"--dll" && i + 1 < argc)
+            options.dll_path = argv[++i];
+        else if (a == L"--game" && i + 1 < argc)
+            options.game_dir = argv[++i];
+        else if (a == L"--real-clock")
+            options.virtual_clock = false;
+        else if (a == L"--echo")
+            options.echo_debug = true;
+        else
+            scenario = winhost::narrow(a);
+    }
+    if (scenario.empty() || scenario == "list") {
+        for (auto& [name, fn] : winhost::scenarios())
+            std::printf("%s\n", name.c_str());
+        return scenario.empty() ? 2 : 0;
+    }
+    auto it = winhost::scenarios().find(scenario);
+    if (it == winhost::scenarios().end()) {
+        std::printf("host: no scenario named %s\n", scenario.c_str());
+        return 2;
+    }
+    winhost::Host host(options);
+    it->second(host);
+    std::fflush(stdout);
+    if (winhost::check_failures()) {
+        std::printf("scenario %s: %d check(s) failed\n", scenario.c_str(), winhost::check_failures());
+        return 1;
+    }
+    std::printf("scenario %s: ok\n", scenario.c_str());
+    return 0;
+}

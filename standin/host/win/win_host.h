@@ -1,0 +1,105 @@
+// The Windows stand-in host: maps ormel_vellmark.dll the way the family host does
+// (sections, base relocations, no imports, no entry point), fills its link block
+// with kernel32's functions and drives its exports in named scenarios.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ormel-rt/link.h"
+
+namespace winhost {
+
+struct MappedDll {
+    std::uint8_t* base = nullptr;
+    std::size_t size = 0;
+    std::string error;
+    // Finds an export by walking the image's export table.
+    void* find_export(const char* name) const;
+};
+
+// Reads and maps a DLL; fails (with `error`) when it has imports.
+MappedDll map_dll(const std::wstring& path);
+
+struct HostOptions {
+    std::wstring dll_path = L"mods\\ormel_vellmark.dll";
+    std::wstring game_dir; // the stand-in game folder (made under the current folder)
+    bool virtual_clock = true;
+    bool echo_debug = false;
+    std::uint32_t game_timestamp = 0x6af783d4;
+    std::string embedded_settings;
+};
+
+class Host {
+public:
+    explicit Host(HostOptions options);
+
+    bool load(); // maps the DLL and fills its link block
+    const MappedDll& dll() const { return dll_; }
+    ormel::LinkBlock* link() const { return link_; }
+    template <typename Fn>
+    Fn entry(const char* name) const {
+        return reinterpret_cast<Fn>(dll_.find_export(name));
+    }
+
+    // Exports, called as the family host does.
+    void early_init();
+    int queue_action(const std::string& name);
+    int unload();
+    // One call of the game's cheat-input handler through the detour.
+    std::uint64_t game_input(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d, double x0 = 0,
+                             double x1 = 0, double x2 = 0, double x3 = 0);
+
+    void advance_ms(std::uint64_t ms);
+    std::vector<std::string> debug_lines() const;
+    void clear_debug();
+    const std::wstring& game_dir() const { return options_.game_dir; }
+    std::string read_game_file(const std::string& relative) const;
+    bool game_file_exists(const std::string& relative) const;
+    void write_game_file(const std::string& relative, const std::string& bytes) const;
+
+    // Holds the busy flag from another thread for `ms` (drives the unload retry).
+    HostOptions& options() { return options_; }
+
+private:
+    HostOptions options_;
+    MappedDll dll_;
+    ormel::LinkBlock* link_ = nullptr;
+};
+
+Host* current_host();
+
+// Scenarios: each returns normally; CHECK records failures.
+using ScenarioFn = void (*)(Host&);
+struct ScenarioRegistrar {
+    ScenarioRegistrar(const char* name, ScenarioFn fn);
+};
+int check_failures();
+void check_failed(const char* file, int line, const std::string& what);
+
+} // namespace winhost
+
+#define WIN_SCENARIO(name)                                                                                  \
+    static void win_scenario_##name(::winhost::Host&);                                                      \
+    static ::winhost::ScenarioRegistrar win_scenario_reg_##name(#name, win_scenario_##name);                \
+    static void win_scenario_##name([[maybe_unused]] ::winhost::Host& host)
+
+#define WCHECK(cond)                                                                                        \
+    do {                                                                                                    \
+        if (!(cond))                                                                                        \
+            ::winhost::check_failed(__FILE__, __LINE__, #cond);                                             \
+    } while (0)
+
+#define WCHECK_EQ(a, b)                                                                                     \
+    do {                                                                                                    \
+        auto _wa = (a);                                                                                     \
+        auto _wb = (b);                                                                                     \
+        if (!(_wa == _wb))                                                                                  \
+            ::winhost::check_failed(__FILE__, __LINE__,                                                     \
+                                    std::string(#a " == " #b " (") + std::to_string(_wa) + " vs " +         \
+                                        std::to_string(_wb) + ")");                                         \
+    } while (0)

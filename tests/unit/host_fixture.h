@@ -1,0 +1,47 @@
+// A test fixture that puts the library into a fresh stand-in host: the link
+// block filled, the runtime cells and the log as at load.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ormel-rt/link.h"
+#include "ormel-rt/log.h"
+#include "ormel/runtime_cell.h"
+#include "standin/host/native_host.h"
+
+class HostFixture : public ::testing::Test {
+protected:
+    void SetUp() override { install({}); }
+    void TearDown() override {
+        ormel::testing_only::reset_runtime_cells();
+        ormel::detail::reset_log_for_tests();
+        host_.reset();
+    }
+
+    // Replaces the host with one made from `options`, filled, and clean cells.
+    void install(standin::HostOptions options, bool fill = true) {
+        ormel::testing_only::reset_runtime_cells();
+        ormel::detail::reset_log_for_tests();
+        host_.reset();
+        host_ = std::make_unique<standin::NativeHost>(std::move(options));
+        clear_link();
+        if (fill)
+            host_->fill();
+    }
+
+    static void clear_link() {
+        auto& b = ORMEL_LINK;
+        char magic[8];
+        std::memcpy(magic, b.magic, 8);
+        ormel::u32 version = b.version;
+        std::memset(static_cast<void*>(&b), 0, sizeof b);
+        std::memcpy(b.magic, magic, 8);
+        b.version = version;
+    }
+
+    standin::NativeHost& host() { return *host_; }
+
+    std::unique_ptr<standin::NativeHost> host_;
+};
