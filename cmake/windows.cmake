@@ -9,6 +9,7 @@ add_library(ormel_vellmark SHARED ${ORMEL_LIBRARY_SOURCES} ${ORMEL_LIBRARY_ASM}
   ${CMAKE_SOURCE_DIR}/ormel-rt/win_forwarders.S ${ORMEL_GENERATED_SOURCES}
   ${CMAKE_SOURCE_DIR}/ormel-rt/exports.def)
 target_include_directories(ormel_vellmark PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/gen)
+target_compile_definitions(ormel_vellmark PRIVATE ORMEL_FREESTANDING_DLL=1)
 target_compile_options(ormel_vellmark PRIVATE ${ORMEL_WARNINGS} ${ORMEL_FREESTANDING_FLAGS}
   $<$<COMPILE_LANGUAGE:CXX>:-ffreestanding -fno-asynchronous-unwind-tables -fno-unwind-tables
   -fno-stack-protector -mno-stack-arg-probe -O2>)
@@ -25,15 +26,28 @@ add_custom_command(TARGET ormel_vellmark POST_BUILD
   VERBATIM)
 
 # The Windows stand-in host (an ordinary program with a C runtime).
-file(GLOB_RECURSE ORMEL_WIN_HOST_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/standin/host/win/*.cpp ${CMAKE_SOURCE_DIR}/standin/game/*.cpp
-  ${CMAKE_SOURCE_DIR}/standin/game/*.S)
+file(GLOB ORMEL_WIN_HOST_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/standin/host/win/*.cpp ${CMAKE_SOURCE_DIR}/standin/host/win/scenarios/*.cpp
+  ${CMAKE_SOURCE_DIR}/standin/game/*.cpp ${CMAKE_SOURCE_DIR}/standin/game/*.S)
 add_executable(ormel_host ${ORMEL_WIN_HOST_SOURCES} ${CMAKE_SOURCE_DIR}/standin/host/register_probe.S
-  ${CMAKE_SOURCE_DIR}/standin/host/register_probe.cpp ${CMAKE_SOURCE_DIR}/ormel-rt/utf8.cpp)
+  ${CMAKE_SOURCE_DIR}/standin/host/register_probe.cpp)
 target_include_directories(ormel_host PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(ormel_host PRIVATE ${ORMEL_WARNINGS})
 target_link_options(ormel_host PRIVATE -static -municode)
 add_dependencies(ormel_host ormel_vellmark)
+
+# The library test program: the library's own sources built into the Windows
+# stand-in host, so its internals run against kernel32 and the stand-in game
+# under Wine (the scenarios in standin/host/win/lib_scenarios/).
+file(GLOB ORMEL_WIN_LIB_SCENARIOS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/standin/host/win/lib_scenarios/*.cpp)
+add_executable(ormel_wintests ${ORMEL_WIN_HOST_SOURCES} ${ORMEL_WIN_LIB_SCENARIOS}
+  ${CMAKE_SOURCE_DIR}/standin/host/win/inproc/inproc_link.cpp
+  ${CMAKE_SOURCE_DIR}/standin/host/register_probe.S ${CMAKE_SOURCE_DIR}/standin/host/register_probe.cpp
+  ${ORMEL_LIBRARY_SOURCES} ${ORMEL_LIBRARY_ASM} ${ORMEL_GENERATED_SOURCES})
+list(REMOVE_DUPLICATES ORMEL_WIN_HOST_SOURCES)
+target_include_directories(ormel_wintests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/gen)
+target_compile_options(ormel_wintests PRIVATE ${ORMEL_WARNINGS})
+target_link_options(ormel_wintests PRIVATE -static -municode)
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/wine/CMakeLists.txt)
   add_subdirectory(tests/wine)

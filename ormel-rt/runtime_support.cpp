@@ -1,6 +1,7 @@
 // What the compiler and the header-only standard library expect of a runtime, for
-// the freestanding DLL only: the native build keeps its C and C++ runtimes.
-#if defined(_WIN32)
+// the freestanding DLL only: the native build and the Windows test programs keep
+// their C and C++ runtimes.
+#if defined(ORMEL_FREESTANDING_DLL)
 
 #include <new>
 

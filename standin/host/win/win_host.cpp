@@ -273,21 +273,10 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
 
 Host* current_host() { return g_host; }
 
-bool Host::load() {
-    dll_ = map_dll(options_.dll_path);
-    if (!dll_.base) {
-        std::printf("host: %s\n", dll_.error.c_str());
-        return false;
-    }
-    link_ = reinterpret_cast<ormel::LinkBlock*>(dll_.find_export("ORMEL_LINK"));
-    if (!link_ || std::memcmp(link_->magic, "ORMLLNK1", 8) != 0 || link_->version != 2) {
-        std::printf("host: the DLL has no usable ORMEL_LINK\n");
-        return false;
-    }
-    auto& b = *link_;
+void fill_block(ormel::LinkBlock& b, const HostOptions& options) {
     b.image_base = 0;
     b.hook_continuation = reinterpret_cast<std::uint64_t>(&game_cheat_handler);
-    b.game_timestamp = options_.game_timestamp;
+    b.game_timestamp = options.game_timestamp;
     b.mod_slot = (1u << 16) | 0;
     b.alloc = &g_cells.alloc;
     b.free = &g_cells.free;
@@ -313,9 +302,23 @@ bool Host::load() {
     b.close_handle = &g_cells.close;
     b.module_file_name = &g_cells.module_file_name;
     std::memset(b.embedded_settings, 0, sizeof b.embedded_settings);
-    std::memcpy(b.embedded_settings, options_.embedded_settings.data(),
-                std::min(options_.embedded_settings.size(), sizeof b.embedded_settings - 1));
+    std::memcpy(b.embedded_settings, options.embedded_settings.data(),
+                std::min(options.embedded_settings.size(), sizeof b.embedded_settings - 1));
     b.filled = 1;
+}
+
+bool Host::load() {
+    dll_ = map_dll(options_.dll_path);
+    if (!dll_.base) {
+        std::printf("host: %s\n", dll_.error.c_str());
+        return false;
+    }
+    link_ = reinterpret_cast<ormel::LinkBlock*>(dll_.find_export("ORMEL_LINK"));
+    if (!link_ || std::memcmp(link_->magic, "ORMLLNK1", 8) != 0 || link_->version != 2) {
+        std::printf("host: the DLL has no usable ORMEL_LINK\n");
+        return false;
+    }
+    fill_block(*link_, options_);
     return true;
 }
 

@@ -73,6 +73,13 @@ private:
 
 Host* current_host();
 
+// Fills a link block as the family host does, with this host's functions.
+void fill_block(ormel::LinkBlock& block, const HostOptions& options);
+
+// In the library test program (the library's sources built into the host itself):
+// fills the program's own ORMEL_LINK so library functions can be called directly.
+void link_in_process(Host& host);
+
 // Scenarios: each returns normally; CHECK records failures.
 using ScenarioFn = void (*)(Host&);
 struct ScenarioRegistrar {
