@@ -120,6 +120,35 @@ bool CodeBuilder::finish(std::uint32_t param_count, std::uint32_t init_scope_dep
         return false;
     }
 
+    // The verifier accepts a backward branch only onto a label instruction: put one at every
+    // loop head, shifting the labels that point past it.
+    {
+        std::vector<bool> loop_head(n + 1, false);
+        for (std::size_t i = 0; i < n; ++i)
+            for (auto l : code_[i].labels)
+                if (static_cast<std::size_t>(label_pos_[l - 1]) <= i && code_[label_pos_[l - 1]].op->code != 0x09)
+                    loop_head[static_cast<std::size_t>(label_pos_[l - 1])] = true;
+        std::vector<std::size_t> moved(n + 1, 0);
+        std::vector<Insn> code;
+        for (std::size_t i = 0; i <= n; ++i) {
+            moved[i] = code.size();
+            if (i == n)
+                break;
+            if (loop_head[i])
+                code.push_back({find_op("label"), 0, 0, {}, code_[i].line});
+            code.push_back(std::move(code_[i]));
+        }
+        for (auto& pos : label_pos_)
+            pos = static_cast<std::int64_t>(moved[static_cast<std::size_t>(pos)]);
+        code_ = std::move(code);
+    }
+    const std::size_t n2 = code_.size();
+    return finish_laid_out(n2, param_count, init_scope_depth, body, error);
+}
+
+bool CodeBuilder::finish_laid_out(std::size_t n, std::uint32_t param_count, std::uint32_t init_scope_depth,
+                                  MethodBody& body, std::string& error)
+{
     // Layout.
     std::vector<std::size_t> offset(n + 1, 0);
     for (std::size_t i = 0; i < n; ++i)
