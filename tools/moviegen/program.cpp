@@ -157,12 +157,14 @@ struct ClassState {
     std::vector<std::string> chain; // ancestors, nearest last
     InstanceInfo instance;
     std::optional<std::uint32_t> iinit;
+    std::vector<Trait> class_traits;
     std::vector<std::string> members;
 };
 
 struct MethodState {
     std::string name;
     bool constructor = false;
+    bool on_class = false; // a method of the class object, not of its instances
     std::uint32_t param_count = 0;
     std::map<std::string, std::uint32_t, std::less<>> regs;
     std::unique_ptr<CodeBuilder> code;
@@ -340,10 +342,11 @@ private:
             }
             return true;
         }
-        if (head == ".method" || head == ".init") {
+        if (head == ".method" || head == ".classmethod" || head == ".init") {
             auto m = std::make_unique<MethodState>();
+            m->on_class = head == ".classmethod";
             std::size_t first_param = 1;
-            if (head == ".method") {
+            if (head != ".init") {
                 if (t.size() < 2) {
                     err = ".method name(params)";
                     return false;
@@ -644,7 +647,7 @@ private:
             tr.name = file_.qname(public_ns_, method_->name);
             tr.kind = trait_kind::method;
             tr.index = index;
-            class_->instance.traits.push_back(tr);
+            (method_->on_class ? class_->class_traits : class_->instance.traits).push_back(tr);
         }
         out_.methods.push_back({class_->name, method_->constructor ? std::string() : method_->name,
                                 method_->param_count});
@@ -683,6 +686,7 @@ private:
         }
         class_->instance.iinit = *class_->iinit;
         ClassInfo cls;
+        cls.traits = class_->class_traits;
         cls.cinit = generated_method(class_->name + "$cinit", false, err);
         if (!err.empty())
             return false;
