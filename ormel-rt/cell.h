@@ -1,4 +1,5 @@
-// A cell that lends its value to one borrower at a time; a nested borrow is fatal.
+// A cell that lends its value either to one exclusive borrower or to any number of
+// shared readers; breaking that rule is fatal.
 #pragma once
 
 #include <utility>
@@ -12,37 +13,57 @@ class BorrowCell {
 public:
     template <typename... A>
     explicit BorrowCell(A&&... args) : value_(std::forward<A>(args)...) {}
+    BorrowCell(const BorrowCell&) = delete;
+    BorrowCell& operator=(const BorrowCell&) = delete;
 
-    class Borrow {
+    template <bool Exclusive>
+    class Guard {
     public:
-        explicit Borrow(BorrowCell& cell) : cell_(&cell) {}
-        Borrow(Borrow&& o) : cell_(o.cell_) { o.cell_ = nullptr; }
-        Borrow(const Borrow&) = delete;
-        Borrow& operator=(const Borrow&) = delete;
-        ~Borrow() {
-            if (cell_)
-                cell_->borrowed_ = false;
+        explicit Guard(BorrowCell& cell) : cell_(&cell) {}
+        Guard(Guard&& o) noexcept : cell_(o.cell_) { o.cell_ = nullptr; }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+        ~Guard() { release(); }
+        void release() {
+            if (!cell_)
+                return;
+            if constexpr (Exclusive)
+                cell_->state_ = 0;
+            else
+                --cell_->state_;
+            cell_ = nullptr;
         }
-        T& operator*() const { return cell_->value_; }
-        T* operator->() const { return &cell_->value_; }
+        using Ref = std::conditional_t<Exclusive, T&, const T&>;
+        using Ptr = std::conditional_t<Exclusive, T*, const T*>;
+        Ref operator*() const { return cell_->value_; }
+        Ptr operator->() const { return &cell_->value_; }
 
     private:
         BorrowCell* cell_;
     };
+    using Borrow = Guard<true>;
+    using SharedBorrow = Guard<false>;
 
-    // Takes the value exclusively; fatal when it is already lent out.
+    // Takes the value exclusively; fatal when it is lent out in any way.
     Borrow borrow(SourcePlace place = SourcePlace::here()) {
-        if (borrowed_)
+        if (state_ != 0)
             fatal_stop("already borrowed: BorrowMutError", place);
-        borrowed_ = true;
+        state_ = -1;
         return Borrow(*this);
     }
-    // Like borrow, but answers false instead of stopping when the value is lent out.
-    bool is_borrowed() const { return borrowed_; }
+    // Takes a shared view; fatal while an exclusive borrow is held.
+    SharedBorrow borrow_shared(SourcePlace place = SourcePlace::here()) {
+        if (state_ < 0)
+            fatal_stop("already mutably borrowed: BorrowError", place);
+        ++state_;
+        return SharedBorrow(*this);
+    }
+    bool is_borrowed() const { return state_ != 0; }
+    bool is_borrowed_exclusively() const { return state_ < 0; }
 
 private:
     T value_;
-    bool borrowed_ = false;
+    int state_ = 0; // -1 exclusive, 0 free, n > 0 shared readers
 };
 
 } // namespace ormel

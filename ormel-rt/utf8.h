@@ -11,6 +11,8 @@ namespace ormel {
 bool valid_utf8(std::string_view text);
 // The longest prefix of at most `max_bytes` bytes that ends on a character boundary.
 std::string_view cut_at_char_boundary(std::string_view text, usize max_bytes);
+// A copy with each invalid UTF-8 sequence replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
 // Decodes UTF-8 into UTF-16 (invalid sequences become U+FFFD).
 std::u16string utf8_to_utf16(std::string_view text);
 // Encodes UTF-16 as UTF-8 (unpaired surrogates become U+FFFD).

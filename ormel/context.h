@@ -1,0 +1,40 @@
+// The per-mod context that mod callbacks borrow one at a time, and the CallCtx
+// every callback receives.
+#pragma once
+
+#include <string>
+
+#include "ormel-rt/base.h"
+#include "ormel-rt/cell.h"
+#include "ormel/schedule.h"
+#include "ormel/store.h"
+
+namespace ormel {
+
+struct ModContext {
+    explicit ModContext(std::string id) : mod_id(id), store(std::move(id)) {}
+
+    std::string mod_id;
+    Schedule schedule;
+    Store store;
+    // How long an action waiting for a model keeps being retried (ormel.model_wait_ms).
+    u64 model_wait_ms = 5000;
+    // Set by mod code (or the pad-menu picker) to ask for the mod's first menu.
+    bool open_menu_request = false;
+    // Set while a text prompt is shown.
+    bool text_prompt_open = false;
+    // Set by unload before the unload hooks run.
+    bool unloading = false;
+};
+
+class ModCell : public BorrowCell<ModContext> {
+public:
+    using BorrowCell<ModContext>::BorrowCell;
+};
+
+struct CallCtx {
+    ModCell& context;
+    u64 now;
+};
+
+} // namespace ormel

@@ -1,0 +1,64 @@
+// The per-mod persistent key/value store, kept in "store.txt" in the mod's folder.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ormel-rt/base.h"
+#include "ormel-rt/error.h"
+
+namespace ormel {
+
+class ModCell;
+
+struct Store {
+    explicit Store(std::string id) : mod_id(std::move(id)) {}
+
+    u32 changed = 0;
+    u64 last_change = 0;
+    std::string mod_id;
+    // Absent until first use; then the entries in insertion order, keys unique.
+    std::optional<std::vector<std::pair<std::string, std::string>>> entries;
+    // Set when an existing file could not be read: it is moved aside before the
+    // first write replaces it, so an unreadable store never silently loses the data.
+    bool set_aside_pending = false;
+};
+
+inline constexpr std::string_view kStoreFileName = "store.txt";
+inline constexpr u64 kModFileCap = 16 * 1024 * 1024;
+
+// Operations through the mod's context (each borrows it exclusively).
+void store_set(ModCell& cell, u64 now, std::string_view key, std::string_view value);
+void store_set_u8(ModCell& cell, u64 now, std::string_view key, u8 value);
+void store_set_u32(ModCell& cell, u64 now, std::string_view key, u32 value);
+void store_set_i64(ModCell& cell, u64 now, std::string_view key, i64 value);
+void store_set_u64(ModCell& cell, u64 now, std::string_view key, u64 value);
+std::optional<std::string> store_get(ModCell& cell, std::string_view key);
+std::optional<i64> store_get_i64(ModCell& cell, std::string_view key);
+Status store_commit(ModCell& cell);
+
+// On the store itself (the caller holds the borrow).
+void store_load(Store& store);
+void store_put(Store& store, u64 now, std::string_view key, std::string_view value);
+const std::string* store_find(Store& store, std::string_view key);
+Status store_save(Store& store);
+// The tick's write-back: 1000 ms after the last change; one try per change.
+void store_write_back(Store& store, u64 now);
+
+// Text form of the file, and reading it back (bad lines counted).
+std::string store_escape(std::string_view text);
+std::optional<std::string> store_unescape(std::string_view text);
+std::string store_file_text(const std::vector<std::pair<std::string, std::string>>& entries);
+usize store_parse(std::string_view text, std::vector<std::pair<std::string, std::string>>& entries);
+
+// Files of a mod: "mods\{id}\{name}" under the game folder.
+std::u16string mod_file_path(std::string_view mod_id, std::string_view name);
+std::optional<std::string> read_mod_file(std::string_view mod_id, std::string_view name);
+
+// Splits off the next line at LF (the LF not included); false when the text is used up.
+bool next_line(std::string_view& text, std::string_view& line);
+
+} // namespace ormel
