@@ -31,6 +31,11 @@
     getlocal0
     getproperty get_root
     callpropvoid addCallback 2
+    getlex flash.external:ExternalInterface
+    push "harness_probe"
+    getlocal0
+    getproperty probe
+    callpropvoid addCallback 2
     getlocal0
     getlocal0
     getproperty loaderInfo
@@ -171,5 +176,44 @@
     getlocal name
     getproperty []
     returnvalue
+  .end
+
+  ; A value inside the child, by a dotted path of property names and indexes ("lines.0.visible").
+  .method probe(path)
+    .local parts v i
+  probe_try:
+    getlocal path
+    push "."
+    callproperty split 1
+    setlocal parts
+    getlocal0
+    getproperty target
+    setlocal v
+    push 0
+    setlocal i
+  step:
+    getlocal i
+    getlocal parts
+    getproperty length
+    ifge found
+    getlocal v
+    getlocal parts
+    getlocal i
+    getproperty []
+    getproperty []
+    setlocal v
+    inclocal_i i
+    jump step
+  found:
+    getlocal v
+    returnvalue
+  probe_end:
+  probe_failed:
+    push "error: "
+    swap
+    convert_s
+    add
+    returnvalue
+    .try probe_try probe_end probe_failed
   .end
 .end
