@@ -1,0 +1,141 @@
+#include "ormel-rt/keyboard.h"
+
+#include <atomic>
+
+#include "ormel-rt/game_build_input.h"
+#include "ormel-rt/link.h"
+
+namespace ormel {
+
+namespace {
+
+constinit std::atomic<const testing_only::KeyboardWindows*> g_windows_override{nullptr};
+
+// The functions in use, or null when Windows is not reachable.
+const testing_only::KeyboardWindows* keyboard_windows() {
+    return g_windows_override.load(std::memory_order_acquire);
+}
+
+// An address taken from the game counts only when it is 8-aligned and in the user range.
+bool game_address_ok(u64 address) { return address % 8 == 0 && address >= 0x10000 && address < 0x7FFFFFFF0000; }
+
+// Copies the game's key state. The game flips between two halves without a lock, so
+// the copy is taken again while the flip index moves under it (at most four copies).
+bool read_game_key_state(KeySnapshot& out) {
+    if (!link_ready())
+        return false;
+    const u64 base = link()->image_base;
+    if (base == 0)
+        return false;
+    const u64 halves_address = base + game_build::kKeyStateHalvesOffset;
+    const u64 flip_address = base + game_build::kKeyStateFlipIndexOffset;
+    if (!game_address_ok(halves_address) || !game_address_ok(flip_address))
+        return false;
+
+    constexpr usize kWords = 2 * game_build::kKeyStateHalfBytes / 8;
+    const volatile u64* halves = reinterpret_cast<const volatile u64*>(halves_address);
+    const volatile u32* flip = reinterpret_cast<const volatile u32*>(flip_address);
+    std::array<u64, kWords> copy;
+
+    u32 index = *flip;
+    for (int copies = 1;; ++copies) {
+        for (usize i = 0; i < kWords; ++i)
+            copy[i] = halves[i];
+        const u32 again = *flip;
+        const bool moved = again != index;
+        index = again;
+        if (!moved || copies == 4)
+            break;
+    }
+
+    const usize half_words = game_build::kKeyStateHalfBytes / 8;
+    const usize first = (index & 1) ? half_words : 0;
+    for (usize w = 0; w < half_words; ++w)
+        for (usize b = 0; b < 8; ++b)
+            out.bytes[w * 8 + b] = u8(copy[first + w] >> (8 * b));
+    return true;
+}
+
+bool family_down(const KeySnapshot& snapshot, u8 vk) {
+    for (u8 code : modifier_vk_family(vk))
+        if (snapshot.vk_down(code))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool game_window_focused() {
+    const testing_only::KeyboardWindows* w = keyboard_windows();
+    if (w == nullptr || w->get_foreground_window == nullptr || w->get_window_thread_process_id == nullptr ||
+        w->get_current_process_id == nullptr)
+        return false;
+    void* window = w->get_foreground_window();
+    if (window == nullptr)
+        return false;
+    u32 owner = 0;
+    w->get_window_thread_process_id(window, &owner);
+    return owner == w->get_current_process_id();
+}
+
+KeySnapshot keyboard_snapshot() {
+    KeySnapshot snapshot;
+    if (game_window_focused()) {
+        const testing_only::KeyboardWindows* w = keyboard_windows();
+        if (w != nullptr && w->get_async_key_state != nullptr)
+            for (i32 vk = 8; vk <= 254; ++vk)
+                if (w->get_async_key_state(vk) < 0)
+                    snapshot.bytes[usize(vk)] = 0x80;
+        return snapshot;
+    }
+    read_game_key_state(snapshot);
+    return snapshot;
+}
+
+bool key_down(const KeySnapshot& snapshot, u8 index) {
+    if (index >= kKeyCount)
+        return false;
+    const u8 vk = key_index_to_vk(index);
+    if (index == key::Shift || index == key::Ctrl || index == key::Alt)
+        return family_down(snapshot, vk);
+    return snapshot.vk_down(vk);
+}
+
+bool binding_held(KeyBinding binding, const KeySnapshot& snapshot) {
+    return key_down(snapshot, binding.key) && family_down(snapshot, kVkCtrl) == (binding.ctrl != 0) &&
+           family_down(snapshot, kVkShift) == (binding.shift != 0) &&
+           family_down(snapshot, kVkAlt) == (binding.alt != 0);
+}
+
+KeyIndexList keyboard_pressed_keys(KeyboardTracker& tracker, const KeySnapshot& snapshot, u64 now_ms) {
+    for (std::optional<u64>& at : tracker.released_at)
+        if (at && (now_ms > *at ? now_ms - *at : 0) >= kKeyRepressGuardMs)
+            at.reset();
+
+    KeyIndexList pressed;
+    for (u8 index = 0; index < kKeyCount; ++index) {
+        const bool down = key_down(snapshot, index);
+        const bool was_held = tracker.held[index];
+        if (was_held && !down)
+            tracker.released_at[index] = now_ms;
+        else if (!was_held && down && !tracker.released_at[index])
+            pressed.push_back(index);
+        tracker.held[index] = down;
+    }
+    return pressed;
+}
+
+void held_keyboard_keys(KeyboardTracker& tracker, const KeySnapshot& snapshot) {
+    for (u8 index = 0; index < kKeyCount; ++index) {
+        tracker.held[index] = key_down(snapshot, index);
+        tracker.released_at[index].reset();
+    }
+}
+
+namespace testing_only {
+void set_keyboard_windows(const KeyboardWindows* functions) {
+    g_windows_override.store(functions, std::memory_order_release);
+}
+} // namespace testing_only
+
+} // namespace ormel

@@ -1,0 +1,69 @@
+// The keyboard: one 256-byte key-state snapshot per frame and the tests every
+// keyboard user of the framework runs against it.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "ormel-rt/base.h"
+#include "ormel-rt/keys.h"
+
+namespace ormel {
+
+// Key state indexed by virtual-key code; a key is down when its byte has the high bit set.
+struct KeySnapshot {
+    std::array<u8, 256> bytes{};
+
+    bool vk_down(u8 vk) const { return (bytes[vk] & 0x80) != 0; }
+};
+
+// True when the game process owns the foreground window; false when any of the
+// Windows functions it needs is missing.
+bool game_window_focused();
+
+// The keyboard now. While the game has the focus every code from 8 to 254 is asked of
+// Windows; otherwise the game's own key state is copied. Keeps no state; safe on any thread.
+KeySnapshot keyboard_snapshot();
+
+// The key is down; Shift, Ctrl and Alt also through their left or right key.
+bool key_down(const KeySnapshot& snapshot, u8 index);
+
+// The binding's key is down and each modifier family is down exactly when the binding
+// asks for it (F5 is not held while Ctrl+F5 is pressed).
+bool binding_held(KeyBinding binding, const KeySnapshot& snapshot);
+
+// A key released less than this long ago and down again is still the same press.
+inline constexpr u64 kKeyRepressGuardMs = 50;
+
+// What one keyboard user saw at its last update: the keys held and when each key was
+// last released (only the latest release of a key can decide a new press).
+struct KeyboardTracker {
+    std::array<bool, kKeyCount> held{};
+    std::array<std::optional<u64>, kKeyCount> released_at{};
+};
+
+using KeyIndexList = InlineList<u8, kKeyCount>;
+
+// The keys newly pressed in `snapshot`, in key-index order; updates the tracker.
+KeyIndexList keyboard_pressed_keys(KeyboardTracker& tracker, const KeySnapshot& snapshot, u64 now_ms);
+
+// Restarts the tracker from `snapshot`: every key down counts as held, no recent
+// releases, so keys already down are not taken as new presses.
+void held_keyboard_keys(KeyboardTracker& tracker, const KeySnapshot& snapshot);
+
+namespace testing_only {
+
+// The Windows functions the keyboard uses, for tests that script them directly.
+struct KeyboardWindows {
+    i16(ORMEL_MSABI* get_async_key_state)(i32 vk);
+    void*(ORMEL_MSABI* get_foreground_window)();
+    u32(ORMEL_MSABI* get_window_thread_process_id)(void* window, u32* process_id);
+    u32(ORMEL_MSABI* get_current_process_id)();
+};
+
+// Null returns to the functions the library resolves itself.
+void set_keyboard_windows(const KeyboardWindows* functions);
+
+} // namespace testing_only
+
+} // namespace ormel

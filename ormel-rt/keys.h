@@ -1,0 +1,135 @@
+// Key names and hotkey bindings: the fixed table of keyboard keys, the hotkey text
+// grammar of the settings and the one display form bindings are written back in.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ormel-rt/base.h"
+
+namespace ormel {
+
+// Every key the framework knows is an index into one table of this many keys.
+inline constexpr u8 kKeyCount = 86;
+
+// Key indexes the framework names directly.
+namespace key {
+inline constexpr u8 Backspace = 0;
+inline constexpr u8 Tab = 1;
+inline constexpr u8 Enter = 2;
+inline constexpr u8 Shift = 3;
+inline constexpr u8 Ctrl = 4;
+inline constexpr u8 Alt = 5;
+inline constexpr u8 Escape = 8;
+inline constexpr u8 Space = 9;
+inline constexpr u8 Left = 14;
+inline constexpr u8 Up = 15;
+inline constexpr u8 Right = 16;
+inline constexpr u8 Down = 17;
+inline constexpr u8 Digit0 = 20; // "0" to "9" follow in order
+inline constexpr u8 A = 30;      // "A" to "Z" follow in order
+inline constexpr u8 Numpad0 = 56;
+inline constexpr u8 F1 = 71; // "F1" to "F12" follow in order
+} // namespace key
+
+// Virtual-key codes of the three modifiers (the either-side codes).
+inline constexpr u8 kVkShift = 0x10;
+inline constexpr u8 kVkCtrl = 0x11;
+inline constexpr u8 kVkAlt = 0x12;
+
+// A hotkey: the modifiers that must be down and one key. A modifier may itself be
+// the key; it then carries its own flag (Ctrl alone is ctrl 1, key Ctrl).
+struct KeyBinding {
+    u8 ctrl = 0;
+    u8 shift = 0;
+    u8 alt = 0;
+    u8 key = 0;
+
+    friend bool operator==(const KeyBinding&, const KeyBinding&) = default;
+};
+static_assert(sizeof(KeyBinding) == 4);
+
+enum class KeyBindingError : u8 {
+    Empty,          // the text, or one comma-separated part, is blank
+    UnknownKeyName, // a piece that is neither a modifier nor a key name
+    NotOneKey,      // two keys in one part, or only several modifiers
+};
+
+std::string_view key_binding_error_text(KeyBindingError error);
+
+// A small list with its room inline, so per-frame answers never allocate.
+template <typename T, usize N>
+class InlineList {
+public:
+    void push_back(T value) {
+        if (size_ < N)
+            items_[size_++] = value;
+    }
+    usize size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const T& operator[](usize i) const { return items_[i]; }
+    const T* begin() const { return items_.data(); }
+    const T* end() const { return items_.data() + size_; }
+    std::span<const T> span() const { return {items_.data(), size_}; }
+
+private:
+    std::array<T, N> items_{};
+    usize size_ = 0;
+};
+
+// The display name of a key as the table writes it; empty outside the table.
+std::string_view key_name(u8 index);
+// The key a display name or a further accepted name stands for, ASCII case ignored.
+std::optional<u8> key_index_from_name(std::string_view name);
+// The key's Windows virtual-key code; 0 outside the table.
+u8 key_index_to_vk(u8 index);
+
+// The outcome of reading a hotkey text: the bindings (none means unbound) or the
+// first error.
+class [[nodiscard]] ParsedHotkeys {
+public:
+    ParsedHotkeys(std::vector<KeyBinding> bindings) : bindings_(std::move(bindings)) {}
+    ParsedHotkeys(KeyBindingError error) : error_(error) {}
+
+    bool is_ok() const { return !error_.has_value(); }
+    bool is_error() const { return error_.has_value(); }
+    // Empty when the text is an error.
+    const std::vector<KeyBinding>& bindings() const { return bindings_; }
+    std::vector<KeyBinding> release_bindings() { return std::move(bindings_); }
+    // Only meaningful when is_error().
+    KeyBindingError error() const { return error_.value_or(KeyBindingError::Empty); }
+    std::string_view error_text() const { return key_binding_error_text(error()); }
+
+private:
+    std::vector<KeyBinding> bindings_;
+    std::optional<KeyBindingError> error_;
+};
+
+// Reads a hotkey text: comma-separated parts of modifiers and one key joined by '+',
+// or "none"/"unbound" for no binding. The answer holds no repeats.
+ParsedHotkeys parse_hotkeys(std::string_view text);
+
+// The display form: Ctrl+, Shift+, Alt+ in that order, then the key's display name.
+std::string format_binding(KeyBinding binding);
+// Bindings in display form joined by ", ".
+std::string format_bindings(std::span<const KeyBinding> bindings);
+
+// The bindings without repeats, the first of equal ones kept, order kept.
+std::vector<KeyBinding> dedup_key_bindings(std::span<const KeyBinding> bindings);
+
+// The key's virtual-key code, then Ctrl, Shift and Alt as the binding asks for them.
+// A key outside the table contributes no code.
+InlineList<u8, 4> binding_key_codes(KeyBinding binding);
+// The key's own virtual-key code, when the key is in the table.
+std::optional<u8> binding_first_key(KeyBinding binding);
+
+// The either-side, left and right codes of the modifier family a code belongs to;
+// empty for every other code.
+std::span<const u8> modifier_vk_family(u8 vk);
+
+} // namespace ormel
