@@ -42,8 +42,6 @@ struct KeyboardTracker {
     std::array<std::optional<u64>, kKeyCount> released_at{};
 };
 
-using KeyIndexList = InlineList<u8, kKeyCount>;
-
 // The keys newly pressed in `snapshot`, in key-index order; updates the tracker.
 KeyIndexList keyboard_pressed_keys(KeyboardTracker& tracker, const KeySnapshot& snapshot, u64 now_ms);
 

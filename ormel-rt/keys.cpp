@@ -269,8 +269,8 @@ std::vector<KeyBinding> dedup_key_bindings(std::span<const KeyBinding> bindings)
     return out;
 }
 
-InlineList<u8, 4> binding_key_codes(KeyBinding binding) {
-    InlineList<u8, 4> codes;
+KeyCodes binding_key_codes(KeyBinding binding) {
+    KeyCodes codes;
     if (const std::optional<u8> vk = binding_first_key(binding))
         codes.push_back(*vk);
     if (binding.ctrl)

@@ -62,25 +62,31 @@ enum class KeyBindingError : u8 {
 
 std::string_view key_binding_error_text(KeyBindingError error);
 
-// A small list with its room inline, so per-frame answers never allocate.
-template <typename T, usize N>
-class InlineList {
+// A short list of key indexes or virtual-key codes with its room inline, so the
+// per-frame answers never allocate.
+template <usize N>
+class SmallKeyList {
 public:
-    void push_back(T value) {
+    void push_back(u8 value) {
         if (size_ < N)
             items_[size_++] = value;
     }
     usize size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    const T& operator[](usize i) const { return items_[i]; }
-    const T* begin() const { return items_.data(); }
-    const T* end() const { return items_.data() + size_; }
-    std::span<const T> span() const { return {items_.data(), size_}; }
+    u8 operator[](usize i) const { return items_[i]; }
+    const u8* begin() const { return items_.data(); }
+    const u8* end() const { return items_.data() + size_; }
+    std::span<const u8> span() const { return {items_.data(), size_}; }
 
 private:
-    std::array<T, N> items_{};
+    std::array<u8, N> items_{};
     usize size_ = 0;
 };
+
+// Virtual-key codes of one binding.
+using KeyCodes = SmallKeyList<4>;
+// Key indexes, at most one of each key.
+using KeyIndexList = SmallKeyList<kKeyCount>;
 
 // The display name of a key as the table writes it; empty outside the table.
 std::string_view key_name(u8 index);
@@ -124,7 +130,7 @@ std::vector<KeyBinding> dedup_key_bindings(std::span<const KeyBinding> bindings)
 
 // The key's virtual-key code, then Ctrl, Shift and Alt as the binding asks for them.
 // A key outside the table contributes no code.
-InlineList<u8, 4> binding_key_codes(KeyBinding binding);
+KeyCodes binding_key_codes(KeyBinding binding);
 // The key's own virtual-key code, when the key is in the table.
 std::optional<u8> binding_first_key(KeyBinding binding);
 
