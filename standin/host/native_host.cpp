@@ -41,6 +41,7 @@ struct NativeHost::State {
     u64 next_handle = 0x1000;
     std::atomic<u32> next_thread_id{1000};
     sigjmp_buf* fatal_trap = nullptr;
+    std::function<void(u64)> sleep_hook;
     std::string last_fatal;
 };
 
@@ -130,7 +131,9 @@ ORMEL_MSABI u32 host_thread_id() {
 
 ORMEL_MSABI void host_sleep(u32 ms) {
     auto& s = st();
-    s.sleeps++;
+    u64 calls = ++s.sleeps;
+    if (s.sleep_hook)
+        s.sleep_hook(calls);
     if (s.options.virtual_clock) {
         s.micros += u64{ms} * 1000;
         sched_yield();
@@ -493,6 +496,7 @@ void NativeHost::write_host_file(std::string_view relative, std::string_view byt
 }
 
 u64 NativeHost::sleep_calls() const { return state_->sleeps.load(); }
+void NativeHost::on_sleep(std::function<void(u64 calls)> hook) { state_->sleep_hook = std::move(hook); }
 
 std::optional<std::string> NativeHost::expect_fatal(const std::function<void()>& body) {
     sigjmp_buf trap;

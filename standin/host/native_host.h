@@ -77,8 +77,10 @@ public:
     bool host_file_exists(std::string_view relative) const;
     void write_host_file(std::string_view relative, std::string_view bytes);
 
-    // Sleep calls seen (sleep advances the virtual clock).
+    // Sleep calls seen (sleep advances the virtual clock), and a hook run inside each
+    // sleep with the number of calls so far.
     u64 sleep_calls() const;
+    void on_sleep(std::function<void(u64 calls)> hook);
 
     // Runs `body`; when the library reaches the host's stop function inside it,
     // control comes back here and the fatal report (debug text) is returned.

@@ -1,4 +1,3 @@
-#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -121,15 +120,13 @@ TEST_F(EntryPoints, UnloadGivesUpAfter250RetriesAndLeavesTheRuntimeRunning) {
 TEST_F(EntryPoints, UnloadWaitsForABusyFlagReleasedInTime) {
     hook(1, 2);
     ASSERT_TRUE(try_take_busy());
-    std::atomic<bool> done{false};
-    std::thread releaser([&] {
-        while (host().sleep_calls() < 10)
-            std::this_thread::yield();
-        release_busy();
-        done = true;
+    // The tick holding the flag ends while unload sleeps its tenth millisecond.
+    host().on_sleep([](u64 calls) {
+        if (calls == 10)
+            release_busy();
     });
     EXPECT_EQ(ormel_unload(), 0);
-    releaser.join();
+    EXPECT_EQ(host().sleep_calls(), 10u);
 }
 
 TEST_F(EntryPoints, HookSkipsFrameworkWorkWhileBusy) {
