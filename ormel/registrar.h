@@ -1,0 +1,84 @@
+// What a mod's registration receives once at start-up, and the callables the
+// framework runs for the mod.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ormel-rt/callable.h"
+#include "ormel-rt/config.h"
+#include "ormel-rt/error.h"
+#include "ormel-rt/keys.h"
+#include "ormel/context.h"
+#include "ormel/menu_provider.h"
+#include "ormel/phone_app.h"
+#include "ormel/prompt_def.h"
+
+namespace ormel {
+
+using ActionHandler = Callable<Status(const CallCtx&)>;
+using StartHook = Callable<Status(const CallCtx&)>;
+using UnloadHook = Callable<Status(const CallCtx&)>;
+
+struct ActionEntry {
+    std::string name;
+    std::vector<KeyBinding> default_bindings;
+    ActionHandler handler;
+};
+
+struct MenuEntry {
+    u64 action;
+    std::unique_ptr<MenuProvider> provider;
+};
+
+class Registrar {
+public:
+    Registrar(std::string id, std::string version, const ConfigDoc& settings)
+        : id(std::move(id)), version(std::move(version)), settings_(&settings) {}
+
+    std::string id;
+    std::string version;
+    std::string author;
+    std::string note;
+    std::string description;
+    std::vector<StartHook> start_hooks;
+    std::vector<UnloadHook> unload_hooks;
+    std::vector<ActionEntry> actions;
+    std::vector<MenuEntry> menus;
+    std::vector<std::string> warnings;
+    std::vector<PromptActionDef> prompt_defs;
+    std::optional<u64> phone_toggle;
+    std::unique_ptr<PhoneApp> phone_app;
+
+    // Adds an action unless its name is not lower-case letters, digits and `_`, or
+    // is taken; either refusal is one warning and destroys what was handed in.
+    void register_action(std::string_view name, std::vector<KeyBinding> bindings, ActionHandler handler);
+    // The mod's first menu gets the action "menu", later ones "menu_2", "menu_3", ...
+    void register_menu(std::unique_ptr<MenuProvider> provider, std::vector<KeyBinding> bindings);
+    void set_phone_app(std::unique_ptr<PhoneApp> app, std::vector<KeyBinding> bindings);
+    // A prompt action: its action (the key alone as the default binding) and, when
+    // that was added, its definition.
+    void add_prompt_action(PromptActionDef def, ActionHandler handler);
+    void add_start_hook(StartHook hook) { start_hooks.push_back(std::move(hook)); }
+    void add_unload_hook(UnloadHook hook) { unload_hooks.push_back(std::move(hook)); }
+    void warn(std::string text) { warnings.push_back(std::move(text)); }
+
+    // Settings readers on the merged settings view.
+    const ConfigDoc& settings() const { return *settings_; }
+    std::optional<std::string> config_key_value(std::string_view name) const;
+    std::optional<std::string> mod_config_value(std::string_view name) const;
+    std::optional<u64> mod_config_number(std::string_view name);
+    std::optional<bool> mod_config_bool(std::string_view name);
+
+private:
+    const ConfigDoc* settings_;
+};
+
+// The mod's registration function (the mod provides it).
+void register_mod(Registrar& registrar);
+
+} // namespace ormel
