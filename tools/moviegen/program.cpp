@@ -649,8 +649,6 @@ private:
             tr.index = index;
             (method_->on_class ? class_->class_traits : class_->instance.traits).push_back(tr);
         }
-        out_.methods.push_back({class_->name, method_->constructor ? std::string() : method_->name,
-                                method_->param_count});
         method_.reset();
         return true;
     }

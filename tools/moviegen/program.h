@@ -35,19 +35,12 @@ struct FontSpec {
     bool bold = false;
 };
 
-struct MethodSignature {
-    std::string class_name;
-    std::string name;
-    std::size_t params = 0;
-};
-
 struct Program {
     int width = 0, height = 0;
     double rate = 30;
     std::vector<FontSpec> fonts;
     std::string document;
     std::vector<std::string> classes;
-    std::vector<MethodSignature> methods;
     Bytes abc;
 };
 
