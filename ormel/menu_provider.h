@@ -4,12 +4,11 @@
 #include <vector>
 
 #include "ormel-rt/error.h"
+#include "ormel/menu_model.h"
 
 namespace ormel {
 
 struct CallCtx;
-struct MenuPage;
-struct MenuEvent;
 
 class MenuProvider {
 public:
