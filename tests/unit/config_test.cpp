@@ -359,6 +359,10 @@ TEST(ConfigValue, FloatsRoundLikeThePlatformReader) {
         "0.000000000000000000000000000000000000000000000000000000001e50", "3.14159265358979323846264338327950288",
         "9.999999e37", "-2.7182818", "1e38", "8388608.5", "8388609.5", "4294967295", "1e-40", "6.5e-44",
     };
+    // A tie decided by a digit far behind the point.
+    texts.push_back("16777217." + std::string(300, '0') + "1");
+    texts.push_back("0.00000000000000000000000000000000000000000000070064923216240853546186479164495806564013097093825788"
+                    "5878534141944895541342930300743319094181060791015625" + std::string(200, '0') + "1");
     // A seeded sweep of decimal texts of every length and exponent in range.
     std::mt19937_64 rng(0x5EED);
     for (int i = 0; i < 20000; ++i) {
