@@ -1,19 +1,81 @@
-// Everything the running runtime owns.
+// Everything the running runtime owns, built by start-up and worked on by the tick.
 #pragma once
 
+#include <array>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ormel-rt/base.h"
+#include "ormel-rt/keyboard.h"
+#include "ormel-rt/keys.h"
+#include "ormel/context.h"
+#include "ormel/registrar.h"
 #include "ormel/runtime_cell.h"
+#include "ormel/settings.h"
 
 namespace ormel {
 
+inline constexpr std::string_view kModId = "ormel-vellmark";
+inline constexpr std::string_view kModVersion = "0.5.8";
+inline constexpr std::string_view kFrameworkVersion = "0.2.27-beta.1";
+
+// A registered action with its bindings in force and the state of their edges.
+struct ActionState {
+    std::string name;
+    std::vector<KeyBinding> default_bindings;
+    ActionHandler handler;
+    std::vector<KeyBinding> bindings;
+    bool held = false;
+    std::optional<u64> last_release;
+};
+
+struct QueuedPress {
+    u64 action;
+    u64 at; // queued at (cross-thread queue) or first try (retry queue)
+};
+
 struct RuntimeState {
+    explicit RuntimeState(std::string mod_id) : context(std::move(mod_id)) {}
+
+    // The mod's texts.
+    std::string mod_id;
+    std::string mod_version;
+    std::string author;
+    std::string note;
+    std::string description;
+
+    std::vector<StartHook> start_hooks;
+    std::vector<UnloadHook> unload_hooks;
+
+    std::vector<ActionState> actions;
+    std::vector<MenuEntry> menus;
+    std::vector<PromptActionDef> prompt_defs;
+    std::optional<u64> phone_toggle;
+    std::unique_ptr<PhoneApp> phone_app;
+    bool phone_app_chosen = false;
+
+    // Dispatch and the home thread.
+    std::vector<QueuedPress> cross_thread_queue;
+    std::vector<u32> other_threads;
     u32 home_thread = 0;
-    // Registered action names, in registration order.
-    std::vector<std::string> action_names;
+    u32 home_changes = 0;
+    u64 home_last_seen = 0;
+    std::vector<QueuedPress> retry_queue;
+
+    RuntimeSettings settings;
+    KeySnapshot keyboard{};
+
+    ModCell context;
     u64 ticks = 0;
 };
+
+// Which registration start-up runs: the mod's own, unless a test put another in place.
+using Registration = void (*)(Registrar&);
+namespace testing_only {
+void set_registration(Registration fn);
+} // namespace testing_only
 
 } // namespace ormel

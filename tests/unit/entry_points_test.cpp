@@ -23,11 +23,21 @@ u64 hook(u64 a, u64 b) {
     return standin_probe_call(&in, reinterpret_cast<void*>(&ormel_input_hook));
 }
 
+void two_actions(Registrar& r) {
+    r.register_action("menu", {}, [](const CallCtx&) { return Status(); });
+    r.register_action("recruit", {}, [](const CallCtx&) { return Status(); });
+}
+
 class EntryPoints : public HostFixture {
 protected:
     void SetUp() override {
         HostFixture::SetUp();
         host().set_continuation(reinterpret_cast<u64>(&standin_probe_handler));
+        testing_only::set_registration(two_actions);
+    }
+    void TearDown() override {
+        testing_only::set_registration(nullptr);
+        HostFixture::TearDown();
     }
     RuntimeState& running() {
         EXPECT_EQ(runtime_cell().tag, RuntimeTag::Running);
@@ -52,7 +62,6 @@ TEST_F(EntryPoints, QueueActionCodes) {
     EXPECT_EQ(queue("\xff"), -4);
     EXPECT_EQ(queue("menu"), -3); // linked but the link pointer is not set before start-up
     hook(1, 2);
-    running().action_names = {"menu", "recruit"};
     EXPECT_EQ(queue("\xc0\xaf"), -4);   // overlong encoding
     EXPECT_EQ(queue("\xed\xa0\x80"), -4); // surrogate
     EXPECT_EQ(queue("nope"), -1);
@@ -176,13 +185,12 @@ TEST_F(EntryPoints, GameTableAcceptance) {
 
 TEST_F(EntryPoints, QueuedNamesFromManyThreadsAllArrive) {
     hook(1, 2);
-    running().action_names = {"a"};
     ASSERT_TRUE(try_take_busy()); // a tick is running: every name goes to the queue
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([] {
             for (int i = 0; i < 200; ++i)
-                EXPECT_EQ(queue("a"), 0);
+                EXPECT_EQ(queue("recruit"), 0);
         });
     for (auto& t : threads)
         t.join();

@@ -1,0 +1,175 @@
+#include "ormel/dispatch.h"
+
+#include <algorithm>
+
+#include "ormel-rt/host.h"
+#include "ormel-rt/log.h"
+#include "ormel/runtime.h"
+
+namespace ormel {
+
+namespace {
+constexpr u64 kReleaseGuardMs = 50;
+constexpr u64 kHomeSilenceMs = 500;
+constexpr u64 kCrossThreadMaxAgeMs = 2000;
+constexpr usize kOtherThreadsLogged = 8;
+
+bool has(const FiredList& list, u64 index) { return std::find(list.begin(), list.end(), index) != list.end(); }
+
+void add_once(FiredList& list, u64 index) {
+    if (!has(list, index))
+        list.push_back(index);
+}
+
+// The first menu whose opening action is `index`.
+MenuEntry* menu_opened_by(RuntimeState& state, u64 index) {
+    for (MenuEntry& m : state.menus)
+        if (m.action == index)
+            return &m;
+    return nullptr;
+}
+} // namespace
+
+void key_binding_edges(RuntimeState& state, u64 now, FiredList& fired) {
+    for (u64 i = 0; i < state.actions.size(); ++i) {
+        ActionState& a = state.actions[i];
+        bool held = false;
+        for (const KeyBinding& b : a.bindings) {
+            if (binding_held(b, state.keyboard)) {
+                held = true;
+                break;
+            }
+        }
+        if (held && !a.held) {
+            bool guarded = a.last_release && now - std::min(now, *a.last_release) < kReleaseGuardMs;
+            if (!guarded)
+                fired.push_back(i);
+        } else if (!held && a.held) {
+            a.last_release = now;
+        }
+        a.held = held;
+    }
+}
+
+void pending_action_names(RuntimeState& state, FiredList& fired) {
+    PendingActionQueue& q = pending_actions();
+    if (q.pending.exchange(0, std::memory_order_acq_rel) == 0)
+        return;
+    host::LockGuard guard(&q.lock);
+    if (!q.names)
+        return;
+    for (const std::string& name : *q.names) {
+        bool matched = false;
+        for (u64 i = 0; i < state.actions.size(); ++i) {
+            if (state.actions[i].name == name) {
+                add_once(fired, i);
+                matched = true;
+                break;
+            }
+        }
+        if (!matched)
+            log_fmt("no action `{}` to run", name);
+    }
+    q.names->clear();
+}
+
+bool home_thread_check(RuntimeState& state, u32 t, u64 now, FiredList& fired) {
+    bool changed = false;
+    if (t != state.home_thread) {
+        u64 silent = now - std::min(now, state.home_last_seen);
+        if (silent <= kHomeSilenceMs) {
+            for (u64 index : fired) {
+                bool queued = false;
+                for (const QueuedPress& q : state.cross_thread_queue)
+                    queued = queued || q.action == index;
+                if (!queued)
+                    state.cross_thread_queue.push_back({index, now});
+            }
+            if (std::find(state.other_threads.begin(), state.other_threads.end(), t) == state.other_threads.end() &&
+                state.other_threads.size() < kOtherThreadsLogged) {
+                state.other_threads.push_back(t);
+                log_fmt("the cheat-input handler also ran on thread {}; presses seen there are queued for the home "
+                        "thread",
+                        t);
+            }
+            return false;
+        }
+        state.home_thread = t;
+        ++state.home_changes;
+        changed = true;
+    }
+    state.home_last_seen = now;
+    FiredList merged;
+    u64 dropped = 0;
+    for (const QueuedPress& q : state.cross_thread_queue) {
+        if (now - std::min(now, q.at) <= kCrossThreadMaxAgeMs)
+            add_once(merged, q.action);
+        else
+            ++dropped;
+    }
+    state.cross_thread_queue.clear();
+    for (u64 index : fired)
+        add_once(merged, index);
+    fired.swap(merged);
+    if (changed && state.home_changes < 6)
+        log_fmt("actions now run on thread {} (the previous one stopped calling)", t);
+    if (dropped)
+        log_fmt("dropped {} hotkey press(es) queued on another thread for over {} ms", dropped, kCrossThreadMaxAgeMs);
+    return true;
+}
+
+void run_action(RuntimeState& state, u64 index, u64 first, u64 now) {
+    ORMEL_VERIFY(!state.context.is_borrowed_exclusively());
+    ActionState& a = state.actions[index];
+    Status result = a.handler.call(CallCtx{state.context, now});
+    if (result.is_ok()) {
+        if (first != now)
+            log_fmt("action `{}` done after waiting {} ms", a.name, now - first);
+        return;
+    }
+    const Error& e = result.error();
+    if (e.kind() == ErrorKind::ModelStreaming) {
+        if (now - first < state.settings.model_wait_ms) {
+            state.retry_queue.push_back({index, first});
+            if (first == now)
+                log_fmt("action `{}`: waiting for a model to stream in", a.name);
+        } else {
+            log_fmt("action `{}` failed: {}", a.name, Error::model_not_loaded());
+        }
+        return;
+    }
+    log_fmt("action `{}` failed: {}", a.name, e);
+}
+
+void run_actions(RuntimeState& state, const FiredList& fired, u64 now) {
+    std::vector<QueuedPress> retries;
+    retries.swap(state.retry_queue);
+    for (const QueuedPress& r : retries)
+        run_action(state, r.action, r.at, now);
+    for (u64 index : fired) {
+        if (MenuEntry* menu = menu_opened_by(state, index)) {
+            // Opening (and closing) a mod menu is the menu host's; the handler is not run.
+            (void)menu;
+            continue;
+        }
+        if (!state.phone_toggle || *state.phone_toggle != index) {
+            bool retrying = false;
+            for (const QueuedPress& r : state.retry_queue)
+                retrying = retrying || r.action == index;
+            if (retrying)
+                continue;
+            run_action(state, index, now, now);
+            continue;
+        }
+        if (state.phone_app) {
+            state.phone_app_chosen = !state.phone_app_chosen;
+            // The notification "Phone: ..." and the surface arrive with the phone app.
+        }
+    }
+    {
+        auto ctx = state.context.borrow();
+        ctx->open_menu_request = false;
+    }
+}
+
+} // namespace ormel

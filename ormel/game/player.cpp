@@ -1,0 +1,15 @@
+#include "ormel/game/player.h"
+
+#include "ormel-rt/engine.h"
+#include "ormel-rt/game_build_entities.h"
+
+namespace ormel {
+
+std::optional<Ped> player_ped() {
+    const u64 base = game_image_base();
+    if (!game_address_ok(base))
+        return std::nullopt;
+    return Ped::of_object(game_read<u64>(base + game_build::kPlayerPedPointer));
+}
+
+} // namespace ormel

@@ -1,0 +1,266 @@
+#include "ormel/store.h"
+
+#include <charconv>
+
+#include "ormel-rt/config.h"
+#include "ormel-rt/files.h"
+#include "ormel-rt/log.h"
+#include "ormel-rt/win32.h"
+#include "ormel-rt/utf8.h"
+#include "ormel/context.h"
+
+namespace ormel {
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+template <typename T>
+std::string decimal(T v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+} // namespace
+
+bool next_line(std::string_view& text, std::string_view& line) {
+    if (text.empty())
+        return false;
+    usize lf = text.find('\n');
+    if (lf == std::string_view::npos) {
+        line = text;
+        text = {};
+    } else {
+        line = text.substr(0, lf);
+        text.remove_prefix(lf + 1);
+    }
+    return true;
+}
+
+std::string store_escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> store_unescape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (usize i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out.push_back(text[i]);
+            continue;
+        }
+        if (++i == text.size())
+            return std::nullopt;
+        switch (text[i]) {
+        case '\\': out.push_back('\\'); break;
+        case 'n': out.push_back('\n'); break;
+        case 'r': out.push_back('\r'); break;
+        case 't': out.push_back('\t'); break;
+        default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
+std::string store_file_text(const Entries& entries) {
+    std::string text = "# Ormel store 1\n";
+    for (const auto& [key, value] : entries) {
+        text += store_escape(key);
+        text.push_back('\t');
+        text += store_escape(value);
+        text.push_back('\n');
+    }
+    return text;
+}
+
+namespace {
+void put_entry(Entries& entries, std::string_view key, std::string_view value) {
+    for (auto& [k, v] : entries) {
+        if (k == key) {
+            v.assign(value);
+            return;
+        }
+    }
+    entries.emplace_back(std::string(key), std::string(value));
+}
+} // namespace
+
+usize store_parse(std::string_view text, Entries& entries) {
+    usize bad = 0;
+    std::string_view line;
+    while (next_line(text, line)) {
+        while (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty() || line[0] == '#')
+            continue;
+        usize tab = line.find('\t');
+        if (tab == std::string_view::npos) {
+            ++bad;
+            continue;
+        }
+        auto key = store_unescape(line.substr(0, tab));
+        auto value = store_unescape(line.substr(tab + 1));
+        if (!key || !value || key->empty()) {
+            ++bad;
+            continue;
+        }
+        put_entry(entries, *key, *value);
+    }
+    return bad;
+}
+
+void store_put(Store& store, u64 now, std::string_view key, std::string_view value) {
+    store_load(store);
+    put_entry(*store.entries, key, value);
+    store.changed = 1;
+    store.last_change = now;
+}
+
+const std::string* store_find(Store& store, std::string_view key) {
+    store_load(store);
+    for (const auto& [k, v] : *store.entries)
+        if (k == key)
+            return &v;
+    return nullptr;
+}
+
+void store_write_back(Store& store, u64 now) {
+    if (store.changed != 1)
+        return;
+    u64 since = now > store.last_change ? now - store.last_change : 0;
+    if (since < 1000)
+        return;
+    Status saved = store_save(store);
+    if (saved.is_error())
+        log_fmt("store: {}", saved.error());
+    store.changed = 0;
+}
+
+void store_set(ModCell& cell, u64 now, std::string_view key, std::string_view value) {
+    auto ctx = cell.borrow();
+    store_put(ctx->store, now, key, value);
+}
+void store_set_u8(ModCell& cell, u64 now, std::string_view key, u8 value) {
+    store_set(cell, now, key, decimal(static_cast<unsigned>(value)));
+}
+void store_set_u32(ModCell& cell, u64 now, std::string_view key, u32 value) { store_set(cell, now, key, decimal(value)); }
+void store_set_i64(ModCell& cell, u64 now, std::string_view key, i64 value) { store_set(cell, now, key, decimal(value)); }
+void store_set_u64(ModCell& cell, u64 now, std::string_view key, u64 value) { store_set(cell, now, key, decimal(value)); }
+
+std::optional<std::string> store_get(ModCell& cell, std::string_view key) {
+    auto ctx = cell.borrow();
+    const std::string* v = store_find(ctx->store, key);
+    if (!v)
+        return std::nullopt;
+    return *v;
+}
+
+std::optional<i64> store_get_i64(ModCell& cell, std::string_view key) {
+    auto text = store_get(cell, key);
+    if (!text)
+        return std::nullopt;
+    std::string_view t = trim_white_space(*text);
+    bool negative = false;
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+        negative = t[0] == '-';
+        t.remove_prefix(1);
+    }
+    if (t.empty())
+        return std::nullopt;
+    u64 magnitude = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        if (__builtin_mul_overflow(magnitude, u64{10}, &magnitude) ||
+            __builtin_add_overflow(magnitude, static_cast<u64>(c - '0'), &magnitude))
+            return std::nullopt;
+    }
+    constexpr u64 kMinMagnitude = u64{1} << 63;
+    if (negative) {
+        if (magnitude > kMinMagnitude)
+            return std::nullopt;
+        return magnitude == kMinMagnitude ? static_cast<i64>(-0x7FFFFFFFFFFFFFFF - 1) : -static_cast<i64>(magnitude);
+    }
+    if (magnitude >= kMinMagnitude)
+        return std::nullopt;
+    return static_cast<i64>(magnitude);
+}
+
+Status store_commit(ModCell& cell) {
+    auto ctx = cell.borrow();
+    Status saved = store_save(ctx->store);
+    if (saved.is_ok())
+        ctx->store.changed = 0;
+    return saved;
+}
+
+std::u16string mod_file_path(std::string_view mod_id, std::string_view name) {
+    return wide_path(game_directory(), format("mods\\{}\\{}", mod_id, name));
+}
+
+std::optional<std::string> read_mod_file(std::string_view mod_id, std::string_view name) {
+    return read_file_capped(mod_file_path(mod_id, name), kModFileCap);
+}
+
+void store_load(Store& store) {
+    if (store.entries)
+        return;
+    store.entries.emplace();
+    std::u16string path = mod_file_path(store.mod_id, kStoreFileName);
+    std::optional<std::string> bytes = read_file_capped(path, kModFileCap);
+    if (!bytes) {
+        // Missing is a new store. A file that is there but cannot be read (or is over
+        // the cap) holds the player's state: it is set aside before the first write.
+        store.set_aside_pending = path_exists(path).exists;
+        return;
+    }
+    usize bad = store_parse(utf8_lossy(*bytes), *store.entries);
+    if (bad)
+        log_fmt("store: {} unreadable line(s) in {} ignored", bad, kStoreFileName);
+}
+
+namespace {
+// Moves an unreadable store file to "store.txt.bad" (replacing an older one).
+bool set_unreadable_file_aside(const Store& store) {
+    auto move = game_function<win::MoveFileExWFn>(GameImport::MoveFileExW);
+    if (!move)
+        return false;
+    std::u16string from = mod_file_path(store.mod_id, kStoreFileName);
+    std::u16string to = mod_file_path(store.mod_id, format("{}.bad", kStoreFileName));
+    constexpr u32 kReplaceExisting = 1;
+    if (!move(from.c_str(), to.c_str(), kReplaceExisting))
+        return false;
+    log_fmt("store: {} could not be read; kept it as {}.bad and started a new one", kStoreFileName, kStoreFileName);
+    return true;
+}
+} // namespace
+
+Status store_save(Store& store) {
+    store_load(store);
+    std::string text = store_file_text(*store.entries);
+    std::u16string folder = wide_path(game_directory(), format("mods\\{}", store.mod_id));
+    if (!create_dir(folder))
+        return Error::io("can't create the mod's folder");
+    if (store.set_aside_pending) {
+        if (!set_unreadable_file_aside(store))
+            return Error::io("can't set the unreadable store file aside");
+        store.set_aside_pending = false;
+    }
+    if (!write_file_atomic(mod_file_path(store.mod_id, kStoreFileName), text))
+        return Error::io("can't write the file");
+    return {};
+}
+
+} // namespace ormel

@@ -1,0 +1,24 @@
+// The runtime's part of unloading: the mod's unload hooks, then every layer takes
+// its things off the screen and out of shared memory.
+#include "ormel-rt/log.h"
+#include "ormel/runtime.h"
+
+namespace ormel {
+
+void runtime_unload(RuntimeState& state, u64 now) {
+    {
+        auto ctx = state.context.borrow();
+        ctx->unloading = true;
+    }
+    std::vector<UnloadHook> hooks;
+    hooks.swap(state.unload_hooks);
+    for (UnloadHook& hook : hooks) {
+        Status r = hook.call_once(CallCtx{state.context, now});
+        if (r.is_error())
+            log_fmt("unload hook failed: {}", r.error());
+    }
+    // Menus, images, the phone surface, speech, prompt rows and the bus slot are
+    // released here by their layers.
+}
+
+} // namespace ormel
