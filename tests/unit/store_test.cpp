@@ -1,0 +1,153 @@
+#include <string>
+#include <vector>
+
+#include "host_fixture.h"
+#include "ormel/context.h"
+#include "ormel/store.h"
+#include "standin/game/game_imports.h"
+
+namespace {
+
+using namespace ormel;
+
+std::string all_utf8_text() {
+    // Every byte that can appear in UTF-8 text, plus characters of every length.
+    std::string s;
+    for (int b = 1; b < 0x80; ++b)
+        s.push_back(static_cast<char>(b));
+    s += "\xc3\xa9\xe2\x80\xba\xf0\x9f\x98\x80\\n\\\\";
+    return s;
+}
+
+TEST(StoreText, EscapesRoundTrip) {
+    std::vector<std::pair<std::string, std::string>> entries = {
+        {"ostrel.plain", "value"},
+        {"key\twith\ttabs", "line one\nline two\r\n"},
+        {"back\\slash", "\\t is not a tab"},
+        {"ostrel.every_byte", all_utf8_text()},
+        {"ostrel.empty", ""},
+    };
+    std::string text = store_file_text(entries);
+    EXPECT_EQ(text.rfind("# Ormel store 1\n", 0), 0u);
+    std::vector<std::pair<std::string, std::string>> back;
+    EXPECT_EQ(store_parse(text, back), 0u);
+    EXPECT_EQ(back, entries);
+}
+
+TEST(StoreText, BadLinesDuplicatesAndLineEnds) {
+    std::string text =
+        "# Ormel store 1\r\n\r\n# comment\nostrel.a\t1\r\r\nno tab here\n\tempty key\nostrel.b\tbad \\x escape\n"
+        "ostrel.c\t3\nostrel.a\t2\ntrailing\\\t4\n";
+    std::vector<std::pair<std::string, std::string>> entries;
+    EXPECT_EQ(store_parse(text, entries), 4u);
+    std::vector<std::pair<std::string, std::string>> want = {{"ostrel.a", "2"}, {"ostrel.c", "3"}};
+    EXPECT_EQ(entries, want);
+}
+
+class StoreFiles : public HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        set_link_pointer();
+        standin::GameImports::install();
+        standin::link_game_image(ORMEL_LINK);
+    }
+    ModCell cell{std::string("ormel-test")};
+    std::string path = "mods/ormel-test/store.txt";
+    std::vector<std::string> messages() {
+        std::vector<std::string> out;
+        for (const std::string& l : host().debug_lines()) {
+            usize close = l.find("] ");
+            out.push_back(l.substr(close + 2, l.size() - close - 4));
+        }
+        return out;
+    }
+    void tick_at(u64 now) {
+        auto ctx = cell.borrow();
+        store_write_back(ctx->store, now);
+    }
+};
+
+TEST_F(StoreFiles, WriteBeforeReadKeepsTheFilesKeysAndWritesOnceAfterTheLastChange) {
+    host().write_host_file(path, "# Ormel store 1\nostrel.rep\t40\nostrel.cash\t7\n");
+    store_set(cell, 1000, "ostrel.cash", "8");
+    store_set(cell, 1400, "ostrel.new", "x");
+    store_set(cell, 1800, "ostrel.rep", "41");
+    tick_at(2700);
+    EXPECT_EQ(host().read_host_file(path), "# Ormel store 1\nostrel.rep\t40\nostrel.cash\t7\n");
+    tick_at(2800); // 1000 ms after the third set
+    EXPECT_EQ(host().read_host_file(path), "# Ormel store 1\nostrel.rep\t41\nostrel.cash\t8\nostrel.new\tx\n");
+    EXPECT_FALSE(host().host_file_exists(path + ".tmp"));
+    EXPECT_EQ((*cell.borrow()).store.changed, 0u);
+
+    // A fresh start reads what was written.
+    ModCell again{std::string("ormel-test")};
+    EXPECT_EQ(store_get(again, "ostrel.rep"), std::optional<std::string>("41"));
+    EXPECT_EQ(store_get_i64(again, "ostrel.cash"), std::optional<i64>(8));
+}
+
+TEST_F(StoreFiles, NumbersReadBackAsTheyWereStored) {
+    struct Case {
+        const char* text;
+        std::optional<i64> value;
+    };
+    const Case cases[] = {
+        {" 42 ", 42}, {"+7", 7}, {"-", std::nullopt}, {"", std::nullopt}, {"9223372036854775808", std::nullopt},
+        {"-9223372036854775808", INT64_MIN}, {"12a", std::nullopt}, {"\xe2\x80\x83" "5", 5},
+    };
+    for (const Case& c : cases) {
+        store_set(cell, 0, "n", c.text);
+        EXPECT_EQ(store_get_i64(cell, "n"), c.value) << c.text;
+    }
+    store_set_i64(cell, 0, "min", INT64_MIN);
+    store_set_u64(cell, 0, "max", UINT64_MAX);
+    store_set_u8(cell, 0, "u8", 255);
+    EXPECT_EQ(store_get(cell, "min"), std::optional<std::string>("-9223372036854775808"));
+    EXPECT_EQ(store_get(cell, "max"), std::optional<std::string>("18446744073709551615"));
+    EXPECT_EQ(store_get(cell, "u8"), std::optional<std::string>("255"));
+}
+
+TEST_F(StoreFiles, FailedWriteBackIsLoggedOnceAndCommitKeepsTheMark) {
+    host().write_host_file("mods/placeholder", "");
+    host().write_host_file("mods/ormel-test", "a file where the folder should be");
+    store_set(cell, 0, "k", "v");
+    tick_at(1000);
+    tick_at(5000);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"store: file error: can't create the mod's folder"}));
+    store_set(cell, 6000, "k", "w");
+    Status committed = store_commit(cell);
+    ASSERT_TRUE(committed.is_error());
+    EXPECT_EQ(committed.error().display(), "file error: can't create the mod's folder");
+    EXPECT_EQ((*cell.borrow()).store.changed, 1u);
+}
+
+TEST_F(StoreFiles, BadLinesAreCountedInOneLine) {
+    host().write_host_file(path, "# Ormel store 1\nno tab\n\tv\nk\tback\\xslash\ngood\t1\n");
+    EXPECT_EQ(store_get(cell, "good"), std::optional<std::string>("1"));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"store: 3 unreadable line(s) in store.txt ignored"}));
+}
+
+TEST_F(StoreFiles, UnreadableFileIsSetAsideNotReplaced) {
+    // Over the size cap: the store starts empty, but the player's file must survive.
+    std::string huge(kModFileCap + 1, 'x');
+    host().write_host_file(path, huge);
+    EXPECT_EQ(store_get(cell, "ostrel.rep"), std::nullopt);
+    store_set(cell, 0, "ostrel.rep", "1");
+    ASSERT_TRUE(store_commit(cell).is_ok());
+    EXPECT_EQ(host().read_host_file(path + ".bad").size(), huge.size());
+    EXPECT_EQ(host().read_host_file(path), "# Ormel store 1\nostrel.rep\t1\n");
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{"store: store.txt could not be read; kept it as store.txt.bad and started a new one"}));
+}
+
+TEST_F(StoreFiles, FailedMoveStillWritesTheStoreAndLeavesNoTemporaryFile) {
+    host().write_host_file(path, "# Ormel store 1\nostrel.rep\t40\n");
+    store_set(cell, 0, "ostrel.rep", "41");
+    standin::GameImports::fail_moves(true);
+    EXPECT_TRUE(store_commit(cell).is_ok());
+    standin::GameImports::fail_moves(false);
+    EXPECT_EQ(host().read_host_file(path), "# Ormel store 1\nostrel.rep\t41\n");
+    EXPECT_FALSE(host().host_file_exists(path + ".tmp"));
+}
+
+} // namespace
