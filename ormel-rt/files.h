@@ -1,0 +1,49 @@
+// File operations every part of the library uses: the game folder, paths, and
+// reads and writes through the host's file functions and the game's imports.
+// None of them logs; callers report failures in their own words.
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ormel-rt/base.h"
+
+namespace ormel {
+
+// Longest game executable path taken, in UTF-16 units (a longer one may have been cut).
+inline constexpr u32 kGamePathCapacity = 520;
+
+// The folder of the game executable with its trailing separator; empty when the
+// host cannot tell (files are then looked for relative to the current folder).
+std::u16string game_directory();
+
+// The pieces, then the UTF-8 tail, with no separator added: tails carry their own.
+std::u16string wide_path(std::initializer_list<std::u16string_view> pieces, std::string_view tail);
+inline std::u16string wide_path(std::u16string_view piece, std::string_view tail) { return wide_path({piece}, tail); }
+
+// The host's CreateFileW with full sharing and normal attributes; null when it fails.
+void* create_file(const std::u16string& path, u32 access, u32 disposition);
+
+struct PathState {
+    bool exists = false;
+    u32 attributes = 0;
+};
+// Missing as well when the game's GetFileAttributesW is unavailable.
+PathState path_exists(const std::u16string& path);
+
+// True when the path is a folder afterwards; only the last level is created.
+bool create_dir(const std::u16string& path);
+
+// Deletes the file and answers whether the path still exists afterwards.
+bool delete_file(const std::u16string& path);
+
+// The whole file, or none when it is missing, unreadable or longer than `cap` bytes.
+std::optional<std::string> read_file_capped(const std::u16string& path, u64 cap);
+
+// Writes to path + ".tmp" and moves that over the target; when that cannot be done
+// the target is written directly. No ".tmp" is left behind.
+bool write_file_atomic(const std::u16string& path, std::string_view bytes);
+
+} // namespace ormel

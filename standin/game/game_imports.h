@@ -1,0 +1,51 @@
+// The stand-in game's import slots: where the game's loader would have left the
+// addresses of the Windows functions it imports, filled here with stand-ins.
+//
+// Natively the functions are POSIX-backed (Windows paths mapped through the native
+// host's game folder); in the Windows stand-in host the slots hold the real
+// kernel32 functions, with a MoveFileExW that can be told to fail.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "ormel-rt/link.h"
+
+namespace standin {
+
+// The game's own record of its slots, kept apart from the library's table so that
+// a test can compare the two entry by entry.
+inline constexpr std::array<std::uint32_t, 12> kGameImportSlots = {
+    0x6793950, // GetFileAttributesW
+    0x67938F8, // CreateDirectoryW
+    0x6793908, // DeleteFileW
+    0x6793D88, // MoveFileExW
+    0x6793920, // FindFirstFileW
+    0x6793928, // FindNextFileW
+    0x6793918, // FindClose
+    0x6793A68, // VirtualAlloc
+    0x6793A78, // VirtualQueryEx
+    0x67934A8, // GetCurrentProcess
+    0x6793540, // LoadLibraryExW
+    0x6793538, // LoadLibraryExA
+};
+
+class GameImports {
+public:
+    // Commits the slots' pages of the game image and fills the slots (at `slots`,
+    // the game's own RVAs by default). Resets the counters and injected failures.
+    static void install(const std::array<std::uint32_t, 12>& slots = kGameImportSlots);
+    // Leaves one slot as a game that does not import the function would.
+    static void clear_slot(ormel::GameImport which);
+
+    // MoveFileExW fails while this is on.
+    static void fail_moves(bool on);
+    static std::uint32_t move_calls();
+    static std::uint32_t last_move_flags();
+    static std::uint32_t create_directory_calls();
+};
+
+// Points the block's image base at the stand-in game image.
+void link_game_image(ormel::LinkBlock& block);
+
+} // namespace standin
