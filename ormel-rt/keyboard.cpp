@@ -9,11 +9,13 @@ namespace ormel {
 
 namespace {
 
-constinit std::atomic<const testing_only::KeyboardWindows*> g_windows_override{nullptr};
+constinit std::atomic<const Win32Table*> g_table_override{nullptr};
 
-// The functions in use, or null when Windows is not reachable.
-const testing_only::KeyboardWindows* keyboard_windows() {
-    return g_windows_override.load(std::memory_order_acquire);
+// The Windows functions in use, or null when Windows is not reachable.
+const Win32Table* keyboard_functions() {
+    if (const Win32Table* t = g_table_override.load(std::memory_order_acquire))
+        return t;
+    return win32_table();
 }
 
 // An address taken from the game counts only when it is 8-aligned and in the user range.
@@ -50,9 +52,9 @@ bool read_game_key_state(KeySnapshot& out) {
 
     const usize half_words = game_build::kKeyStateHalfBytes / 8;
     const usize first = (index & 1) ? half_words : 0;
-    for (usize w = 0; w < half_words; ++w)
-        for (usize b = 0; b < 8; ++b)
-            out.bytes[w * 8 + b] = u8(copy[first + w] >> (8 * b));
+    // The words hold the bytes in memory order (little-endian), so the half copies as is.
+    static_assert(sizeof(out.bytes) == half_words * 8);
+    __builtin_memcpy(out.bytes.data(), &copy[first], sizeof(out.bytes));
     return true;
 }
 
@@ -66,7 +68,7 @@ bool family_down(const KeySnapshot& snapshot, u8 vk) {
 } // namespace
 
 bool game_window_focused() {
-    const testing_only::KeyboardWindows* w = keyboard_windows();
+    const Win32Table* w = keyboard_functions();
     if (w == nullptr || w->get_foreground_window == nullptr || w->get_window_thread_process_id == nullptr ||
         w->get_current_process_id == nullptr)
         return false;
@@ -81,7 +83,7 @@ bool game_window_focused() {
 KeySnapshot keyboard_snapshot() {
     KeySnapshot snapshot;
     if (game_window_focused()) {
-        const testing_only::KeyboardWindows* w = keyboard_windows();
+        const Win32Table* w = keyboard_functions();
         if (w != nullptr && w->get_async_key_state != nullptr)
             for (i32 vk = 8; vk <= 254; ++vk)
                 if (w->get_async_key_state(vk) < 0)
@@ -133,9 +135,7 @@ void held_keyboard_keys(KeyboardTracker& tracker, const KeySnapshot& snapshot) {
 }
 
 namespace testing_only {
-void set_keyboard_windows(const KeyboardWindows* functions) {
-    g_windows_override.store(functions, std::memory_order_release);
-}
+void use_keyboard_functions(const Win32Table* table) { g_table_override.store(table, std::memory_order_release); }
 } // namespace testing_only
 
 } // namespace ormel

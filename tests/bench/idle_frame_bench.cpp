@@ -1,0 +1,65 @@
+// One idle frame of the framework: running with a registered mod, no key pressed,
+// no task due. This is the cost the library adds to every call of the game's
+// cheat-input handler.
+#include <benchmark/benchmark.h>
+
+#include "ormel-rt/game_build_entities.h"
+#include "ormel-rt/game_build_input.h"
+#include "ormel/runtime.h"
+#include "standin/game/game_image.h"
+#include "standin/game/game_imports.h"
+#include "standin/host/native_host.h"
+#include "standin/host/register_probe.h"
+
+extern "C" ORMEL_MSABI ormel::u64 ormel_input_hook();
+
+namespace {
+
+using namespace ormel;
+
+void bench_mod(Registrar& r) {
+    const char* names[] = {"menu", "ostrel_scan", "ostrel_backup", "ostrel_dismiss", "ostrel_yes", "ostrel_no",
+                           "ostrel_chat", "ostrel_stop"};
+    u8 key = 30; // A, B, C, ...
+    for (const char* name : names)
+        r.register_action(name, {KeyBinding{0, 0, 0, key++}}, [](const CallCtx&) { return Status(); });
+    r.add_start_hook([](const CallCtx& c) {
+        auto ctx = c.context.borrow();
+        // Timers of a running mod, none due during the measurement.
+        for (u64 delay : {1000000000ull, 2000000000ull, 3000000000ull})
+            schedule_timer(ctx->schedule, c.now + delay, [](const CallCtx&, u64 now) { return TimerAnswer::at(now + 1); });
+        return Status();
+    });
+}
+
+void IdleFrame(benchmark::State& bench) {
+    standin::NativeHost host;
+    host.fill();
+    standin::GameImports::install();
+    standin::link_game_image(ORMEL_LINK);
+    auto& image = standin::GameImage::instance();
+    image.commit(game_build::kKeyStateHalvesOffset, 0x400);
+    image.commit(game_build::kPlayerPedPointer, 8);
+    *image.at<u64>(game_build::kPlayerPedPointer) = 0x10000; // the player exists
+    host.set_continuation(reinterpret_cast<u64>(&standin_probe_handler));
+    testing_only::set_registration(bench_mod);
+    ProbeRegs regs{1, 2, 3, 4, 0, 0, 0, 0};
+    void* hook = reinterpret_cast<void*>(&ormel_input_hook);
+    standin_probe_call(&regs, hook); // start-up
+    standin_probe_call(&regs, hook); // start hook
+    for (auto _ : bench) {
+        host.advance_us(16);
+        benchmark::DoNotOptimize(standin_probe_call(&regs, hook));
+    }
+    testing_only::set_registration(nullptr);
+    testing_only::reset_runtime_cells();
+}
+BENCHMARK(IdleFrame);
+// A fixed number of frames, for instruction counts under callgrind:
+//   valgrind --tool=callgrind --toggle-collect=ormel_input_hook_entry
+//       ormel_bench --benchmark_filter=IdleFrame/iterations:20000
+BENCHMARK(IdleFrame)->Iterations(20000);
+
+} // namespace
+
+BENCHMARK_MAIN();
