@@ -28,7 +28,7 @@ target_link_libraries(ormel_tests PRIVATE ormel_standin GTest::gtest GTest::gtes
 gtest_discover_tests(ormel_tests DISCOVERY_TIMEOUT 60)
 
 # The demo: the library in the native stand-in host.
-add_executable(ormel_demo ${CMAKE_SOURCE_DIR}/standin/demo/native_demo.cpp)
+add_executable(ormel_demo ${CMAKE_SOURCE_DIR}/standin/demo/native_demo.cpp ${CMAKE_SOURCE_DIR}/standin/demo/demo_session.cpp)
 target_compile_options(ormel_demo PRIVATE ${ORMEL_WARNINGS})
 target_link_libraries(ormel_demo PRIVATE ormel_standin)
 

@@ -42,6 +42,7 @@ add_dependencies(ormel_host ormel_vellmark)
 file(GLOB ORMEL_WIN_LIB_SCENARIOS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/standin/host/win/lib_scenarios/*.cpp)
 add_executable(ormel_wintests ${ORMEL_WIN_HOST_SOURCES} ${ORMEL_WIN_LIB_SCENARIOS}
   ${CMAKE_SOURCE_DIR}/standin/host/win/inproc/inproc_link.cpp
+  ${CMAKE_SOURCE_DIR}/standin/host/win/inproc/demo_session_win.cpp ${CMAKE_SOURCE_DIR}/standin/demo/demo_session.cpp
   ${CMAKE_SOURCE_DIR}/standin/host/register_probe.S ${CMAKE_SOURCE_DIR}/standin/host/register_probe.cpp
   ${ORMEL_LIBRARY_SOURCES} ${ORMEL_LIBRARY_ASM} ${ORMEL_GENERATED_SOURCES})
 list(REMOVE_DUPLICATES ORMEL_WIN_HOST_SOURCES)

@@ -422,6 +422,8 @@ void NativeHost::fill(LinkBlock& b) {
     b.filled = 1;
 }
 
+void NativeHost::set_embedded_settings(std::string text) { state_->options.embedded_settings = std::move(text); }
+
 void NativeHost::set_continuation(u64 address) { ORMEL_LINK.hook_continuation = address; }
 
 void NativeHost::advance_ms(u64 ms) { state_->micros += ms * 1000; }

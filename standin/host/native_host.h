@@ -48,6 +48,7 @@ public:
     void fill(ormel::LinkBlock& block);
     void fill() { fill(ORMEL_LINK); }
     void set_continuation(u64 address);
+    void set_embedded_settings(std::string text);
 
     // Clock.
     void advance_ms(u64 ms);

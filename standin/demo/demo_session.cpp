@@ -1,0 +1,111 @@
+#include "standin/demo/demo_session.h"
+
+#include <cstdio>
+#include <thread>
+
+#include "ormel-rt/game_build_entities.h"
+#include "ormel-rt/game_build_input.h"
+#include "ormel-rt/log.h"
+#include "ormel/runtime.h"
+#include "ormel/store.h"
+#include "standin/game/game_image.h"
+#include "standin/game/game_imports.h"
+#include "standin/host/register_probe.h"
+
+extern "C" {
+ORMEL_MSABI ormel::i32 ormel_queue_action(const ormel::u8* name, ormel::u64 len);
+ORMEL_MSABI ormel::i32 ormel_unload();
+ORMEL_MSABI ormel::u64 ormel_input_hook();
+}
+
+namespace standin {
+
+namespace {
+
+using namespace ormel;
+
+constexpr u8 kVkF5 = 0x74;
+int g_recruits = 0;
+
+void say(const char* text) {
+    std::printf("demo: %s\n", text);
+    std::fflush(stdout);
+}
+
+// A small mod of the demo's own, registered through the same registrar as a real one.
+void demo_mod(Registrar& r) {
+    r.description = "demo session";
+    r.register_action("recruit", {KeyBinding{1, 0, 0, 75}}, [](const CallCtx& c) {
+        ++g_recruits;
+        store_set_u32(c.context, c.now, "demo.recruits", static_cast<u32>(g_recruits));
+        log_fmt("demo: recruited soldier number {} at {} ms", g_recruits, c.now);
+        return Status();
+    });
+    r.register_action("report", {}, [](const CallCtx& c) {
+        log_fmt("demo: report asked for from another thread; {} recruit(s) so far", g_recruits);
+        return store_commit(c.context);
+    });
+    r.add_start_hook([](const CallCtx& c) {
+        log_line("demo: the player exists; the mod schedules its one-second tick");
+        auto ctx = c.context.borrow();
+        schedule_timer(ctx->schedule, c.now + 1000, [n = 0](const CallCtx&, u64 now) mutable {
+            log_fmt("demo: mod tick {} at {} ms", ++n, now);
+            return n < 3 ? TimerAnswer::at(now + 1000) : TimerAnswer::stop();
+        });
+        return Status();
+    });
+}
+
+void set_f5(bool down) {
+    auto& image = GameImage::instance();
+    // The flip index stays 0: the first half is the current key state.
+    image.at<u8>(game_build::kKeyStateHalvesOffset)[kVkF5] = down ? 0x80 : 0;
+}
+
+} // namespace
+
+int run_demo_session(const DemoHost& host) {
+    say("the framework with a small demo mod, on a virtual clock");
+    // The game folder as a player has it: the mods folder beside the game holds the mod's files.
+    host.write_game_file("mods/ormel_vellmark.toml", "[mod]\n");
+    host.write_game_file("ormel.toml", "[ormel]\nlanguage = \"de_DE.UTF-8\"\n[keys]\nrecruit = \"F5\"\n");
+    host.fill_link("[ormel]\nlog_file = true\n");
+    GameImports::install();
+    link_game_image(ORMEL_LINK);
+    auto& image = GameImage::instance();
+    image.commit(game_build::kKeyStateHalvesOffset, 0x400);
+    image.commit(game_build::kPlayerPedPointer, 8);
+    *image.at<u64>(game_build::kPlayerPedPointer) = 0x10000;
+    ORMEL_LINK.hook_continuation = reinterpret_cast<u64>(&standin_probe_handler);
+    testing_only::set_registration(demo_mod);
+
+    ProbeRegs regs{1, 2, 3, 4, 0, 0, 0, 0};
+    void* hook = reinterpret_cast<void*>(&ormel_input_hook);
+    std::thread other;
+    for (u64 t = 0; t <= 3600; t += 16) {
+        if (t == 496)
+            say("the player presses F5 (bound through ormel.toml)");
+        if (t >= 496 && t < 560)
+            set_f5(true);
+        if (t == 560)
+            set_f5(false);
+        if (t == 1200)
+            other = std::thread([] {
+                i32 r = ormel_queue_action(reinterpret_cast<const u8*>("report"), 6);
+                std::printf("demo: another thread queued \"report\": %d\n", r);
+                std::fflush(stdout);
+            });
+        if (t == 1216)
+            other.join();
+        standin_probe_call(&regs, hook);
+        host.advance_ms(16);
+    }
+    say("the host unloads the mod");
+    i32 unloaded = ormel_unload();
+    testing_only::set_registration(nullptr);
+    std::string store = host.read_game_file("mods/ormel-vellmark/store.txt");
+    std::printf("demo: ormel_unload() = %d; mods\\ormel-vellmark\\store.txt holds:\n%s", unloaded, store.c_str());
+    return unloaded == 0 && g_recruits == 1 && !store.empty() ? 0 : 1;
+}
+
+} // namespace standin

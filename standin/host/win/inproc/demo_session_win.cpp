@@ -1,0 +1,46 @@
+// The demo session inside the library test program (the library's sources built
+// into the Windows stand-in host), so a demo mod can run without shipping it in the DLL.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "standin/demo/demo_session.h"
+#include "standin/host/win/win_host.h"
+
+namespace {
+
+std::wstring windows_relative(const std::string& rel) {
+    std::wstring w(rel.begin(), rel.end());
+    for (wchar_t& c : w)
+        if (c == L'/')
+            c = L'\\';
+    return w;
+}
+
+void run(winhost::Host& host) {
+    host.options().echo_debug = true;
+    standin::DemoHost demo;
+    demo.fill_link = [&](const std::string& embedded) {
+        host.options().embedded_settings = embedded;
+        winhost::link_in_process(host);
+    };
+    demo.advance_ms = [&](std::uint64_t ms) { host.advance_ms(ms); };
+    demo.write_game_file = [&](const std::string& rel, const std::string& bytes) {
+        std::filesystem::path path(host.game_dir() + windows_relative(rel));
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+    };
+    demo.read_game_file = [&](const std::string& rel) {
+        std::ifstream in(std::filesystem::path(host.game_dir() + windows_relative(rel)), std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    if (standin::run_demo_session(demo) != 0)
+        winhost::check_failed(__FILE__, __LINE__, "the demo session did not behave");
+}
+
+winhost::ScenarioRegistrar demo_session_registrar("demo_session", run);
+
+} // namespace
