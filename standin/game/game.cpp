@@ -1,0 +1,330 @@
+#include "standin/game/game.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "standin/game/game_image.h"
+#include "standin/game/game_state.h"
+
+namespace standin {
+
+namespace {
+
+using std::uint32_t;
+using std::uint64_t;
+
+Game* g_current = nullptr;
+Game::State* g_state = nullptr;
+uint64_t g_heap_high = 0; // heap bytes handed out by any game so far
+
+uint64_t data_rva(layout::Data d) { return layout::kData[static_cast<int>(d)].rva; }
+
+template <typename T>
+void poke(uint64_t address, T value) {
+    std::memcpy(reinterpret_cast<void*>(address), &value, sizeof value);
+}
+
+uint32_t method_rva(layout::Fn fn) { return layout::kFunctions[static_cast<int>(fn)].rva; }
+
+// Each kind's move and turn methods.
+constexpr layout::Fn kMoveOf[4] = {layout::Fn::MovePed, layout::Fn::MoveVehicle, layout::Fn::MoveObject,
+                                   layout::Fn::MoveBuilding};
+constexpr layout::Fn kTurnOf[4] = {layout::Fn::TurnPed, layout::Fn::TurnVehicle, layout::Fn::TurnObject,
+                                   layout::Fn::TurnBuilding};
+
+} // namespace
+
+Game::State& game_state() {
+    if (!g_state) {
+        std::fprintf(stderr, "stand-in game: the library called the game while no game is installed\n");
+        std::abort();
+    }
+    return *g_state;
+}
+
+uint64_t Game::State::heap_alloc(uint64_t size) {
+    const uint64_t at = (heap_next + 15) & ~uint64_t{15};
+    if (at + size > base + layout::kHeapEnd) {
+        std::fprintf(stderr, "stand-in game: the heap area is full\n");
+        std::abort();
+    }
+    heap_next = at + size;
+    const uint64_t used = heap_next - (base + layout::kHeapRva);
+    if (used > g_heap_high) {
+        GameImage::instance().commit(layout::kHeapRva + g_heap_high, used - g_heap_high);
+        g_heap_high = used;
+    }
+    std::memset(reinterpret_cast<void*>(at), 0, size);
+    return at;
+}
+
+EntityState* Game::State::by_object(uint64_t object) {
+    for (auto& [id, e] : entities)
+        if (e.ref.object == object)
+            return &e;
+    return nullptr;
+}
+
+EntityState* Game::State::by_id(uint32_t id) {
+    auto it = entities.find(id);
+    return it == entities.end() ? nullptr : &it->second;
+}
+
+uint64_t Game::State::seat_component(EntityState& e) {
+    if (!e.seat_component) {
+        e.seat_component = heap_alloc(sizeof(layout::SeatComponent));
+        reinterpret_cast<layout::SeatComponent*>(e.seat_component)->seat_record = heap_alloc(sizeof(layout::SeatRecord));
+    }
+    return e.seat_component;
+}
+
+uint64_t Game::State::ped_record(EntityState& e) {
+    if (!e.ped_record)
+        e.ped_record = heap_alloc(sizeof(layout::PedRecord));
+    return e.ped_record;
+}
+
+Fault Game::State::fault(std::string_view name) const {
+    auto it = faults.find(name);
+    return it == faults.end() ? Fault::None : it->second;
+}
+
+void Game::State::enter(std::string_view name, std::vector<uint64_t> args) {
+    if (std::this_thread::get_id() != game_thread) {
+        ++foreign_thread_calls;
+        std::fprintf(stderr, "stand-in game: %.*s called from a thread other than the game's\n",
+                     static_cast<int>(name.size()), name.data());
+    }
+    calls.push_back({std::string(name), std::move(args)});
+}
+
+Game::Game(GameOptions options) : state_(std::make_unique<State>()) {
+    if (g_current) {
+        std::fprintf(stderr, "stand-in game: only one game at a time\n");
+        std::abort();
+    }
+    State& s = *state_;
+    s.options = std::move(options);
+    s.base = GameImage::instance().base();
+    s.game_thread = std::this_thread::get_id();
+    g_current = this;
+    g_state = &s;
+    install_fault_reporter(s.base, GameImage::kSize);
+
+    // The heap starts over; what earlier games left there is cleared.
+    GameImage::instance().commit(layout::kHeapRva, g_heap_high ? g_heap_high : 1);
+    std::memset(at<void>(layout::kHeapRva), 0, g_heap_high);
+    s.heap_next = s.base + layout::kHeapRva;
+
+    write_image(s);
+    for (const layout::FunctionSlot& f : layout::kFunctions)
+        s.known_names.insert(f.name);
+    for (const CommandEntry& c : s.commands)
+        s.known_names.insert(c.name);
+
+    const uint32_t capacity[5] = {s.options.ped_capacity, s.options.vehicle_capacity, s.options.object_capacity,
+                                  s.options.building_capacity, s.options.model_info_capacity};
+    const layout::Data pool_slot[5] = {layout::Data::PedPool, layout::Data::VehiclePool, layout::Data::ObjectPool,
+                                       layout::Data::BuildingPool, layout::Data::ModelInfoPool};
+    for (int i = 0; i < 5; ++i) {
+        PoolState& p = s.pools[i];
+        p.capacity = capacity[i];
+        p.item_size = s.options.item_size;
+        p.record = s.heap_alloc(sizeof(layout::PoolRecord));
+        p.items = s.heap_alloc(uint64_t{p.capacity} * p.item_size);
+        p.flags = s.heap_alloc(uint64_t{p.capacity} * 4);
+        p.generation.assign(p.capacity, 0);
+        p.used.assign(p.capacity, false);
+        auto* r = reinterpret_cast<layout::PoolRecord*>(p.record);
+        r->items = p.items;
+        r->item_size = p.item_size;
+        r->item_count = p.capacity;
+        r->flags = p.flags;
+        r->live_mask = layout::kLiveBits;
+        if (i < 4) {
+            p.methods = s.heap_alloc(layout::kMethodTableBytes);
+            poke<uint64_t>(p.methods + layout::kMoveSlot, s.base + method_rva(kMoveOf[i]));
+            poke<uint64_t>(p.methods + layout::kTurnSlot, s.base + method_rva(kTurnOf[i]));
+        }
+        GameImage::instance().commit(data_rva(pool_slot[i]), 8);
+        poke<uint64_t>(s.base + data_rva(pool_slot[i]), p.record);
+    }
+    GameImage::instance().commit(data_rva(layout::Data::PlayerPed), 8);
+    poke<uint64_t>(s.base + data_rva(layout::Data::PlayerPed), 0);
+}
+
+Game::~Game() {
+    if (g_current == this) {
+        g_current = nullptr;
+        g_state = nullptr;
+    }
+}
+
+Game* Game::current() { return g_current; }
+
+uint64_t Game::base() const { return state_->base; }
+
+EntityRef Game::spawn(Kind kind, const EntitySpec& spec) {
+    State& s = *state_;
+    PoolState& p = s.pools[static_cast<int>(kind)];
+    uint32_t index = 0;
+    while (index < p.capacity && p.used[index])
+        ++index;
+    if (index == p.capacity) {
+        std::fprintf(stderr, "stand-in game: pool %d is full\n", static_cast<int>(kind));
+        std::abort();
+    }
+    p.used[index] = true;
+    p.generation[index] = (p.generation[index] + 1) & layout::kGenerationMask;
+    reinterpret_cast<uint32_t*>(p.flags)[index] = layout::kLiveBits | p.generation[index] << layout::kGenerationShift;
+
+    EntityState e;
+    e.ref = {kind, index, p.items + uint64_t{index} * p.item_size, s.next_id++};
+    std::memset(reinterpret_cast<void*>(e.ref.object), 0, p.item_size);
+    auto& o = *reinterpret_cast<layout::GameObject*>(e.ref.object);
+    o.methods = p.methods;
+    o.id = e.ref.id;
+    e.velocity = spec.velocity;
+    e.health = spec.health;
+    e.max_health = spec.max_health;
+    e.handle_word = uint64_t{e.ref.id} << 8 | 0x0A;
+    if (spec.physics && kind != Kind::Building)
+        e.physics = s.heap_alloc(0x40);
+    place_entity(e, spec.position, spec.heading);
+    s.entities[e.ref.id] = e;
+    return e.ref;
+}
+
+void Game::remove(const EntityRef& entity) {
+    State& s = *state_;
+    PoolState& p = s.pools[static_cast<int>(entity.kind)];
+    p.used[entity.index] = false;
+    reinterpret_cast<uint32_t*>(p.flags)[entity.index] = p.generation[entity.index] << layout::kGenerationShift;
+    s.entities.erase(entity.id);
+    if (*at<uint64_t>(data_rva(layout::Data::PlayerPed)) == entity.object)
+        set_player(nullptr);
+}
+
+void Game::set_player(const EntityRef* ped) {
+    *at<uint64_t>(data_rva(layout::Data::PlayerPed)) = ped ? ped->object : 0;
+}
+
+void Game::seat(const EntityRef& ped, const EntityRef& vehicle, SeatWay way) {
+    unseat(ped);
+    State& s = *state_;
+    EntityState& e = s.entities.at(ped.id);
+    if (way == SeatWay::SeatComponent) {
+        auto* record = reinterpret_cast<layout::SeatRecord*>(
+            reinterpret_cast<layout::SeatComponent*>(s.seat_component(e))->seat_record);
+        record->flags |= layout::kSeatedFlag;
+        record->vehicle_id = vehicle.id;
+    } else {
+        auto* record = reinterpret_cast<layout::PedRecord*>(s.ped_record(e));
+        record->flags |= layout::kInVehicleFlag;
+        record->vehicle = vehicle.object | 0x5; // the game keeps tags in the low bits
+    }
+}
+
+void Game::unseat(const EntityRef& ped) {
+    EntityState& e = state_->entities.at(ped.id);
+    if (e.seat_component) {
+        auto* c = reinterpret_cast<layout::SeatComponent*>(e.seat_component);
+        if (c->seat_record)
+            reinterpret_cast<layout::SeatRecord*>(c->seat_record)->flags &= ~layout::kSeatedFlag;
+    }
+    if (e.ped_record) {
+        auto* r = reinterpret_cast<layout::PedRecord*>(e.ped_record);
+        r->flags &= ~layout::kInVehicleFlag;
+        r->vehicle = 0;
+    }
+}
+
+void Game::step(uint64_t ms) {
+    const float dt = static_cast<float>(ms) / 1000.0f;
+    for (auto& [id, e] : state_->entities) {
+        if (!e.physics)
+            continue;
+        Vec p = position(e.ref);
+        p.x += e.velocity.x * dt;
+        p.y += e.velocity.y * dt;
+        p.z += e.velocity.z * dt;
+        place_entity(e, p, heading(e.ref));
+    }
+    state_->controls_held_back.clear();
+}
+
+layout::GameObject& Game::object(const EntityRef& e) const {
+    return *reinterpret_cast<layout::GameObject*>(e.object);
+}
+
+Vec Game::position(const EntityRef& e) const {
+    const auto& o = object(e);
+    return {o.sector_x * layout::kSectorSize + o.in_sector_x, o.sector_y * layout::kSectorSize + o.in_sector_y, o.z};
+}
+
+float Game::heading(const EntityRef& e) const {
+    const auto& o = object(e);
+    return std::atan2(-o.forward[0], o.forward[1]);
+}
+
+Vec Game::velocity(const EntityRef& e) const { return state_->entities.at(e.id).velocity; }
+
+void Game::set_health(const EntityRef& e, float current, float maximum) {
+    EntityState& s = state_->entities.at(e.id);
+    s.health = current;
+    s.max_health = maximum;
+}
+
+uint64_t Game::physics_record(const EntityRef& e) const { return state_->entities.at(e.id).physics; }
+
+uint32_t Game::flag_word(const EntityRef& e) const {
+    return reinterpret_cast<const uint32_t*>(state_->pools[static_cast<int>(e.kind)].flags)[e.index];
+}
+
+uint32_t Game::group_of(const EntityRef& ped) const { return state_->entities.at(ped.id).group; }
+uint32_t Game::default_group_of(const EntityRef& ped) const { return state_->entities.at(ped.id).default_group; }
+
+layout::PoolRecord& Game::pool_record(uint32_t pool_index) const {
+    return *reinterpret_cast<layout::PoolRecord*>(state_->pools[pool_index].record);
+}
+
+void Game::set_profile_stat(uint32_t value_hash, std::int32_t value) { state_->profile_stats[value_hash] = value; }
+std::int32_t Game::profile_stat(uint32_t value_hash) const {
+    auto it = state_->profile_stats.find(value_hash);
+    return it == state_->profile_stats.end() ? 0 : it->second;
+}
+void Game::know_group(uint32_t group_hash) { state_->known_groups.insert(group_hash); }
+void Game::set_control_active(uint32_t control_hash, bool active) { state_->controls_active[control_hash] = active; }
+bool Game::control_held_back(uint32_t control_hash) const { return state_->controls_held_back.count(control_hash) != 0; }
+
+uint64_t Game::hashed_handler_rva(uint64_t hash) const {
+    auto it = state_->hashed_rva.find(hash);
+    return it == state_->hashed_rva.end() ? 0 : it->second;
+}
+
+const std::vector<GameCall>& Game::calls() const { return state_->calls; }
+
+std::vector<GameCall> Game::calls_named(std::string_view name) const {
+    std::vector<GameCall> out;
+    for (const GameCall& c : state_->calls)
+        if (c.name == name)
+            out.push_back(c);
+    return out;
+}
+
+void Game::clear_calls() { state_->calls.clear(); }
+
+void Game::set_fault(std::string_view name, Fault fault) {
+    if (!state_->known_names.count(name)) {
+        std::fprintf(stderr, "stand-in game: no function or command named %.*s\n", static_cast<int>(name.size()),
+                     name.data());
+        std::abort();
+    }
+    state_->faults[std::string(name)] = fault;
+}
+
+uint64_t Game::foreign_thread_calls() const { return state_->foreign_thread_calls; }
+
+} // namespace standin

@@ -1,0 +1,285 @@
+// The stand-in game's functions and script commands: what the jump stubs and the
+// command handlers land in. Each logs its call, checks its thread, honours its
+// fault switch and then does its small piece of simulation.
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "standin/game/game_state.h"
+
+namespace standin {
+
+namespace {
+
+using std::uint32_t;
+using std::uint64_t;
+using layout::Fn;
+
+uint64_t bits(float f) { return std::bit_cast<uint32_t>(f); }
+
+// The record lookups' answer under a fault, or none.
+bool faulted_lookup(Game::State& s, std::string_view name, uint64_t& answer) {
+    switch (s.fault(name)) {
+    case Fault::None: return false;
+    case Fault::AnswerZero: answer = 0; return true;
+    case Fault::AnswerBadAddress: answer = s.bad_address(); return true;
+    }
+    return false;
+}
+
+void write_position(const EntityState& e, const float* p);
+void write_heading(const EntityState& e, float h);
+
+ORMEL_MSABI void script_handle_of_object(uint64_t object, uint64_t* words, uint32_t count) {
+    auto& s = game_state();
+    s.enter("script_handle_of_object", {object, count});
+    if (s.fault("script_handle_of_object") != Fault::None)
+        return;
+    if (EntityState* e = s.by_object(object)) {
+        words[0] = e->handle_word;
+        words[1] = static_cast<uint64_t>(e->ref.kind) + 1;
+    }
+}
+
+ORMEL_MSABI uint64_t object_of_script_handle(const uint64_t* words) {
+    auto& s = game_state();
+    s.enter("object_of_script_handle", {words[0], words[1]});
+    uint64_t answer;
+    if (faulted_lookup(s, "object_of_script_handle", answer))
+        return answer;
+    for (auto& [id, e] : s.entities)
+        if (e.handle_word == words[0] && static_cast<uint64_t>(e.ref.kind) + 1 == words[1])
+            return e.ref.object;
+    return 0;
+}
+
+ORMEL_MSABI uint64_t physics_of_id(uint32_t id) {
+    auto& s = game_state();
+    s.enter("physics_of_id", {id});
+    uint64_t answer;
+    if (faulted_lookup(s, "physics_of_id", answer))
+        return answer;
+    EntityState* e = s.by_id(id);
+    return e ? e->physics : 0;
+}
+
+EntityState* by_physics(Game::State& s, uint64_t physics) {
+    for (auto& [id, e] : s.entities)
+        if (physics != 0 && e.physics == physics)
+            return &e;
+    return nullptr;
+}
+
+ORMEL_MSABI void read_velocity(uint64_t physics, float* out) {
+    auto& s = game_state();
+    s.enter("read_velocity", {physics});
+    if (s.fault("read_velocity") != Fault::None)
+        return;
+    if (EntityState* e = by_physics(s, physics)) {
+        out[0] = e->velocity.x;
+        out[1] = e->velocity.y;
+        out[2] = e->velocity.z;
+    }
+}
+
+ORMEL_MSABI void write_velocity(uint64_t physics, const float* v) {
+    auto& s = game_state();
+    s.enter("write_velocity", {physics, bits(v[0]), bits(v[1]), bits(v[2]), bits(v[3])});
+    if (s.fault("write_velocity") != Fault::None)
+        return;
+    if (EntityState* e = by_physics(s, physics))
+        e->velocity = {v[0], v[1], v[2]};
+}
+
+ORMEL_MSABI void read_health(uint64_t object, float* current, float* maximum) {
+    auto& s = game_state();
+    s.enter("read_health", {object});
+    if (s.fault("read_health") != Fault::None)
+        return;
+    if (EntityState* e = s.by_object(object)) {
+        *current = e->health;
+        *maximum = e->max_health;
+    }
+}
+
+ORMEL_MSABI uint64_t seat_component_of_id(uint32_t id) {
+    auto& s = game_state();
+    s.enter("seat_component_of_id", {id});
+    uint64_t answer;
+    if (faulted_lookup(s, "seat_component_of_id", answer))
+        return answer;
+    EntityState* e = s.by_id(id);
+    return e && e->ref.kind == Kind::Ped ? s.seat_component(*e) : 0;
+}
+
+ORMEL_MSABI uint64_t vehicle_of_id(uint32_t id) {
+    auto& s = game_state();
+    s.enter("vehicle_of_id", {id});
+    uint64_t answer;
+    if (faulted_lookup(s, "vehicle_of_id", answer))
+        return answer;
+    EntityState* e = s.by_id(id);
+    return e && e->ref.kind == Kind::Vehicle ? e->ref.object : 0;
+}
+
+ORMEL_MSABI uint64_t ped_record_of_id(uint32_t id) {
+    auto& s = game_state();
+    s.enter("ped_record_of_id", {id});
+    uint64_t answer;
+    if (faulted_lookup(s, "ped_record_of_id", answer))
+        return answer;
+    EntityState* e = s.by_id(id);
+    return e && e->ref.kind == Kind::Ped ? s.ped_record(*e) : 0;
+}
+
+ORMEL_MSABI uint64_t relationship_group_known(uint32_t group) {
+    auto& s = game_state();
+    s.enter("relationship_group_known", {group});
+    if (s.fault("relationship_group_known") != Fault::None)
+        return 0;
+    return s.known_groups.count(group) ? 1 : 0;
+}
+
+template <Fn F>
+ORMEL_MSABI void move_method(uint64_t object, const float* p, uint32_t a, uint32_t b, uint32_t c) {
+    auto& s = game_state();
+    const char* name = layout::kFunctions[static_cast<int>(F)].name;
+    s.enter(name, {object, bits(p[0]), bits(p[1]), bits(p[2]), a, b, c});
+    if (s.fault(name) != Fault::None)
+        return;
+    if (EntityState* e = s.by_object(object))
+        write_position(*e, p);
+}
+
+template <Fn F>
+ORMEL_MSABI void turn_method(uint64_t object, float heading) {
+    auto& s = game_state();
+    const char* name = layout::kFunctions[static_cast<int>(F)].name;
+    s.enter(name, {object, bits(heading)});
+    if (s.fault(name) != Fault::None)
+        return;
+    if (EntityState* e = s.by_object(object))
+        write_heading(*e, heading);
+}
+
+layout::GameObject& object_of(const EntityState& e) { return *reinterpret_cast<layout::GameObject*>(e.ref.object); }
+
+void write_position(const EntityState& e, const float* p) {
+    layout::GameObject& o = object_of(e);
+    const float sx = std::floor(p[0] / layout::kSectorSize);
+    const float sy = std::floor(p[1] / layout::kSectorSize);
+    o.sector_x = static_cast<std::int16_t>(sx);
+    o.sector_y = static_cast<std::int16_t>(sy);
+    o.in_sector_x = p[0] - sx * layout::kSectorSize;
+    o.in_sector_y = p[1] - sy * layout::kSectorSize;
+    o.z = p[2];
+}
+
+void write_heading(const EntityState& e, float h) {
+    layout::GameObject& o = object_of(e);
+    const float c = std::cos(h), sn = std::sin(h);
+    const float right[3] = {c, sn, 0}, forward[3] = {-sn, c, 0}, up[3] = {0, 0, 1};
+    std::memcpy(o.right, right, sizeof right);
+    std::memcpy(o.forward, forward, sizeof forward);
+    std::memcpy(o.up, up, sizeof up);
+}
+
+// ---- Script commands ---------------------------------------------------------
+
+EntityState* by_handle(Game::State& s, const uint64_t* words) {
+    for (auto& [id, e] : s.entities)
+        if (e.handle_word == words[0] && static_cast<uint64_t>(e.ref.kind) + 1 == words[1])
+            return &e;
+    return nullptr;
+}
+
+} // namespace
+
+void place_entity(const EntityState& e, const Vec& p, float heading) {
+    const float v[3] = {p.x, p.y, p.z};
+    write_position(e, v);
+    write_heading(e, heading);
+}
+
+void* function_target(Fn fn) {
+    switch (fn) {
+    case Fn::ScriptHandleOfObject: return reinterpret_cast<void*>(&script_handle_of_object);
+    case Fn::ObjectOfScriptHandle: return reinterpret_cast<void*>(&object_of_script_handle);
+    case Fn::PhysicsOfId: return reinterpret_cast<void*>(&physics_of_id);
+    case Fn::ReadVelocity: return reinterpret_cast<void*>(&read_velocity);
+    case Fn::WriteVelocity: return reinterpret_cast<void*>(&write_velocity);
+    case Fn::ReadHealth: return reinterpret_cast<void*>(&read_health);
+    case Fn::SeatComponentOfId: return reinterpret_cast<void*>(&seat_component_of_id);
+    case Fn::VehicleOfId: return reinterpret_cast<void*>(&vehicle_of_id);
+    case Fn::PedRecordOfId: return reinterpret_cast<void*>(&ped_record_of_id);
+    case Fn::RelationshipGroupKnown: return reinterpret_cast<void*>(&relationship_group_known);
+    case Fn::MoveVehicle: return reinterpret_cast<void*>(&move_method<Fn::MoveVehicle>);
+    case Fn::MoveObject: return reinterpret_cast<void*>(&move_method<Fn::MoveObject>);
+    case Fn::MovePed: return reinterpret_cast<void*>(&move_method<Fn::MovePed>);
+    case Fn::MoveBuilding: return reinterpret_cast<void*>(&move_method<Fn::MoveBuilding>);
+    case Fn::TurnPed: return reinterpret_cast<void*>(&turn_method<Fn::TurnPed>);
+    case Fn::TurnVehicle: return reinterpret_cast<void*>(&turn_method<Fn::TurnVehicle>);
+    case Fn::TurnObject: return reinterpret_cast<void*>(&turn_method<Fn::TurnObject>);
+    case Fn::TurnBuilding: return reinterpret_cast<void*>(&turn_method<Fn::TurnBuilding>);
+    case Fn::Count: break;
+    }
+    std::fprintf(stderr, "stand-in game: no simulation for function %d\n", static_cast<int>(fn));
+    std::abort();
+}
+
+void register_commands(Game::State& s) {
+    s.commands = {
+        {"set_ped_relationship_group",
+         [](Game::State& st, const uint64_t* a, uint32_t, uint64_t*) {
+             if (EntityState* e = by_handle(st, a))
+                 e->group = static_cast<uint32_t>(a[2]);
+         }},
+        {"set_ped_default_relationship_group",
+         [](Game::State& st, const uint64_t* a, uint32_t, uint64_t*) {
+             if (EntityState* e = by_handle(st, a))
+                 e->default_group = static_cast<uint32_t>(a[2]);
+         }},
+        {"disable_control",
+         [](Game::State& st, const uint64_t* a, uint32_t, uint64_t*) {
+             st.controls_held_back.insert(static_cast<uint32_t>(a[1]));
+         }},
+        {"control_active",
+         [](Game::State& st, const uint64_t* a, uint32_t, uint64_t* r) {
+             const uint32_t control = static_cast<uint32_t>(a[1]);
+             const auto it = st.controls_active.find(control);
+             r[0] = it != st.controls_active.end() && it->second && !st.controls_held_back.count(control);
+         }},
+        {"read_profile_stat",
+         [](Game::State& st, const uint64_t* a, uint32_t, uint64_t* r) {
+             const auto it = st.profile_stats.find(static_cast<uint32_t>(a[0]));
+             r[0] = static_cast<uint32_t>(it == st.profile_stats.end() ? 0 : it->second);
+         }},
+        {"write_profile_stat",
+         [](Game::State& st, const uint64_t* a, uint32_t, uint64_t*) {
+             st.profile_stats[static_cast<uint32_t>(a[0])] =
+                 static_cast<std::int32_t>(std::bit_cast<float>(static_cast<uint32_t>(a[1])));
+         }},
+        {"decoy",
+         [](Game::State&, const uint64_t*, uint32_t, uint64_t*) {
+             std::fprintf(stderr, "stand-in game: a decoy handler the scan must not take was called\n");
+             std::abort();
+         }},
+    };
+}
+
+extern "C" ORMEL_MSABI void standin_command_entry(layout::CommandCall* call, std::uint64_t key) {
+    auto& s = game_state();
+    if (key >= s.commands.size()) {
+        std::fprintf(stderr, "stand-in game: command handler with unknown key %llu\n", static_cast<unsigned long long>(key));
+        std::abort();
+    }
+    const CommandEntry& c = s.commands[key];
+    s.enter(c.name, std::vector<uint64_t>(call->args, call->args + call->arg_count));
+    if (s.fault(c.name) != Fault::None)
+        return;
+    c.sim(s, call->args, call->arg_count, call->results);
+}
+
+} // namespace standin

@@ -1,0 +1,99 @@
+// What the stand-in game keeps behind its image: the world's entities, the call
+// log, fault switches and the command registry. Shared by its own files only.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ormel-rt/base.h"
+#include "standin/game/game.h"
+
+namespace standin {
+
+struct EntityState {
+    EntityRef ref;
+    Vec velocity;
+    float health = 0;
+    float max_health = 0;
+    std::uint64_t physics = 0;        // physics record in the heap, 0 without physics
+    std::uint64_t seat_component = 0; // lazily made
+    std::uint64_t ped_record = 0;     // lazily made
+    std::uint64_t handle_word = 0;
+    std::uint32_t group = 0;
+    std::uint32_t default_group = 0;
+};
+
+struct PoolState {
+    std::uint64_t record = 0;
+    std::uint64_t items = 0;
+    std::uint64_t flags = 0;
+    std::uint64_t methods = 0;
+    std::uint32_t capacity = 0;
+    std::uint32_t item_size = 0;
+    std::vector<std::uint32_t> generation;
+    std::vector<bool> used;
+};
+
+// A script command's simulation: the argument words, the result words.
+using CommandSim = std::function<void(Game::State&, const std::uint64_t* args, std::uint32_t count, std::uint64_t* results)>;
+
+struct CommandEntry {
+    std::string name;
+    CommandSim sim;
+};
+
+struct Game::State {
+    GameOptions options;
+    std::uint64_t base = 0;
+    std::uint64_t heap_next = 0;
+    PoolState pools[5];
+    std::map<std::uint32_t, EntityState> entities; // by id
+    std::uint32_t next_id = 1;
+
+    std::vector<GameCall> calls;
+    std::map<std::string, Fault, std::less<>> faults;
+    std::set<std::string, std::less<>> known_names;
+    std::thread::id game_thread;
+    std::uint64_t foreign_thread_calls = 0;
+
+    std::vector<CommandEntry> commands; // by dispatch key
+    std::map<std::uint64_t, std::uint32_t> hashed_rva;
+    std::map<std::uint32_t, std::int32_t> profile_stats;
+    std::set<std::uint32_t> known_groups;
+    std::map<std::uint32_t, bool> controls_active;
+    std::set<std::uint32_t> controls_held_back;
+
+    // Bump allocation in the image's heap area (zeroed, 16-aligned).
+    std::uint64_t heap_alloc(std::uint64_t size);
+    EntityState* by_object(std::uint64_t object);
+    // A ped's seat component (with its seat record) and ped record, made on first use.
+    std::uint64_t seat_component(EntityState& e);
+    std::uint64_t ped_record(EntityState& e);
+    EntityState* by_id(std::uint32_t id);
+    Fault fault(std::string_view name) const;
+    // Logs the call and checks its thread.
+    void enter(std::string_view name, std::vector<std::uint64_t> args);
+    std::uint64_t bad_address() const { return base + layout::kHeapRva + 4; }
+};
+
+// The state of the installed game; aborts when none is.
+Game::State& game_state();
+
+// Simulation entry points (game_functions.cpp).
+void* function_target(layout::Fn fn);
+extern "C" ORMEL_MSABI void standin_command_entry(layout::CommandCall* call, std::uint64_t key);
+void register_commands(Game::State& s);
+// Writes an entity's position and axes into its game object.
+void place_entity(const EntityState& e, const Vec& position, float heading);
+
+// Code and headers (game_code.cpp).
+void write_image(Game::State& s);
+
+// Reports faults inside the image with their offsets (game_faults.cpp).
+void install_fault_reporter(std::uint64_t base, std::uint64_t size);
+
+} // namespace standin
