@@ -7,6 +7,7 @@
 
 #include "ormel-rt/base.h"
 #include "ormel-rt/keys.h"
+#include "ormel-rt/win32.h"
 
 namespace ormel {
 
@@ -51,16 +52,10 @@ void held_keyboard_keys(KeyboardTracker& tracker, const KeySnapshot& snapshot);
 
 namespace testing_only {
 
-// The Windows functions the keyboard uses, for tests that script them directly.
-struct KeyboardWindows {
-    i16(ORMEL_MSABI* get_async_key_state)(i32 vk);
-    void*(ORMEL_MSABI* get_foreground_window)();
-    u32(ORMEL_MSABI* get_window_thread_process_id)(void* window, u32* process_id);
-    u32(ORMEL_MSABI* get_current_process_id)();
-};
-
-// Null returns to the functions the library resolves itself.
-void set_keyboard_windows(const KeyboardWindows* functions);
+// Runs the keyboard on `table` in place of the Windows function table (null returns
+// to the real one); tests script single functions this way. Missing functions in it
+// count as unavailable.
+void use_keyboard_functions(const Win32Table* table);
 
 } // namespace testing_only
 

@@ -416,12 +416,14 @@ protected:
         std::memset(image.at(kGameKeyHalves), 0, kGameKeyFlip + 4 - kGameKeyHalves);
         ORMEL_LINK.image_base = image.base();
         ormel::set_link_pointer();
-        functions_ = {scripted_get_async_key_state, scripted_get_foreground_window,
-                      scripted_get_window_thread_process_id, scripted_get_current_process_id};
-        ormel::testing_only::set_keyboard_windows(&functions_);
+        functions_.get_async_key_state = scripted_get_async_key_state;
+        functions_.get_foreground_window = scripted_get_foreground_window;
+        functions_.get_window_thread_process_id = scripted_get_window_thread_process_id;
+        functions_.get_current_process_id = scripted_get_current_process_id;
+        ormel::testing_only::use_keyboard_functions(&functions_);
     }
     void TearDown() override {
-        ormel::testing_only::set_keyboard_windows(nullptr);
+        ormel::testing_only::use_keyboard_functions(nullptr);
         auto& image = standin::GameImage::instance();
         std::memset(image.at(kGameKeyHalves), 0, kGameKeyFlip + 4 - kGameKeyHalves);
         g_script = nullptr;
@@ -438,7 +440,7 @@ protected:
     }
 
     ScriptedWindows script_;
-    ormel::testing_only::KeyboardWindows functions_{};
+    ormel::Win32Table functions_{};
 };
 
 } // namespace
@@ -501,13 +503,14 @@ TEST_F(KeyboardSnapshot, WithoutWindowsFunctions) {
     game_key(0, 0x41, 0x80);
     game_flip(0);
     // No Windows functions at all, or one of the focus test's missing: the game's state.
-    ormel::testing_only::set_keyboard_windows(nullptr);
+    const ormel::Win32Table none{};
+    ormel::testing_only::use_keyboard_functions(&none);
     EXPECT_FALSE(ormel::game_window_focused());
     EXPECT_TRUE(ormel::keyboard_snapshot().vk_down(0x41));
 
     focus_on_game();
     functions_.get_current_process_id = nullptr;
-    ormel::testing_only::set_keyboard_windows(&functions_);
+    ormel::testing_only::use_keyboard_functions(&functions_);
     EXPECT_FALSE(ormel::game_window_focused());
     EXPECT_TRUE(ormel::keyboard_snapshot().vk_down(0x41));
     EXPECT_EQ(script_.async_calls, 0);
