@@ -1,22 +1,12 @@
 #include "ormel-rt/keyboard.h"
 
-#include <atomic>
-
 #include "ormel-rt/game_build_input.h"
 #include "ormel-rt/link.h"
+#include "ormel-rt/win32.h"
 
 namespace ormel {
 
 namespace {
-
-constinit std::atomic<const Win32Table*> g_table_override{nullptr};
-
-// The Windows functions in use, or null when Windows is not reachable.
-const Win32Table* keyboard_functions() {
-    if (const Win32Table* t = g_table_override.load(std::memory_order_acquire))
-        return t;
-    return win32_table();
-}
 
 // An address taken from the game counts only when it is 8-aligned and in the user range.
 bool game_address_ok(u64 address) { return address % 8 == 0 && address >= 0x10000 && address < 0x7FFFFFFF0000; }
@@ -68,9 +58,9 @@ bool family_down(const KeySnapshot& snapshot, u8 vk) {
 } // namespace
 
 bool game_window_focused() {
-    const Win32Table* w = keyboard_functions();
-    if (w == nullptr || w->get_foreground_window == nullptr || w->get_window_thread_process_id == nullptr ||
-        w->get_current_process_id == nullptr)
+    // The table holds all of its functions or is missing.
+    const Win32Table* w = win32_table();
+    if (w == nullptr)
         return false;
     void* window = w->get_foreground_window();
     if (window == nullptr)
@@ -83,8 +73,7 @@ bool game_window_focused() {
 KeySnapshot keyboard_snapshot() {
     KeySnapshot snapshot;
     if (game_window_focused()) {
-        const Win32Table* w = keyboard_functions();
-        if (w != nullptr && w->get_async_key_state != nullptr)
+        if (const Win32Table* w = win32_table())
             for (i32 vk = 8; vk <= 254; ++vk)
                 if (w->get_async_key_state(vk) < 0)
                     snapshot.bytes[usize(vk)] = 0x80;
@@ -134,8 +123,5 @@ void held_keyboard_keys(KeyboardTracker& tracker, const KeySnapshot& snapshot) {
     }
 }
 
-namespace testing_only {
-void use_keyboard_functions(const Win32Table* table) { g_table_override.store(table, std::memory_order_release); }
-} // namespace testing_only
 
 } // namespace ormel

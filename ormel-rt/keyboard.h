@@ -7,7 +7,6 @@
 
 #include "ormel-rt/base.h"
 #include "ormel-rt/keys.h"
-#include "ormel-rt/win32.h"
 
 namespace ormel {
 
@@ -49,14 +48,5 @@ KeyIndexList keyboard_pressed_keys(KeyboardTracker& tracker, const KeySnapshot& 
 // Restarts the tracker from `snapshot`: every key down counts as held, no recent
 // releases, so keys already down are not taken as new presses.
 void held_keyboard_keys(KeyboardTracker& tracker, const KeySnapshot& snapshot);
-
-namespace testing_only {
-
-// Runs the keyboard on `table` in place of the Windows function table (null returns
-// to the real one); tests script single functions this way. Missing functions in it
-// count as unavailable.
-void use_keyboard_functions(const Win32Table* table);
-
-} // namespace testing_only
 
 } // namespace ormel

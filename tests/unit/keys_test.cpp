@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "host_fixture.h"
+#include <unistd.h>
+
+#include "game_fixture.h"
 #include "ormel-rt/keyboard.h"
 #include "ormel-rt/keys.h"
+#include "ormel-rt/win32.h"
 #include "standin/game/game_image.h"
 
 using ormel::KeyBinding;
@@ -373,115 +376,109 @@ TEST(KeyboardTracker, StartingOnKeysAlreadyDown) {
               (std::vector<u8>{kA}));
 }
 
-// The keyboard snapshot, with the Windows functions scripted and the game's key state
+// The keyboard snapshot, with the stand-in system modules and the game's key state
 // placed in the stand-in game image.
 namespace {
-
-struct ScriptedWindows {
-    std::set<int> down;
-    void* foreground = nullptr;
-    ormel::u32 window_owner = 0;
-    ormel::u32 this_process = 4242;
-    int async_calls = 0;
-    std::set<int> asked;
-};
-
-ScriptedWindows* g_script = nullptr;
-
-ORMEL_MSABI ormel::i16 scripted_get_async_key_state(ormel::i32 vk) {
-    ++g_script->async_calls;
-    g_script->asked.insert(vk);
-    // The low bit (pressed since the last call) must not count as down.
-    return g_script->down.count(vk) ? ormel::i16(0x8001) : ormel::i16(0x0001);
-}
-ORMEL_MSABI void* scripted_get_foreground_window() { return g_script->foreground; }
-ORMEL_MSABI ormel::u32 scripted_get_window_thread_process_id(void* window, ormel::u32* pid) {
-    if (window == g_script->foreground && pid != nullptr)
-        *pid = g_script->window_owner;
-    return 77;
-}
-ORMEL_MSABI ormel::u32 scripted_get_current_process_id() { return g_script->this_process; }
 
 // Independently typed: where the game build keeps its key state.
 constexpr ormel::u64 kGameKeyHalves = 0x9AB17E8;
 constexpr ormel::u64 kGameKeyFlip = 0x9AB1AE8;
 
-class KeyboardSnapshot : public HostFixture {
+class KeyboardSnapshot : public GameFixture {
 protected:
     void SetUp() override {
-        HostFixture::SetUp();
-        g_script = &script_;
+        GameFixture::SetUp();
+        prepare_game_key_state();
+    }
+
+    void prepare_game_key_state() {
         auto& image = standin::GameImage::instance();
         image.commit(kGameKeyHalves, kGameKeyFlip + 4 - kGameKeyHalves);
         std::memset(image.at(kGameKeyHalves), 0, kGameKeyFlip + 4 - kGameKeyHalves);
-        ORMEL_LINK.image_base = image.base();
-        ormel::set_link_pointer();
-        functions_.get_async_key_state = scripted_get_async_key_state;
-        functions_.get_foreground_window = scripted_get_foreground_window;
-        functions_.get_window_thread_process_id = scripted_get_window_thread_process_id;
-        functions_.get_current_process_id = scripted_get_current_process_id;
-        ormel::testing_only::use_keyboard_functions(&functions_);
     }
-    void TearDown() override {
-        ormel::testing_only::use_keyboard_functions(nullptr);
-        auto& image = standin::GameImage::instance();
-        std::memset(image.at(kGameKeyHalves), 0, kGameKeyFlip + 4 - kGameKeyHalves);
-        g_script = nullptr;
-        HostFixture::TearDown();
-    }
-
     void game_key(int half, int vk, u8 value) {
         standin::GameImage::instance().at(kGameKeyHalves)[half * 256 + vk] = value;
     }
     void game_flip(ormel::u32 index) { *standin::GameImage::instance().at<ormel::u32>(kGameKeyFlip) = index; }
-    void focus_on_game() {
-        script_.foreground = &script_;
-        script_.window_owner = script_.this_process;
+
+    static ormel::u32 this_process() { return ormel::u32(getpid()); }
+    void focus(void* window, ormel::u32 owner_process) {
+        windows().set_window_owner(window, 7, owner_process);
+        windows().set_foreground_window(window);
     }
 
-    ScriptedWindows script_;
-    ormel::Win32Table functions_{};
+    // Which codes report a press since the last GetAsyncKeyState call of that code,
+    // asked directly: a code the snapshot asked for has lost its mark.
+    std::vector<int> codes_still_marked() {
+        const ormel::Win32Table* table = ormel::win32_table();
+        std::vector<int> marked;
+        for (int vk = 0; vk < 256; ++vk)
+            if (table->get_async_key_state(vk) & 1)
+                marked.push_back(vk);
+        return marked;
+    }
+
+    int game_window_ = 0;
+    int other_window_ = 0;
 };
+
+std::vector<int> codes(int from, int to) {
+    std::vector<int> v;
+    for (int vk = from; vk <= to; ++vk)
+        v.push_back(vk);
+    return v;
+}
 
 } // namespace
 
 TEST_F(KeyboardSnapshot, FromWindowsWhileTheGameHasTheFocus) {
-    focus_on_game();
-    script_.down = {0x01, 0x07, 0x08, 0x41, 0xA3, 0xFE, 0xFF};
+    focus(&game_window_, this_process());
+    for (int vk : {0x01, 0x07, 0x08, 0x41, 0xA3, 0xFE, 0xFF})
+        windows().set_key_down(vk, true);
     game_key(0, 0x42, 0x80); // the game's own state is not looked at
     ASSERT_TRUE(ormel::game_window_focused());
     const ormel::KeySnapshot s = ormel::keyboard_snapshot();
 
-    EXPECT_EQ(script_.async_calls, 247);
-    EXPECT_EQ(*script_.asked.begin(), 8);
-    EXPECT_EQ(*script_.asked.rbegin(), 254);
     for (int vk = 0; vk < 256; ++vk) {
         const bool expect_down = vk == 0x08 || vk == 0x41 || vk == 0xA3 || vk == 0xFE;
         EXPECT_EQ(s.bytes[usize(vk)], expect_down ? 0x80 : 0x00) << vk;
     }
+    // Every code from 8 to 254 was asked (its press mark is gone), no other.
+    EXPECT_EQ(codes_still_marked(), (std::vector<int>{0x01, 0x07, 0xFF}));
+
+    // A key held since the last snapshot is still down; the press mark does not count.
+    windows().set_key_down(0x41, false);
+    windows().set_key_down(0x43, true);
+    windows().set_key_down(0x43, false);
+    const ormel::KeySnapshot later = ormel::keyboard_snapshot();
+    EXPECT_TRUE(later.vk_down(0xA3));
+    EXPECT_FALSE(later.vk_down(0x41));
+    EXPECT_FALSE(later.vk_down(0x43));
 }
 
 TEST_F(KeyboardSnapshot, FromTheGameWithoutTheFocusAndNoAsyncCalls) {
     game_key(0, 0x41, 0x80);
     game_key(1, 0x74, 0x81);
     game_key(1, 0xA2, 0x80);
-    script_.down = {0x42};
+    // Every code pressed once (B stays down): each keeps its mark until it is asked.
+    for (int vk = 0; vk < 256; ++vk) {
+        windows().set_key_down(vk, true);
+        windows().set_key_down(vk, vk == 0x42);
+    }
 
     struct Focus {
         const char* what;
         void* foreground;
         ormel::u32 owner;
     };
-    int other_window = 0;
     const Focus states[] = {
-        {"another process owns the foreground window", &other_window, 999},
-        {"no foreground window", nullptr, 4242},
+        {"another process owns the foreground window", &other_window_, this_process() + 1},
+        {"a window without a known owner", &other_window_, 0},
+        {"no foreground window", nullptr, this_process()},
     };
     for (const Focus& f : states) {
         SCOPED_TRACE(f.what);
-        script_.foreground = f.foreground;
-        script_.window_owner = f.owner;
-        script_.async_calls = 0;
+        focus(f.foreground, f.owner);
         EXPECT_FALSE(ormel::game_window_focused());
         for (ormel::u32 flip : {0u, 1u, 2u, 7u}) {
             game_flip(flip);
@@ -495,33 +492,22 @@ TEST_F(KeyboardSnapshot, FromTheGameWithoutTheFocusAndNoAsyncCalls) {
             }
             EXPECT_FALSE(s.vk_down(0x42));
         }
-        EXPECT_EQ(script_.async_calls, 0);
     }
+    // Not one GetAsyncKeyState call: every press mark is still there.
+    EXPECT_EQ(codes_still_marked(), codes(0, 255));
 }
 
-TEST_F(KeyboardSnapshot, WithoutWindowsFunctions) {
+TEST_F(KeyboardSnapshot, WithoutTheWindowsFunctions) {
+    // No user32.dll: no focus test, the game's state serves.
+    link_game({.kernelbase_loaded = true, .user32_loaded = false});
+    prepare_game_key_state();
     game_key(0, 0x41, 0x80);
-    game_flip(0);
-    // No Windows functions at all, or one of the focus test's missing: the game's state.
-    const ormel::Win32Table none{};
-    ormel::testing_only::use_keyboard_functions(&none);
+    windows().set_key_down(0x42, true);
+    ASSERT_EQ(ormel::win32_table(), nullptr);
     EXPECT_FALSE(ormel::game_window_focused());
-    EXPECT_TRUE(ormel::keyboard_snapshot().vk_down(0x41));
-
-    focus_on_game();
-    functions_.get_current_process_id = nullptr;
-    ormel::testing_only::use_keyboard_functions(&functions_);
-    EXPECT_FALSE(ormel::game_window_focused());
-    EXPECT_TRUE(ormel::keyboard_snapshot().vk_down(0x41));
-    EXPECT_EQ(script_.async_calls, 0);
-
-    // Focused but GetAsyncKeyState missing: every key counts as up.
-    functions_.get_current_process_id = scripted_get_current_process_id;
-    functions_.get_async_key_state = nullptr;
-    EXPECT_TRUE(ormel::game_window_focused());
     const ormel::KeySnapshot s = ormel::keyboard_snapshot();
-    for (u8 b : s.bytes)
-        ASSERT_EQ(b, 0);
+    EXPECT_TRUE(s.vk_down(0x41));
+    EXPECT_FALSE(s.vk_down(0x42));
 }
 
 TEST_F(KeyboardSnapshot, NothingReadBeforeTheGameIsLinked) {
@@ -529,6 +515,7 @@ TEST_F(KeyboardSnapshot, NothingReadBeforeTheGameIsLinked) {
     ORMEL_LINK.filled = 0; // not linked: the image base is not to be trusted
     EXPECT_FALSE(ormel::keyboard_snapshot().vk_down(0x41));
     ORMEL_LINK.filled = 1;
+    EXPECT_TRUE(ormel::keyboard_snapshot().vk_down(0x41));
     ORMEL_LINK.image_base = 0;
     EXPECT_FALSE(ormel::keyboard_snapshot().vk_down(0x41));
 }
