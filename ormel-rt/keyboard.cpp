@@ -1,5 +1,6 @@
 #include "ormel-rt/keyboard.h"
 
+#include "ormel-rt/engine.h"
 #include "ormel-rt/game_build_input.h"
 #include "ormel-rt/link.h"
 #include "ormel-rt/win32.h"
@@ -8,15 +9,12 @@ namespace ormel {
 
 namespace {
 
-// An address taken from the game counts only when it is 8-aligned and in the user range.
-bool game_address_ok(u64 address) { return address % 8 == 0 && address >= 0x10000 && address < 0x7FFFFFFF0000; }
-
 // Copies the game's key state. The game flips between two halves without a lock, so
 // the copy is taken again while the flip index moves under it (at most four copies).
 bool read_game_key_state(KeySnapshot& out) {
     if (!link_ready())
         return false;
-    const u64 base = link()->image_base;
+    const u64 base = game_image_base();
     if (base == 0)
         return false;
     const u64 halves_address = base + game_build::kKeyStateHalvesOffset;
