@@ -31,7 +31,9 @@ uint32_t g_exception_high = 0; // bytes of the exception table written so far
 struct Bytes {
     std::vector<uint8_t> v;
     Bytes& op(std::initializer_list<uint8_t> b) {
-        v.insert(v.end(), b);
+        // Byte by byte: g++ 12 at -O3 misreads a range insert here as an overflow.
+        for (uint8_t x : b)
+            v.push_back(x);
         return *this;
     }
     Bytes& u32(uint32_t x) {

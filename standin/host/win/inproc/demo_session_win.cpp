@@ -4,12 +4,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "standin/demo/demo_session.h"
-#include "standin/host/win/win_host.h"
+#include "standin/host/win/inproc/demo_session_win.h"
 
-namespace {
+namespace winhost {
 
-std::wstring windows_relative(const std::string& rel) {
+static std::wstring windows_relative(const std::string& rel) {
     std::wstring w(rel.begin(), rel.end());
     for (wchar_t& c : w)
         if (c == L'/')
@@ -17,12 +16,11 @@ std::wstring windows_relative(const std::string& rel) {
     return w;
 }
 
-void run(winhost::Host& host) {
-    host.options().echo_debug = true;
+standin::DemoHost demo_host(Host& host) {
     standin::DemoHost demo;
     demo.fill_link = [&](const std::string& embedded) {
         host.options().embedded_settings = embedded;
-        winhost::link_in_process(host);
+        link_in_process(host);
     };
     demo.advance_ms = [&](std::uint64_t ms) { host.advance_ms(ms); };
     demo.write_game_file = [&](const std::string& rel, const std::string& bytes) {
@@ -37,10 +35,18 @@ void run(winhost::Host& host) {
         ss << in.rdbuf();
         return ss.str();
     };
-    if (standin::run_demo_session(demo) != 0)
-        winhost::check_failed(__FILE__, __LINE__, "the demo session did not behave");
+    return demo;
 }
 
-winhost::ScenarioRegistrar demo_session_registrar("demo_session", run);
+namespace {
+
+void run(Host& host) {
+    host.options().echo_debug = true;
+    if (standin::run_demo_session(demo_host(host)) != 0)
+        check_failed(__FILE__, __LINE__, "the demo session did not behave");
+}
+
+ScenarioRegistrar demo_session_registrar("demo_session", run);
 
 } // namespace
+} // namespace winhost

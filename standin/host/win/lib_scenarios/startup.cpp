@@ -1,0 +1,42 @@
+// Start-up and a short session under Windows: the log file through the host's file
+// functions, the mod's folder and store through the game's imported ones.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "standin/host/win/inproc/demo_session_win.h"
+
+namespace {
+
+std::vector<std::string> log_messages(const std::string& file) {
+    std::vector<std::string> out;
+    std::istringstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        auto close = line.find("] ");
+        out.push_back(close == std::string::npos ? line : line.substr(close + 2));
+    }
+    return out;
+}
+
+} // namespace
+
+WIN_SCENARIO(startup_and_session) {
+    WCHECK(standin::run_demo_session(winhost::demo_host(host)) == 0);
+    std::vector<std::string> log = log_messages(host.read_game_file("ormel.log"));
+    WCHECK(log.size() > 8);
+    if (log.size() <= 8)
+        return;
+    WCHECK(log[0] == "Ormel 0.2.27-beta.1 running ormel-vellmark 0.5.8 (mod 1 of 1); game timestamp 0x6af783d4");
+    WCHECK(log[1] == "config: embedded 24 bytes, ormel.toml read");
+    WCHECK(log[2] == "language: German (de), menus in German");
+    WCHECK(log[3] == "mod: ormel-vellmark 0.5.8 (demo session)");
+    WCHECK(log[4] == "action `recruit` on F5");
+    WCHECK(log[5] == "action `report` (unbound)");
+    WCHECK(log[6].rfind("running actions on thread ", 0) == 0);
+    WCHECK(log.back() == "unloaded");
+    WCHECK(host.read_game_file("mods\\ormel-vellmark\\store.txt") == "# Ormel store 1\ndemo.recruits\t1\n");
+    WCHECK(!host.game_file_exists("mods\\ormel-vellmark\\store.txt.tmp"));
+}
