@@ -259,6 +259,10 @@ layout::GameObject& Game::object(const EntityRef& e) const {
     return *reinterpret_cast<layout::GameObject*>(e.object);
 }
 
+layout::SeatComponent& Game::seat_component(const EntityRef& ped) {
+    return *reinterpret_cast<layout::SeatComponent*>(state_->seat_component(state_->entities.at(ped.id)));
+}
+
 Vec Game::position(const EntityRef& e) const {
     const auto& o = object(e);
     return {o.sector_x * layout::kSectorSize + o.in_sector_x, o.sector_y * layout::kSectorSize + o.in_sector_y, o.z};

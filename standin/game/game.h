@@ -115,6 +115,7 @@ public:
     std::uint32_t default_group_of(const EntityRef& ped) const;
     layout::PoolRecord& pool_record(std::uint32_t pool_index) const;
     layout::GameObject& object(const EntityRef& e) const;
+    layout::SeatComponent& seat_component(const EntityRef& ped);
 
     // ---- Commands ----------------------------------------------------------
     void set_profile_stat(std::uint32_t value_hash, std::int32_t value);
