@@ -94,7 +94,15 @@ struct ByteList {
     void fmt_display(TextSink& sink) const { format_bytes(sink, bytes); }
 };
 
-using UnalignedU64 = u64 __attribute__((aligned(1), may_alias));
+// One 8-byte store at any alignment: a thread running the code sees the old or the
+// new bytes, never a mix.
+void store_8_bytes(u64 address, u64 value) {
+#if defined(__x86_64__)
+    asm volatile("movq %1, %0" : "=m"(*reinterpret_cast<char(*)[8]>(address)) : "r"(value) : "memory");
+#else
+    __builtin_memcpy(reinterpret_cast<void*>(address), &value, 8);
+#endif
+}
 
 } // namespace
 
@@ -176,12 +184,10 @@ Result<PatchOutcome> patch_bytes(u64 image_base, u64 offset, const PatchBytes& a
     const PatchBytes& expected = install ? a : b;
     const PatchBytes& wanted = install ? b : a;
     const u64 address = image_base + offset;
-    auto* target = reinterpret_cast<volatile UnalignedU64*>(address);
-
     PatchBytes found;
-    const u64 now = *target;
+    const volatile u8* current = reinterpret_cast<const volatile u8*>(address);
     for (usize i = 0; i < 8; ++i)
-        found[i] = static_cast<u8>(now >> (8 * i));
+        found[i] = current[i];
     if (found == wanted)
         return PatchOutcome::AlreadyInPlace;
     if (found != expected)
@@ -195,7 +201,7 @@ Result<PatchOutcome> patch_bytes(u64 image_base, u64 offset, const PatchBytes& a
     u64 value = 0;
     for (usize i = 0; i < 8; ++i)
         value |= u64{wanted[i]} << (8 * i);
-    *target = value; // one 8-byte store: a thread running this code sees old or new, never half
+    store_8_bytes(address, value);
     u32 ignored = 0;
     w->virtual_protect(page, 8, old_protect, &ignored);
     w->flush_instruction_cache(w->get_current_process(), page, 8);
