@@ -72,6 +72,9 @@ public:
     std::string debug() const;
     void fmt_display(TextSink& sink) const;
     void fmt_debug(TextSink& sink) const;
+    // The text of the variant's "error." key in the interface language, with the
+    // carried text in place of {what} (the framework's language files supply it).
+    std::string localized() const;
 
     // Variant names, English texts and language keys, by index.
     static std::string_view variant_name(ErrorKind k);

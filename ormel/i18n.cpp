@@ -238,4 +238,6 @@ std::string localized_error(const Error& error) {
     return replace_all(text, "{what}", error.text());
 }
 
+std::string Error::localized() const { return localized_error(*this); }
+
 } // namespace ormel
