@@ -18,6 +18,8 @@
 #include <sstream>
 
 #include "ormel-rt/utf8.h"
+#include "standin/host/link_cells.h"
+#include "standin/windows/posix_files.h"
 
 namespace standin {
 
@@ -189,8 +191,6 @@ ORMEL_MSABI void host_debug_out(const char* text) {
 
 // --- files ------------------------------------------------------------------
 
-constexpr u32 kGenericRead = 0x80000000;
-constexpr u32 kGenericWrite = 0x40000000;
 
 ORMEL_MSABI void* host_create_file(const char16_t* path, u32 access, u32, void*, u32 disposition, u32, void*) {
     auto& s = st();
@@ -203,25 +203,7 @@ ORMEL_MSABI void* host_create_file(const char16_t* path, u32 access, u32, void*,
         if (!s.fail_create_needle.empty() && mapped->find(s.fail_create_needle) != std::string::npos)
             return reinterpret_cast<void*>(~u64{0});
     }
-    int flags = 0;
-    if ((access & kGenericRead) && (access & kGenericWrite))
-        flags = O_RDWR;
-    else if (access & kGenericWrite)
-        flags = O_WRONLY;
-    else
-        flags = O_RDONLY;
-    switch (disposition) {
-    case 1: flags |= O_CREAT | O_EXCL; break;  // CREATE_NEW
-    case 2: flags |= O_CREAT | O_TRUNC; break; // CREATE_ALWAYS
-    case 3: break;                             // OPEN_EXISTING
-    case 4: flags |= O_CREAT; break;           // OPEN_ALWAYS
-    case 5: flags |= O_TRUNC; break;           // TRUNCATE_EXISTING
-    default: return reinterpret_cast<void*>(~u64{0});
-    }
-    struct stat sb;
-    if (::stat(mapped->c_str(), &sb) == 0 && S_ISDIR(sb.st_mode))
-        return reinterpret_cast<void*>(~u64{0});
-    int fd = ::open(mapped->c_str(), flags | O_CLOEXEC, 0644);
+    int fd = posix_win::open_file(*mapped, access, disposition);
     if (fd < 0)
         return reinterpret_cast<void*>(~u64{0});
     std::lock_guard<std::mutex> g(s.mu);
@@ -317,32 +299,11 @@ ORMEL_MSABI u32 host_module_file_name(void*, char16_t* buffer, u32 capacity) {
 }
 
 // The cells the block points at.
-struct Cells {
-    HostAllocFn alloc = host_alloc;
-    HostFreeFn free = host_free;
-    HostReallocFn realloc = host_realloc;
-    HostStopFn stop = host_stop;
-    HostMemcpyFn memcpy = host_memcpy;
-    HostMemcpyFn memmove = host_memmove;
-    HostMemsetFn memset = host_memset;
-    HostMemcmpFn memcmp = host_memcmp;
-    void* frame_handler = reinterpret_cast<void*>(host_frame_handler);
-    HostCreateThreadFn create_thread = host_create_thread;
-    HostThreadIdFn thread_id = host_thread_id;
-    HostSleepFn sleep = host_sleep;
-    HostLockFn lock = host_lock;
-    HostLockFn unlock = host_unlock;
-    HostQpcFn qpc = host_qpc;
-    HostQpcFn qpf = host_qpf;
-    HostDebugOutFn debug_out = host_debug_out;
-    HostCreateFileWFn create_file = host_create_file;
-    HostReadFileFn read_file = host_read_file;
-    HostWriteFileFn write_file = host_write_file;
-    HostHandleFn flush = host_flush;
-    HostHandleFn close = host_close;
-    HostModuleFileNameFn module_file_name = host_module_file_name;
-};
-Cells g_cells;
+HostCells g_cells = {host_alloc,  host_free,   host_realloc,  host_stop,       host_memcpy,
+                     host_memmove, host_memset, host_memcmp,   reinterpret_cast<void*>(host_frame_handler),
+                     host_create_thread, host_thread_id, host_sleep, host_lock, host_unlock, host_qpc, host_qpf,
+                     host_debug_out, host_create_file, host_read_file, host_write_file, host_flush, host_close,
+                     host_module_file_name};
 
 // Continuation used when a test does not set one: a handler that does nothing.
 extern "C" ORMEL_MSABI u64 standin_default_handler() { return 0; }
@@ -393,32 +354,7 @@ void NativeHost::fill(LinkBlock& b) {
     b.hook_continuation = reinterpret_cast<u64>(&standin_default_handler);
     b.game_timestamp = state_->options.game_timestamp;
     b.mod_slot = (state_->options.mod_count << 16) | (state_->options.mod_index & 0xFFFF);
-    b.alloc = &g_cells.alloc;
-    b.free = &g_cells.free;
-    b.realloc = &g_cells.realloc;
-    b.stop = &g_cells.stop;
-    b.memcpy = &g_cells.memcpy;
-    b.memmove = &g_cells.memmove;
-    b.memset = &g_cells.memset;
-    b.memcmp = &g_cells.memcmp;
-    b.frame_handler = &g_cells.frame_handler;
-    b.create_thread = &g_cells.create_thread;
-    b.thread_id = &g_cells.thread_id;
-    b.sleep = &g_cells.sleep;
-    b.lock = &g_cells.lock;
-    b.unlock = &g_cells.unlock;
-    b.query_counter = &g_cells.qpc;
-    b.query_frequency = &g_cells.qpf;
-    b.debug_out = &g_cells.debug_out;
-    b.create_file = &g_cells.create_file;
-    b.read_file = &g_cells.read_file;
-    b.write_file = &g_cells.write_file;
-    b.flush_file = &g_cells.flush;
-    b.close_handle = &g_cells.close;
-    b.module_file_name = &g_cells.module_file_name;
-    std::memset(b.embedded_settings, 0, sizeof b.embedded_settings);
-    std::memcpy(b.embedded_settings, state_->options.embedded_settings.data(),
-                std::min(state_->options.embedded_settings.size(), sizeof b.embedded_settings));
+    point_block_at_cells(b, g_cells, state_->options.embedded_settings);
     b.filled = 1;
 }
 

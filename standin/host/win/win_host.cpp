@@ -1,5 +1,7 @@
 #include "standin/host/win/win_host.h"
 
+#include "standin/host/link_cells.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -114,32 +116,10 @@ std::uint32_t WINAPI h_module_file_name(void*, char16_t* buffer, std::uint32_t c
     return exe.size() >= capacity ? capacity : n;
 }
 
-struct Cells {
-    ormel::HostAllocFn alloc = h_alloc;
-    ormel::HostFreeFn free = h_free;
-    ormel::HostReallocFn realloc = h_realloc;
-    ormel::HostStopFn stop = h_stop;
-    ormel::HostMemcpyFn memcpy = h_memcpy;
-    ormel::HostMemcpyFn memmove = h_memmove;
-    ormel::HostMemsetFn memset = h_memset;
-    ormel::HostMemcmpFn memcmp = h_memcmp;
-    void* frame_handler = reinterpret_cast<void*>(h_frame_handler);
-    ormel::HostCreateThreadFn create_thread = h_create_thread;
-    ormel::HostThreadIdFn thread_id = h_thread_id;
-    ormel::HostSleepFn sleep = h_sleep;
-    ormel::HostLockFn lock = h_lock;
-    ormel::HostLockFn unlock = h_unlock;
-    ormel::HostQpcFn qpc = h_qpc;
-    ormel::HostQpcFn qpf = h_qpf;
-    ormel::HostDebugOutFn debug_out = h_debug_out;
-    ormel::HostCreateFileWFn create_file = h_create_file;
-    ormel::HostReadFileFn read_file = h_read_file;
-    ormel::HostWriteFileFn write_file = h_write_file;
-    ormel::HostHandleFn flush = h_flush;
-    ormel::HostHandleFn close = h_close;
-    ormel::HostModuleFileNameFn module_file_name = h_module_file_name;
-};
-Cells g_cells;
+standin::HostCells g_cells = {h_alloc, h_free, h_realloc, h_stop, h_memcpy, h_memmove, h_memset, h_memcmp,
+                              reinterpret_cast<void*>(h_frame_handler), h_create_thread, h_thread_id, h_sleep,
+                              h_lock, h_unlock, h_qpc, h_qpf, h_debug_out, h_create_file, h_read_file,
+                              h_write_file, h_flush, h_close, h_module_file_name};
 
 // The game's cheat-input handler that the hook continues into.
 extern "C" std::uint64_t game_cheat_handler(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d) {
@@ -278,32 +258,7 @@ void fill_block(ormel::LinkBlock& b, const HostOptions& options) {
     b.hook_continuation = reinterpret_cast<std::uint64_t>(&game_cheat_handler);
     b.game_timestamp = options.game_timestamp;
     b.mod_slot = (1u << 16) | 0;
-    b.alloc = &g_cells.alloc;
-    b.free = &g_cells.free;
-    b.realloc = &g_cells.realloc;
-    b.stop = &g_cells.stop;
-    b.memcpy = &g_cells.memcpy;
-    b.memmove = &g_cells.memmove;
-    b.memset = &g_cells.memset;
-    b.memcmp = &g_cells.memcmp;
-    b.frame_handler = &g_cells.frame_handler;
-    b.create_thread = &g_cells.create_thread;
-    b.thread_id = &g_cells.thread_id;
-    b.sleep = &g_cells.sleep;
-    b.lock = &g_cells.lock;
-    b.unlock = &g_cells.unlock;
-    b.query_counter = &g_cells.qpc;
-    b.query_frequency = &g_cells.qpf;
-    b.debug_out = &g_cells.debug_out;
-    b.create_file = &g_cells.create_file;
-    b.read_file = &g_cells.read_file;
-    b.write_file = &g_cells.write_file;
-    b.flush_file = &g_cells.flush;
-    b.close_handle = &g_cells.close;
-    b.module_file_name = &g_cells.module_file_name;
-    std::memset(b.embedded_settings, 0, sizeof b.embedded_settings);
-    std::memcpy(b.embedded_settings, options.embedded_settings.data(),
-                std::min(options.embedded_settings.size(), sizeof b.embedded_settings - 1));
+    standin::point_block_at_cells(b, g_cells, options.embedded_settings);
     b.filled = 1;
 }
 
