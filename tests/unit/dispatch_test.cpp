@@ -39,14 +39,7 @@ protected:
         if (home_thread_check(*state, t, now, fired))
             run_actions(*state, fired, now);
     }
-    std::vector<std::string> messages() {
-        std::vector<std::string> out;
-        for (const std::string& l : host().debug_lines()) {
-            usize close = l.find("] ");
-            out.push_back(l.substr(close + 2, l.size() - close - 4));
-        }
-        return out;
-    }
+    std::vector<std::string> messages() { return log_messages(host()); }
     i32 queue(std::string_view name) {
         queue_pending_action(name);
         return 0;

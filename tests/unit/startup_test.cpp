@@ -48,15 +48,6 @@ void test_mod(Registrar& r) {
     });
 }
 
-std::vector<std::string> log_messages(standin::NativeHost& host) {
-    std::vector<std::string> out;
-    for (const std::string& line : host.debug_lines()) {
-        // "ormel: [     0.000] message\r\n"
-        usize close = line.find("] ");
-        out.push_back(line.substr(close + 2, line.size() - close - 4));
-    }
-    return out;
-}
 
 u64 hook() {
     ProbeRegs in{1, 2, 3, 4, 0, 0, 0, 0};

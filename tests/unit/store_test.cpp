@@ -54,14 +54,7 @@ protected:
     }
     ModCell cell{std::string("ormel-test")};
     std::string path = "mods/ormel-test/store.txt";
-    std::vector<std::string> messages() {
-        std::vector<std::string> out;
-        for (const std::string& l : host().debug_lines()) {
-            usize close = l.find("] ");
-            out.push_back(l.substr(close + 2, l.size() - close - 4));
-        }
-        return out;
-    }
+    std::vector<std::string> messages() { return log_messages(host()); }
     void tick_at(u64 now) {
         auto ctx = cell.borrow();
         store_write_back(ctx->store, now);
