@@ -322,6 +322,43 @@ TEST_F(Win32, TheTableTakesKernelbaseFirstAndUser32ForWindows) {
     EXPECT_EQ(pid, 1234u);
     EXPECT_EQ(t->set_window_long_ptr(window, -4, 0x1111), 0);
     EXPECT_EQ(t->get_window_long_ptr(window, -4), 0x1111);
+
+    setenv("ORMEL_PROBE", "seen", 1);
+    char16_t value[8] = {};
+    EXPECT_EQ(t->get_environment_variable(u"ORMEL_PROBE", value, 4), 5u); // room needed, NUL included
+    EXPECT_EQ(t->get_environment_variable(u"ORMEL_PROBE", value, 8), 4u);
+    EXPECT_EQ(std::u16string(value), u"seen");
+    EXPECT_EQ(t->get_environment_variable(u"ORMEL_NO_SUCH_VARIABLE", value, 8), 0u);
+}
+
+TEST_F(Win32, NamedMappingsAreSharedThroughARealFile) {
+    auto create = reinterpret_cast<win::CreateFileMappingWFn>(kernel32_function("CreateFileMappingW"));
+    auto map = reinterpret_cast<win::MapViewOfFileFn>(kernel32_function("MapViewOfFile")); // forwarded
+    auto unmap = reinterpret_cast<win::UnmapViewOfFileFn>(kernel32_function("UnmapViewOfFile"));
+    auto close = reinterpret_cast<win::CloseHandleFn>(kernel32_function("CloseHandle"));
+    ASSERT_TRUE(create && map && unmap && close);
+    void* const no_file = reinterpret_cast<void*>(~u64{0});
+    void* mapping = create(no_file, nullptr, 0x04, 0, 0x10000, u"Local\\ormel_probe");
+    ASSERT_NE(mapping, nullptr);
+    auto* view = static_cast<char*>(map(mapping, 0xF001F, 0, 0, 0));
+    ASSERT_NE(view, nullptr);
+    std::memcpy(view, "from the view", 14);
+
+    // Another process sees the same bytes through the file, both ways.
+    const std::string file = windows().mapping_file(u"Local\\ormel_probe");
+    FILE* f = std::fopen(file.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    char seen[14] = {};
+    ASSERT_EQ(std::fread(seen, 1, 14, f), 14u);
+    EXPECT_STREQ(seen, "from the view");
+    std::fseek(f, 0x8000, SEEK_SET);
+    std::fwrite("from the file", 1, 14, f);
+    std::fclose(f);
+    EXPECT_STREQ(view + 0x8000, "from the file");
+
+    EXPECT_EQ(unmap(view), 1);
+    EXPECT_EQ(close(mapping), 1);
+    EXPECT_EQ(close(mapping), 0);
 }
 
 TEST_F(Win32, WithoutKernelbaseTheTableComesFromKernel32) {
