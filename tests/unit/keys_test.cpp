@@ -267,7 +267,7 @@ TEST(KeyModifierFamilies, EveryCode) {
 
 namespace {
 
-ormel::KeySnapshot snapshot_with(std::initializer_list<int> down_vks) {
+ormel::KeySnapshot snapshot_with(const std::vector<int>& down_vks) {
     ormel::KeySnapshot s;
     for (int vk : down_vks)
         s.bytes[usize(vk)] = 0x80;
@@ -285,7 +285,7 @@ TEST(KeyModifierFamilies, BindingHeld) {
     const KeyBinding shift = kb(0, 1, 0, 3);
     const KeyBinding all[] = {f5, ctrl_f5, ctrl_shift_f5, alt_f5, ctrl, shift};
     struct Case {
-        std::initializer_list<int> down;
+        std::vector<int> down;
         std::vector<KeyBinding> held;
     };
     const Case cases[] = {
@@ -331,7 +331,7 @@ TEST(KeyModifierFamilies, BindingHeld) {
 TEST(KeyboardTracker, NewPressesWithTheReleaseGuard) {
     struct Step {
         ormel::u64 now;
-        std::initializer_list<int> down;
+        std::vector<int> down;
         std::vector<u8> pressed;
     };
     struct Case {
