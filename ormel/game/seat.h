@@ -17,12 +17,8 @@ struct Seat {
     bool is_driver() const { return kind == Kind::Driver; }
     bool operator==(const Seat&) const = default;
 
-    void fmt_debug(TextSink& sink) const {
-        if (is_driver())
-            sink.put("Driver");
-        else
-            format_to(sink, "Passenger({})", index);
-    }
+    // "Driver" or "Passenger(n)".
+    void fmt_debug(TextSink& sink) const;
 };
 
 } // namespace ormel
