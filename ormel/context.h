@@ -5,7 +5,9 @@
 #include <string>
 
 #include "ormel-rt/base.h"
+#include "ormel-rt/bus_attachment.h"
 #include "ormel-rt/cell.h"
+#include "ormel/profile.h"
 #include "ormel/schedule.h"
 #include "ormel/store.h"
 
@@ -25,6 +27,10 @@ struct ModContext {
     bool text_prompt_open = false;
     // Set by unload before the unload hooks run.
     bool unloading = false;
+    // This mod's slot on the mods' bus.
+    BusAttachment bus;
+    // Profile scopes, the report period and the sampling switch.
+    ProfileState profile;
 };
 
 class ModCell : public BorrowCell<ModContext> {

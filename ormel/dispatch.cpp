@@ -4,6 +4,7 @@
 
 #include "ormel-rt/host.h"
 #include "ormel-rt/log.h"
+#include "ormel/profile.h"
 #include "ormel/runtime.h"
 
 namespace ormel {
@@ -121,7 +122,9 @@ bool home_thread_check(RuntimeState& state, u32 t, u64 now, FiredList& fired) {
 void run_action(RuntimeState& state, u64 index, u64 first, u64 now) {
     ORMEL_VERIFY(!state.context.is_borrowed_exclusively());
     ActionState& a = state.actions[index];
+    ProfileSample sample(state.context);
     Status result = a.handler.call(CallCtx{state.context, now});
+    sample.finish("action:", a.name);
     if (result.is_ok()) {
         if (first != now)
             log_fmt("action `{}` done after waiting {} ms", a.name, now - first);

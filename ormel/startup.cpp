@@ -6,6 +6,7 @@
 #include "ormel-rt/host.h"
 #include "ormel-rt/log.h"
 #include "ormel-rt/utf8.h"
+#include "ormel/bus_runtime.h"
 #include "ormel/runtime.h"
 #include "ormel/store.h"
 
@@ -176,7 +177,11 @@ RuntimeState* start_runtime(u32 mode, u32 thread_id) {
     {
         auto ctx = state->context.borrow();
         ctx->model_wait_ms = state->settings.model_wait_ms;
+        ctx->profile.period_ms = state->settings.profile_ms;
+        ctx->profile.sampling = state->settings.profile_actions;
     }
+    // 19. The export list and this mod's slot on the mods' bus.
+    attach_runtime_to_bus(*state);
     return state;
 }
 

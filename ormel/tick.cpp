@@ -2,7 +2,9 @@
 #include "ormel-rt/game_build_entities.h"
 #include "ormel-rt/host.h"
 #include "ormel-rt/log.h"
+#include "ormel/bus_runtime.h"
 #include "ormel/dispatch.h"
+#include "ormel/profile.h"
 #include "ormel/runtime.h"
 #include "ormel/schedule.h"
 
@@ -44,14 +46,18 @@ void runtime_tick(RuntimeState& state, u64 now) {
     ++state.ticks;
     FiredList fired;
 
-    // 1. Bus heartbeat: with the mods' bus.
+    // 1. Bus heartbeat.
+    bus_heartbeat_phase(state, now);
     // 2. Key bindings.
     state.keyboard = keyboard_snapshot();
     key_binding_edges(state, now, fired);
+    const FiredList key_edges = fired;
     // 3. Button-prompt presses: with the prompt table.
     // 4. Names queued by other threads and mods.
     pending_action_names(state, fired);
-    // 5. Menu and text-prompt input, 6. the bus's chord area: with the menus and the bus.
+    // 5. Menu and text-prompt input: with the menus.
+    // 6. The bus's chord area.
+    bus_chord_phase(state, key_edges, now);
     // 7. Home thread: everything below runs on it only.
     if (!home_thread_check(state, host::thread_id(), now, fired))
         return;
@@ -60,12 +66,20 @@ void runtime_tick(RuntimeState& state, u64 now) {
     // 9. Game-language switch: with the game access layer.
     // 10. Start hooks, once the player exists.
     run_start_hooks(state, now);
-    // 11. Due timed tasks (the events pump follows with the mods' bus).
+    // 11. Due timed tasks (the events pump follows with the mods' bus); together
+    // they are one "timers" profile sample.
+    ProfileSample timers(state.context);
     run_due_timers(state.context, now);
+    timers.finish("timers");
     // 12. Actions.
     run_actions(state, fired, now);
-    // 13-18. Pad menu, menus and text prompt, button prompts and images, speech,
-    // phone surface, profile report: with their layers.
+    // 13-15. Pad menu, menus and text prompt, button prompts and images: with their layers.
+    // 16. Speech lines (with the speech layer), one "speech" profile sample.
+    ProfileSample speech(state.context);
+    speech.finish("speech");
+    // 17. Phone surface: with its layer.
+    // 18. Profile report.
+    profile_report(state.context, now);
 }
 
 } // namespace ormel

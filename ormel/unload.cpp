@@ -1,6 +1,7 @@
 // The runtime's part of unloading: the mod's unload hooks, then every layer takes
 // its things off the screen and out of shared memory.
 #include "ormel-rt/log.h"
+#include "ormel/bus_runtime.h"
 #include "ormel/runtime.h"
 
 namespace ormel {
@@ -17,8 +18,11 @@ void runtime_unload(RuntimeState& state, u64 now) {
         if (r.is_error())
             log_fmt("unload hook failed: {}", r.error());
     }
-    // Menus, images, the phone surface, speech, prompt rows and the bus slot are
-    // released here by their layers.
+    // Menus, images, the phone surface, speech and prompt rows are released here by
+    // their layers.
+    // The bus: no published values and no chord keys; the slot itself stays and stops
+    // counting as alive once its heartbeat is old.
+    bus_unload_rows(state);
 }
 
 } // namespace ormel
