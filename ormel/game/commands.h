@@ -3,6 +3,7 @@
 // (relationship groups, game controls).
 #pragma once
 
+#include <concepts>
 #include <optional>
 
 #include "ormel-rt/command.h"

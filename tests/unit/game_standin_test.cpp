@@ -34,7 +34,12 @@ TEST_F(GameStandInDeathTest, AnUnknownOffsetFailsLoudlyWithTheOffset) {
     // A page the stand-in never committed, a byte of int3 in one of its code pages, and data.
     EXPECT_DEATH(game_function<Fn>(0x123450)(), "call of unknown game offset 0x123450");
     EXPECT_DEATH(game_function<Fn>(0x2A6540)(), "call of unknown game offset 0x2a6540");
-    EXPECT_DEATH((void)game_read<u64>(game_image_base() + 0x8000000), "access to unknown game offset 0x8000000");
+    EXPECT_DEATH(
+        {
+            volatile u64 value = game_read<u64>(game_image_base() + 0x8000000);
+            (void)value;
+        },
+        "access to unknown game offset 0x8000000");
 }
 
 TEST_F(GameStandIn, CallsFromAnotherThreadAreCounted) {
