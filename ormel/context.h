@@ -7,6 +7,7 @@
 #include "ormel-rt/base.h"
 #include "ormel-rt/bus_attachment.h"
 #include "ormel-rt/cell.h"
+#include "ormel-rt/command_table.h"
 #include "ormel/profile.h"
 #include "ormel/schedule.h"
 #include "ormel/store.h"
@@ -19,6 +20,8 @@ struct ModContext {
     std::string mod_id;
     Schedule schedule;
     Store store;
+    // The game's script commands by hash, scanned on the first lookup.
+    CommandTable command_table;
     // How long an action waiting for a model keeps being retried (ormel.model_wait_ms).
     u64 model_wait_ms = 5000;
     // Set by mod code (or the pad-menu picker) to ask for the mod's first menu.

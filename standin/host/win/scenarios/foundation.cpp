@@ -1,6 +1,7 @@
 // Scenarios of the binary contract: mapping, the entry points' codes, the hook stub.
 #include <cstring>
 
+#include "standin/game/game_imports.h"
 #include "standin/host/register_probe.h"
 #include "standin/host/win/win_host.h"
 
@@ -48,4 +49,23 @@ WIN_SCENARIO(refuses_imports) {
     winhost::MappedDll dll = winhost::map_dll(self);
     WCHECK(dll.base == nullptr);
     WCHECK(dll.error.find("refused") != std::string::npos);
+}
+
+WIN_SCENARIO(dll_startup_log) {
+    // The real DLL starts on its first hook call: the log file comes through the
+    // host's file functions, "ormel.toml" through the game's imported ones.
+    host.write_game_file("ormel.toml", "[ormel]\nlanguage = \"fr\"\nmystery = 1\n");
+    WCHECK(host.load());
+    standin::GameImports::install();
+    standin::link_game_image(*host.link());
+    host.game_input(1, 2, 3, 4);
+    std::string log = host.read_game_file("ormel.log");
+    WCHECK(log.find("] Ormel 0.2.27-beta.1 running ormel-vellmark 0.5.8 (mod 1 of 1); game timestamp 0x6af783d4\r\n") !=
+           std::string::npos);
+    WCHECK(log.find("] config: embedded 0 bytes, ormel.toml read\r\n") != std::string::npos);
+    WCHECK(log.find("] language: French (fr), menus in French\r\n") != std::string::npos);
+    WCHECK(log.find("] config: unknown setting `ormel.mystery`\r\n") != std::string::npos);
+    WCHECK(log.find("] running actions on thread ") != std::string::npos);
+    WCHECK_EQ(host.unload(), 0);
+    WCHECK(host.read_game_file("ormel.log").find("] unloaded\r\n") != std::string::npos);
 }
