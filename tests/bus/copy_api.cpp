@@ -1,0 +1,154 @@
+// One copy of the library as a test drives it: built into a shared object whose
+// library symbols stay local, so every loaded copy has globals of its own, as every
+// framework mod in a game process does.
+#include <cstring>
+#include <string>
+
+#include "ormel-rt/bus_ring.h"
+#include "ormel-rt/bus_tables.h"
+#include "ormel-rt/link.h"
+#include "ormel/bus_call.h"
+#include "ormel/runtime.h"
+
+extern "C" ORMEL_MSABI ormel::i32 ormel_unload();
+
+namespace {
+
+using namespace ormel;
+
+char g_name[64];
+int g_pings = 0;
+
+using Reply = Result<std::vector<EventValue>>;
+
+BusAttachment attachment() {
+    RuntimeCell& cell = runtime_cell();
+    if (cell.tag != RuntimeTag::Running)
+        return {};
+    return cell.state->context.borrow_shared()->bus;
+}
+
+void copy_mod(Registrar& r) {
+    r.id = g_name;
+    r.register_action("ping", {}, [](const CallCtx&) -> Status {
+        ++g_pings;
+        return {};
+    });
+    std::vector<ExportedCommand> commands;
+    commands.push_back({"whoami", 1, "the mod's name", [](const CallCtx&, const std::vector<EventValue>&) -> Reply {
+                            return std::vector<EventValue>{EventValue::of_text(g_name)};
+                        }});
+    commands.push_back({"fail", 1, "", [](const CallCtx&, const std::vector<EventValue>&) -> Reply {
+                            return Error::failed("no luck");
+                        }});
+    // Asks the mod named by the first argument who it is, while this mod's own
+    // command runs (its busy flag is held meanwhile).
+    commands.push_back({"relay", 1, "", [](const CallCtx& c, const std::vector<EventValue>& args) -> Reply {
+                            if (args.empty() || args[0].kind() != EventValue::Kind::Text)
+                                return Error::invalid_argument("a mod name");
+                            BusAttachment att = c.context.borrow_shared()->bus;
+                            auto r = call_mod_entry(att, args[0].as_text(), 1, "whoami", {}, 64, c.now);
+                            if (r.is_error())
+                                return r.release_error();
+                            auto reply = decode_event_payload(r.value().reply);
+                            std::string who = reply && !reply->empty() ? (*reply)[0].as_text() : "";
+                            return std::vector<EventValue>{EventValue::of_int(r.value().code),
+                                                           EventValue::of_text(who)};
+                        }});
+    install_exported_commands(std::move(commands));
+}
+
+u64 put(char* out, u64 cap, const std::string& text) {
+    u64 n = text.size() < cap ? text.size() : cap - 1;
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
+    return n;
+}
+
+} // namespace
+
+#define COPY_API extern "C" __attribute__((visibility("default")))
+
+COPY_API LinkBlock* copy_link() { return &ORMEL_LINK; }
+
+COPY_API void copy_setup(const char* name) {
+    std::strncpy(g_name, name, sizeof g_name - 1);
+    testing_only::set_registration(copy_mod);
+}
+
+// One call of the game's handler: start-up the first time, a tick afterwards.
+COPY_API void copy_hook() { ormel_input_hook_entry(); }
+COPY_API int copy_unload() { return ormel_unload(); }
+COPY_API int copy_pings() { return g_pings; }
+
+COPY_API int copy_slot() {
+    BusAttachment att = attachment();
+    return att.attached() ? static_cast<int>(att.slot) : -1;
+}
+
+// "name=1" (alive) or "name=0" per used slot, joined by ",".
+COPY_API u64 copy_list_mods(u64 now, char* out, u64 cap) {
+    std::string text;
+    for (const BusModInfo& m : bus_list_mods(attachment(), now))
+        text += (text.empty() ? "" : ",") + m.name + (m.alive ? "=1" : "=0");
+    return put(out, cap, text);
+}
+
+// "owner:name=value" per published value, joined by ",".
+COPY_API u64 copy_list_exports(char* out, u64 cap) {
+    std::string text;
+    for (const BusExportInfo& e : bus_list_exports(attachment(), 0))
+        text += (text.empty() ? "" : ",") + e.owner + ":" + e.name + "=" + e.value;
+    return put(out, cap, text);
+}
+
+// 1 on the ring, 0 kept to itself, -1 refused.
+COPY_API int copy_send(const char* name, long long value) {
+    std::vector<EventValue> v = {EventValue::of_int(value)};
+    Result<bool> r = bus_send_event(attachment(), name, v);
+    return r.is_error() ? -1 : r.value() ? 1 : 0;
+}
+
+// "sender/name/value" per event read, joined by ",".
+COPY_API u64 copy_read(char* out, u64 cap) {
+    std::string text;
+    if (runtime_cell().tag == RuntimeTag::Running) {
+        auto ctx = runtime_cell().state->context.borrow();
+        for (const BusEventRead& e : bus_read_events(ctx->bus).events) {
+            auto values = decode_event_payload(e.payload);
+            std::optional<i64> n = values ? event_arg_int(*values, 0) : std::nullopt;
+            text += (text.empty() ? "" : ",") + e.sender + "/" + e.name + "/" + (n ? std::to_string(*n) : "?");
+        }
+    }
+    return put(out, cap, text);
+}
+
+// Calls `mod` with one text argument (none when null) or raw `bytes`; answers the
+// code, or -100 when the call was not made. The reply's texts go to `out`.
+COPY_API int copy_call(const char* mod, unsigned kind, const char* name, const char* text_arg, const char* bytes,
+                       u64 now, char* out, u64 cap) {
+    std::string args;
+    if (text_arg) {
+        std::vector<EventValue> v = {EventValue::of_text(text_arg)};
+        args = encode_event_payload(v);
+    } else if (bytes) {
+        args = bytes;
+    }
+    std::span<const u8> span(reinterpret_cast<const u8*>(args.data()), args.size());
+    auto r = call_mod_entry(attachment(), mod, kind, name, span, 256, now);
+    if (r.is_error()) {
+        put(out, cap, "");
+        return -100;
+    }
+    std::string text;
+    auto values = decode_event_payload(r.value().reply);
+    if (r.value().code == 0 && values) {
+        for (const EventValue& v : *values)
+            text += (text.empty() ? "" : ",") +
+                    (v.kind() == EventValue::Kind::Text ? v.as_text() : std::to_string(v.as_int()));
+    } else {
+        text = r.value().reply;
+    }
+    put(out, cap, text);
+    return r.value().code;
+}

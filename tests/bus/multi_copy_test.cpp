@@ -1,0 +1,214 @@
+// Three copies of the library in one process share one bus: slots, heartbeats,
+// published values, events, calls between copies and unloading one of them.
+#include <dlfcn.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "bus_fixture.h"
+
+namespace {
+
+using namespace ormel;
+using namespace bus_test;
+
+struct Copy {
+    void* so = nullptr;
+    LinkBlock* (*link)() = nullptr;
+    void (*setup)(const char*) = nullptr;
+    void (*hook)() = nullptr;
+    int (*unload)() = nullptr;
+    int (*pings)() = nullptr;
+    int (*slot)() = nullptr;
+    u64 (*list_mods)(u64, char*, u64) = nullptr;
+    u64 (*list_exports)(char*, u64) = nullptr;
+    int (*send)(const char*, long long) = nullptr;
+    u64 (*read)(char*, u64) = nullptr;
+    int (*call)(const char*, unsigned, const char*, const char*, const char*, u64, char*, u64) = nullptr;
+
+    std::string mods(u64 now) {
+        char buf[1024];
+        list_mods(now, buf, sizeof buf);
+        return buf;
+    }
+    std::string exports() {
+        char buf[1024];
+        list_exports(buf, sizeof buf);
+        return buf;
+    }
+    std::string events() {
+        char buf[4096];
+        read(buf, sizeof buf);
+        return buf;
+    }
+    std::pair<int, std::string> ask(const char* mod, const char* name, const char* text = nullptr, u64 now = 0,
+                                    unsigned kind = 1, const char* bytes = nullptr) {
+        char buf[256];
+        int code = call(mod, kind, name, text, bytes, now, buf, sizeof buf);
+        return {code, buf};
+    }
+};
+
+template <typename F>
+void bind(void* so, F& fn, const char* name) {
+    fn = reinterpret_cast<F>(dlsym(so, name));
+    ASSERT_NE(fn, nullptr) << name;
+}
+
+bool mapped(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream all;
+    all << maps.rdbuf();
+    return all.str().find(path) != std::string::npos;
+}
+
+class MultiCopy : public BusFixture {
+protected:
+    void SetUp() override {
+        BusFixture::SetUp();
+        standin::HostOptions o;
+        o.embedded_settings = "[ormel]\nlog_file = false\n";
+        reinstall(o);
+        load(a, "a", "ormel-a", 0);
+        load(b, "b", "ormel-b", 1);
+        load(c, "c", "ormel-c", 2);
+    }
+    void TearDown() override {
+        for (Copy* x : {&a, &b, &c, &d})
+            if (x->so)
+                dlclose(x->so);
+        BusFixture::TearDown();
+    }
+    static std::string path(const char* file) { return std::string(ORMEL_BUS_COPY_DIR) + "/bus_copy_" + file + ".so"; }
+    void load(Copy& x, const char* file, const char* name, u32 index) {
+        x.so = dlopen(path(file).c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(x.so, nullptr) << dlerror();
+        bind(x.so, x.link, "copy_link");
+        bind(x.so, x.setup, "copy_setup");
+        bind(x.so, x.hook, "copy_hook");
+        bind(x.so, x.unload, "copy_unload");
+        bind(x.so, x.pings, "copy_pings");
+        bind(x.so, x.slot, "copy_slot");
+        bind(x.so, x.list_mods, "copy_list_mods");
+        bind(x.so, x.list_exports, "copy_list_exports");
+        bind(x.so, x.send, "copy_send");
+        bind(x.so, x.read, "copy_read");
+        bind(x.so, x.call, "copy_call");
+        ASSERT_EQ(x.slot(), -1); // a fresh copy, not one left loaded by an earlier test
+        LinkBlock& block = *x.link();
+        ASSERT_NE(&block, &ORMEL_LINK);
+        host().fill(block);
+        standin::link_game_image(block);
+        block.mod_slot = (3u << 16) | index;
+        x.setup(name);
+    }
+    // One frame: every running copy ticks once.
+    void frame(std::initializer_list<Copy*> copies, u64 ms = 100) {
+        host().advance_ms(ms);
+        for (Copy* x : copies)
+            x->hook();
+    }
+    u64 now() { return host().virtual_micros() / 1000; }
+    bus::Block* block() { return reinterpret_cast<bus::Block*>(bus::candidate_address(0)); }
+
+    Copy a, b, c, d;
+};
+
+TEST_F(MultiCopy, ThreeCopiesTakeThreeSlotsOfOneBlock) {
+    frame({&a, &b, &c});
+    EXPECT_EQ(a.slot(), 0);
+    EXPECT_EQ(b.slot(), 1);
+    EXPECT_EQ(c.slot(), 2);
+    EXPECT_TRUE(logged("bus: at 0x4f5250000000, mod slot 0 (generation 1), 4 export(s); 0 other mod(s) running"));
+    EXPECT_TRUE(logged("bus: at 0x4f5250000000, mod slot 1 (generation 1), 4 export(s); 1 other mod(s) running"));
+    EXPECT_TRUE(logged("bus: at 0x4f5250000000, mod slot 2 (generation 1), 4 export(s); 2 other mod(s) running"));
+    // Each copy publishes its command and "speech_host"; each sees all of them.
+    const std::string all = "ormel-a:whoami=the mod's name,ormel-a:fail=,ormel-a:relay=,ormel-a:speech_host=1,"
+                            "ormel-b:whoami=the mod's name,ormel-b:fail=,ormel-b:relay=,ormel-b:speech_host=1,"
+                            "ormel-c:whoami=the mod's name,ormel-c:fail=,ormel-c:relay=,ormel-c:speech_host=1";
+    EXPECT_EQ(a.exports(), all);
+    EXPECT_EQ(c.exports(), all);
+    // The entries lie in three different copies' code.
+    EXPECT_NE(block()->mods[0].entry, block()->mods[1].entry);
+    EXPECT_NE(block()->mods[1].entry, block()->mods[2].entry);
+}
+
+TEST_F(MultiCopy, HeartbeatsKeepTickingCopiesAlive) {
+    frame({&a, &b, &c});
+    u64 c_last = now();
+    while (now() < c_last + 4900)
+        frame({&a, &b});
+    EXPECT_EQ(a.mods(now()), "ormel-a=1,ormel-b=1,ormel-c=1");
+    frame({&a, &b}); // c's heartbeat is now 5000 ms old
+    EXPECT_EQ(now(), c_last + 5000);
+    EXPECT_EQ(a.mods(now()), "ormel-a=1,ormel-b=1,ormel-c=0");
+    EXPECT_EQ(b.mods(now()), "ormel-a=1,ormel-b=1,ormel-c=0");
+    frame({&c});
+    EXPECT_EQ(a.mods(now()), "ormel-a=1,ormel-b=1,ormel-c=1");
+}
+
+TEST_F(MultiCopy, EventsFromOneCopyReachTheOthers) {
+    frame({&a, &b, &c});
+    EXPECT_EQ(a.send("ormel.speech", 7), 1);
+    EXPECT_EQ(c.send("c.done", -3), 1);
+    EXPECT_EQ(a.send("Bad Name", 1), -1);
+    EXPECT_EQ(b.events(), "ormel-a/ormel.speech/7,ormel-c/c.done/-3");
+    EXPECT_EQ(c.events(), "ormel-a/ormel.speech/7,ormel-c/c.done/-3");
+    EXPECT_EQ(a.events(), "ormel-a/ormel.speech/7,ormel-c/c.done/-3");
+    EXPECT_EQ(b.events(), "");
+}
+
+TEST_F(MultiCopy, CallsBetweenCopiesWithTheirAnswerCodes) {
+    frame({&a, &b, &c});
+    EXPECT_EQ(a.ask("ormel-b", "whoami"), (std::pair<int, std::string>{0, "ormel-b"}));
+    EXPECT_EQ(b.ask("ormel-a", "whoami"), (std::pair<int, std::string>{0, "ormel-a"}));
+    EXPECT_EQ(a.ask("ormel-c", "fail"), (std::pair<int, std::string>{-3, "failed: no luck"}));
+    EXPECT_EQ(a.ask("ormel-b", "nothing").first, -1);
+    EXPECT_EQ(a.ask("ormel-b", "whoami", nullptr, 0, 1, "\x09").first, -6);
+    EXPECT_EQ(a.ask("ormel-nobody", "whoami").first, -100);
+    // b's command calls c while b's own runtime is held for the command...
+    EXPECT_EQ(a.ask("ormel-b", "relay", "ormel-c"), (std::pair<int, std::string>{0, "0,ormel-c"}));
+    // ...so a call back into b from there finds b busy.
+    EXPECT_EQ(a.ask("ormel-b", "relay", "ormel-b"), (std::pair<int, std::string>{0, "-2,"}));
+    // Kind 3 queues an action by name; the copy runs it on its next tick.
+    EXPECT_EQ(a.ask("ormel-b", "ping", nullptr, 0, 3).first, 0);
+    EXPECT_EQ(b.pings(), 0);
+    frame({&b});
+    EXPECT_EQ(b.pings(), 1);
+    EXPECT_EQ(a.pings(), 0);
+}
+
+TEST_F(MultiCopy, UnloadClearsOnlyTheUnloadingCopysRows) {
+    frame({&a, &b, &c});
+    EXPECT_EQ(b.unload(), 0);
+    EXPECT_EQ(a.exports(), "ormel-a:whoami=the mod's name,ormel-a:fail=,ormel-a:relay=,ormel-a:speech_host=1,"
+                           "ormel-c:whoami=the mod's name,ormel-c:fail=,ormel-c:relay=,ormel-c:speech_host=1");
+    // Its slot stays until its heartbeat is old; calls find its runtime off.
+    EXPECT_EQ(a.mods(now()), "ormel-a=1,ormel-b=1,ormel-c=1");
+    EXPECT_EQ(a.ask("ormel-b", "whoami", nullptr, now()).first, -4);
+    u64 last = now();
+    while (now() < last + 5000)
+        frame({&a, &c});
+    EXPECT_EQ(a.mods(now()), "ormel-a=1,ormel-b=0,ormel-c=1");
+    EXPECT_EQ(a.ask("ormel-b", "whoami", nullptr, now()).first, -100);
+}
+
+TEST_F(MultiCopy, ACopyLoadedAgainTakesBackItsSlotAndAnUnmappedOneIsNeverCalled) {
+    frame({&a, &b, &c});
+    EXPECT_EQ(c.unload(), 0);
+    dlclose(c.so);
+    c.so = nullptr;
+    ASSERT_FALSE(mapped(path("c")));
+    // Still alive by its heartbeat, but its entry is gone with its code.
+    EXPECT_EQ(a.mods(now()), "ormel-a=1,ormel-b=1,ormel-c=1");
+    EXPECT_EQ(a.ask("ormel-c", "whoami", nullptr, now()).first, -100);
+
+    load(d, "d", "ormel-c", 2);
+    frame({&a, &b, &d});
+    EXPECT_EQ(d.slot(), 2);
+    EXPECT_EQ(block()->mods[2].generation, 2u);
+    EXPECT_TRUE(logged("bus: at 0x4f5250000000, mod slot 2 (generation 2), 4 export(s); 2 other mod(s) running"));
+    EXPECT_EQ(a.ask("ormel-c", "whoami", nullptr, now()), (std::pair<int, std::string>{0, "ormel-c"}));
+}
+
+} // namespace
