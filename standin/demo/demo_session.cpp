@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <thread>
 
-#include "ormel-rt/game_build_entities.h"
-#include "ormel-rt/game_build_input.h"
 #include "ormel-rt/log.h"
 #include "ormel/runtime.h"
 #include "ormel/store.h"
-#include "standin/game/game_image.h"
+#include "standin/game/game.h"
 #include "standin/game/game_imports.h"
 #include "standin/host/register_probe.h"
 
@@ -56,12 +54,6 @@ void demo_mod(Registrar& r) {
     });
 }
 
-void set_f5(bool down) {
-    auto& image = GameImage::instance();
-    // The flip index stays 0: the first half is the current key state.
-    image.at<u8>(game_build::kKeyStateHalvesOffset)[kVkF5] = down ? 0x80 : 0;
-}
-
 } // namespace
 
 int run_demo_session(const DemoHost& host) {
@@ -70,12 +62,11 @@ int run_demo_session(const DemoHost& host) {
     host.write_game_file("mods/ormel_vellmark.toml", "[mod]\n");
     host.write_game_file("ormel.toml", "[ormel]\nlanguage = \"de_DE.UTF-8\"\n[keys]\nrecruit = \"F5\"\n");
     host.fill_link("[ormel]\nlog_file = true\n");
+    Game world;
     GameImports::install();
     link_game_image(ORMEL_LINK);
-    auto& image = GameImage::instance();
-    image.commit(game_build::kKeyStateHalvesOffset, 0x400);
-    image.commit(game_build::kPlayerPedPointer, 8);
-    *image.at<u64>(game_build::kPlayerPedPointer) = 0x10000;
+    EntityRef player = world.spawn(Kind::Ped, EntitySpec{{10, 20, 5}});
+    world.set_player(&player);
     ORMEL_LINK.hook_continuation = reinterpret_cast<u64>(&standin_probe_handler);
     testing_only::set_registration(demo_mod);
 
@@ -86,9 +77,9 @@ int run_demo_session(const DemoHost& host) {
         if (t == 496)
             say("the player presses F5 (bound through ormel.toml)");
         if (t >= 496 && t < 560)
-            set_f5(true);
+            world.set_key(kVkF5, true);
         if (t == 560)
-            set_f5(false);
+            world.set_key(kVkF5, false);
         if (t == 1200)
             other = std::thread([] {
                 i32 r = ormel_queue_action(reinterpret_cast<const u8*>("report"), 6);
@@ -98,6 +89,7 @@ int run_demo_session(const DemoHost& host) {
         if (t == 1216)
             other.join();
         standin_probe_call(&regs, hook);
+        world.step(16);
         host.advance_ms(16);
     }
     say("the host unloads the mod");

@@ -153,6 +153,9 @@ Game::Game(GameOptions options) : state_(std::make_unique<State>()) {
     }
     GameImage::instance().commit(data_rva(layout::Data::PlayerPed), 8);
     poke<uint64_t>(s.base + data_rva(layout::Data::PlayerPed), 0);
+    GameImage::instance().commit(layout::kKeyStateHalvesRva, layout::kKeyStateFlipRva + 4 - layout::kKeyStateHalvesRva);
+    std::memset(at<void>(layout::kKeyStateHalvesRva), 0, 512);
+    poke<uint32_t>(s.base + layout::kKeyStateFlipRva, 0);
 }
 
 Game::~Game() {
@@ -209,6 +212,11 @@ void Game::remove(const EntityRef& entity) {
 
 void Game::set_player(const EntityRef* ped) {
     *at<uint64_t>(data_rva(layout::Data::PlayerPed)) = ped ? ped->object : 0;
+}
+
+void Game::set_key(std::uint8_t vk, bool down) {
+    uint32_t current = *at<uint32_t>(layout::kKeyStateFlipRva) & 1;
+    at<uint8_t>(layout::kKeyStateHalvesRva)[current * 256 + vk] = down ? 0x80 : 0;
 }
 
 void Game::seat(const EntityRef& ped, const EntityRef& vehicle, SeatWay way) {

@@ -99,6 +99,9 @@ public:
     // Frees the slot: its flag word loses the live bits, its handle resolves to nothing.
     void remove(const EntityRef& entity);
     void set_player(const EntityRef* ped); // null empties the player slot
+    // The game's own keyboard state (read by the library while the game window is
+    // not in the foreground): the key's byte in the current half.
+    void set_key(std::uint8_t vk, bool down);
     void seat(const EntityRef& ped, const EntityRef& vehicle, SeatWay way);
     void unseat(const EntityRef& ped);
     // Moves every entity with physics by its velocity and ends the frame (held-back

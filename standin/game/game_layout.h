@@ -118,6 +118,10 @@ inline constexpr DataSlot kData[] = {
 };
 static_assert(sizeof kData / sizeof kData[0] == static_cast<std::size_t>(Data::Count));
 
+// The game's keyboard state: two 256-byte halves and the u32 index of the current one.
+inline constexpr std::uint32_t kKeyStateHalvesRva = 0x09AB17E8;
+inline constexpr std::uint32_t kKeyStateFlipRva = 0x09AB1AE8;
+
 // Image layout of the stand-in.
 inline constexpr std::uint32_t kNtHeaderRva = 0x80;
 inline constexpr std::uint32_t kTextRva = 0x1000;

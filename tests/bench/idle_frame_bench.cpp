@@ -3,10 +3,8 @@
 // cheat-input handler.
 #include <benchmark/benchmark.h>
 
-#include "ormel-rt/game_build_entities.h"
-#include "ormel-rt/game_build_input.h"
 #include "ormel/runtime.h"
-#include "standin/game/game_image.h"
+#include "standin/game/game.h"
 #include "standin/game/game_imports.h"
 #include "standin/host/native_host.h"
 #include "standin/host/register_probe.h"
@@ -35,12 +33,11 @@ void bench_mod(Registrar& r) {
 void IdleFrame(benchmark::State& bench) {
     standin::NativeHost host;
     host.fill();
+    standin::Game world;
     standin::GameImports::install();
     standin::link_game_image(ORMEL_LINK);
-    auto& image = standin::GameImage::instance();
-    image.commit(game_build::kKeyStateHalvesOffset, 0x400);
-    image.commit(game_build::kPlayerPedPointer, 8);
-    *image.at<u64>(game_build::kPlayerPedPointer) = 0x10000; // the player exists
+    standin::EntityRef player = world.spawn(standin::Kind::Ped);
+    world.set_player(&player);
     host.set_continuation(reinterpret_cast<u64>(&standin_probe_handler));
     testing_only::set_registration(bench_mod);
     ProbeRegs regs{1, 2, 3, 4, 0, 0, 0, 0};

@@ -8,6 +8,7 @@
 #include "ormel-rt/command.h"
 #include "ormel-rt/game_build_commands.h"
 #include "ormel-rt/game_build_entities.h"
+#include "ormel-rt/game_build_input.h"
 #include "standin/game/game_layout.h"
 
 namespace {
@@ -93,6 +94,8 @@ TEST(GameBinding, DataOffsets) {
     for (ormel::u32 i = 0; i < gb::kPoolCount; ++i)
         EXPECT_EQ(gb::kPoolRecordPointer[i], data(pools[i])) << "pool " << i;
     EXPECT_EQ(gb::kPlayerPedPointer, data(sl::Data::PlayerPed));
+    EXPECT_EQ(gb::kKeyStateHalvesOffset, sl::kKeyStateHalvesRva);
+    EXPECT_EQ(gb::kKeyStateFlipIndexOffset, sl::kKeyStateFlipRva);
 }
 
 TEST(GameBinding, RecordLayouts) {

@@ -1,8 +1,15 @@
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host_fixture.h"
+#include "ormel/i18n.h"
 #include "ormel/runtime.h"
+#include "ormel-rt/game_build_entities.h"
+#include "standin/game/game.h"
+#include "standin/game/game_image.h"
+#include "standin/game/game_imports.h"
 #include "standin/host/register_probe.h"
 
 extern "C" {
@@ -65,18 +72,42 @@ protected:
     void TearDown() override {
         testing_only::set_registration(nullptr);
         HostFixture::TearDown();
+        world.reset();
     }
-    void start(standin::HostOptions options) {
+    // With `game`, the stand-in game's imports are there (the file functions work and
+    // the bus can take its block); without, the library sees no game functions.
+    void start(standin::HostOptions options, std::string ormel_toml = {}, std::string settings_toml = {},
+               bool game = true) {
         install(std::move(options));
+        if (game)
+            link_game();
+        if (!ormel_toml.empty())
+            host().write_host_file("ormel.toml", ormel_toml);
+        if (!settings_toml.empty())
+            host().write_host_file("mods/ormel-vellmark/settings.toml", settings_toml);
         host().set_continuation(reinterpret_cast<u64>(&standin_probe_handler));
         hook();
     }
+    void link_game() {
+        world.emplace();
+        standin::GameImports::install();
+        standin::link_game_image(ORMEL_LINK);
+    }
+    void set_player(bool exists) {
+        if (!exists) {
+            world->set_player(nullptr);
+            return;
+        }
+        standin::EntityRef ped = world->spawn(standin::Kind::Ped);
+        world->set_player(&ped);
+    }
+    std::optional<standin::Game> world;
 };
 
 TEST_F(Startup, GoldenLog) {
     standin::HostOptions o;
     o.embedded_settings = "[ormel]\nlog_file = true\nbogus = 1\n[keys]\nbackup = \"F5\"\nnobody = \"F1\"\n";
-    start(o);
+    start(o, {}, {}, false);
     ASSERT_EQ(runtime_cell().tag, RuntimeTag::Running);
     u32 tid = runtime_cell().state->home_thread;
     std::vector<std::string> want = {
@@ -92,9 +123,110 @@ TEST_F(Startup, GoldenLog) {
         "action `backup` on F5",
         "action `slow` (unbound)",
         format("running actions on thread {} (the thread of the first cheat-input call)", tid),
+        "bus: not available (NoImports); events and exports stay inside this mod",
     };
     EXPECT_EQ(log_messages(host()), want);
     EXPECT_EQ(host().read_host_file("ormel.log").substr(0, 14), "[     0.000] O");
+}
+
+TEST_F(Startup, DisabledFrameworkWritesOnlyItsFirstLines) {
+    standin::HostOptions o;
+    o.embedded_settings = "[ormel]\nenabled = false\nmisspelt = 1\n";
+    start(o, "[ormel]\nlanguage = \"fr\"\n");
+    EXPECT_EQ(runtime_cell().tag, RuntimeTag::Off);
+    std::vector<std::string> want = {
+        "Ormel 0.2.27-beta.1 running ormel-vellmark 0.5.8 (mod 1 of 1); game timestamp 0x6af783d4",
+        format("config: embedded {} bytes, ormel.toml read", o.embedded_settings.size()),
+        "language: French (fr), menus in French",
+        "ormel.enabled = false: not running any actions",
+    };
+    EXPECT_EQ(log_messages(host()), want);
+    set_ui_language(0);
+}
+
+TEST_F(Startup, LaterSourceEnablesAndSavedSettingsOverride) {
+    standin::HostOptions o;
+    o.embedded_settings = "[ormel]\nenabled = false\n";
+    start(o, "[ormel]\nenabled = true\n", "[keys]\nrecruit = \"F6\"\n[ormel]\nx = 1\n");
+    ASSERT_EQ(runtime_cell().tag, RuntimeTag::Running);
+    auto m = log_messages(host());
+    auto has = [&](const std::string& line) { return std::find(m.begin(), m.end(), line) != m.end(); };
+    EXPECT_TRUE(has("config: 1 saved setting(s) read from mods\\ormel-vellmark\\settings.toml"));
+    EXPECT_TRUE(has("config: settings.toml: section `[ormel]` ignored (only [mod...] and [keys] are read there)"));
+    EXPECT_TRUE(has("action `recruit` on F6"));
+}
+
+TEST_F(Startup, LogFileNameFollowsTheModCount) {
+    struct Case {
+        u32 count, index;
+        bool block_mods_folder;
+        const char* file;
+        const char* banner_part;
+    };
+    const Case cases[] = {
+        {0, 0, false, "ormel.log", "(mod 1 of 1)"},
+        {2, 1, false, "mods/ormel-vellmark.log", "(mod 2 of 2)"},
+        {2, 1, true, "ormel-ormel-vellmark.log", "(mod 2 of 2)"},
+        {2, 0, true, "ormel.log", "(mod 1 of 2)"},
+    };
+    for (const Case& c : cases) {
+        standin::HostOptions o;
+        o.mod_count = c.count;
+        o.mod_index = c.index;
+        install(o);
+        if (c.block_mods_folder)
+            host().write_host_file("mods", "a file where the folder should be");
+        world.reset();
+        link_game();
+        host().set_continuation(reinterpret_cast<u64>(&standin_probe_handler));
+        hook();
+        std::string file = host().read_host_file(c.file);
+        EXPECT_NE(file.find(c.banner_part), std::string::npos) << c.file;
+        testing_only::reset_runtime_cells();
+    }
+}
+
+TEST_F(Startup, EarlyStartThenStartHooksOnceThePlayerExists) {
+    install({});
+    link_game();
+    host().set_continuation(reinterpret_cast<u64>(&standin_probe_handler));
+    ormel_early_init();
+    auto m = log_messages(host());
+    EXPECT_NE(std::find(m.begin(), m.end(),
+                        "registered early, before the game's UI loads; actions run on the first cheat-input call's thread"),
+              m.end());
+    for (int i = 0; i < 5; ++i) {
+        host().advance_ms(600);
+        hook();
+    }
+    EXPECT_EQ(g_runs, 0); // no player: the start hook has not scheduled anything
+    set_player(true);
+    hook();                 // start hook runs, schedules at +100
+    host().advance_ms(100);
+    hook();
+    host().advance_ms(100);
+    hook();
+    EXPECT_EQ(g_runs, 2);
+}
+
+TEST_F(Startup, FailingStartHookIsLoggedAndTheOthersStillRun) {
+    testing_only::set_registration([](Registrar& r) {
+        r.add_start_hook([](const CallCtx&) { return Status(Error::failed("first")); });
+        r.add_start_hook([](const CallCtx&) {
+            ++g_runs;
+            return Status();
+        });
+    });
+    install({});
+    link_game();
+    set_player(true);
+    host().set_continuation(reinterpret_cast<u64>(&standin_probe_handler));
+    hook();
+    hook();
+    hook();
+    EXPECT_EQ(g_runs, 1);
+    auto m = log_messages(host());
+    EXPECT_EQ(std::count(m.begin(), m.end(), "start hook failed: failed: first"), 1);
 }
 
 } // namespace
