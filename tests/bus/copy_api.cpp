@@ -76,6 +76,13 @@ COPY_API void copy_setup(const char* name) {
     testing_only::set_registration(copy_mod);
 }
 
+// Frees what the copy holds before it is unloaded (a running library never frees it).
+COPY_API void copy_release() {
+    testing_only::reset_runtime_cells();
+    testing_only::reset_exported_commands();
+    testing_only::set_registration(nullptr);
+}
+
 // One call of the game's handler: start-up the first time, a tick afterwards.
 COPY_API void copy_hook() { ormel_input_hook_entry(); }
 COPY_API int copy_unload() { return ormel_unload(); }

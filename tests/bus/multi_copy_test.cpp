@@ -16,6 +16,7 @@ struct Copy {
     void* so = nullptr;
     LinkBlock* (*link)() = nullptr;
     void (*setup)(const char*) = nullptr;
+    void (*release)() = nullptr;
     void (*hook)() = nullptr;
     int (*unload)() = nullptr;
     int (*pings)() = nullptr;
@@ -75,9 +76,15 @@ protected:
     }
     void TearDown() override {
         for (Copy* x : {&a, &b, &c, &d})
-            if (x->so)
-                dlclose(x->so);
+            close(*x);
         BusFixture::TearDown();
+    }
+    static void close(Copy& x) {
+        if (!x.so)
+            return;
+        x.release();
+        dlclose(x.so);
+        x.so = nullptr;
     }
     static std::string path(const char* file) { return std::string(ORMEL_BUS_COPY_DIR) + "/bus_copy_" + file + ".so"; }
     void load(Copy& x, const char* file, const char* name, u32 index) {
@@ -85,6 +92,7 @@ protected:
         ASSERT_NE(x.so, nullptr) << dlerror();
         bind(x.so, x.link, "copy_link");
         bind(x.so, x.setup, "copy_setup");
+        bind(x.so, x.release, "copy_release");
         bind(x.so, x.hook, "copy_hook");
         bind(x.so, x.unload, "copy_unload");
         bind(x.so, x.pings, "copy_pings");
@@ -196,8 +204,7 @@ TEST_F(MultiCopy, UnloadClearsOnlyTheUnloadingCopysRows) {
 TEST_F(MultiCopy, ACopyLoadedAgainTakesBackItsSlotAndAnUnmappedOneIsNeverCalled) {
     frame({&a, &b, &c});
     EXPECT_EQ(c.unload(), 0);
-    dlclose(c.so);
-    c.so = nullptr;
+    close(c);
     ASSERT_FALSE(mapped(path("c")));
     // Still alive by its heartbeat, but its entry is gone with its code.
     EXPECT_EQ(a.mods(now()), "ormel-a=1,ormel-b=1,ormel-c=1");
