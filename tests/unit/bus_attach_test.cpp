@@ -43,6 +43,22 @@ TEST_F(BusAttach, CreatesTheBlockAtTheFirstAddress) {
                               "bus: at 0x4f5250000000, mod slot 0 (generation 1), 1 export(s); 0 other mod(s) running"}));
 }
 
+TEST_F(BusAttach, FindingABlockNeverCreatesOne) {
+    EXPECT_EQ(find_bus_block(), nullptr);
+    MemoryRegion first = memory_region(reinterpret_cast<void*>(bus::candidate_address(0)));
+    EXPECT_EQ(first.state, RegionState::NotCommitted);
+
+    std::memcpy(&map_region(0)->magic, "NOTOURS!", 8);
+    bus::Block* valid = map_region(2);
+    write_header(valid);
+    EXPECT_EQ(find_bus_block(), valid);
+    EXPECT_EQ(bus_block(), valid); // cached for code without a context
+    testing_only::forget_bus_block();
+    standin::GameImports::clear_slot(GameImport::VirtualQueryEx);
+    testing_only::reset_win32_cells();
+    EXPECT_EQ(find_bus_block(), nullptr);
+}
+
 TEST_F(BusAttach, MovesOnFromAddressesItCannotUse) {
     struct Case {
         const char* what;
