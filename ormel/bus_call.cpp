@@ -33,10 +33,9 @@ bool bytes_of(const u8* p, u64 n, std::string_view* out) {
 Outcome run_command(RuntimeState& state, std::string_view name, const std::vector<EventValue>& args) {
     if (!g_commands)
         return {bus_code::kNoSuchName, {}};
-    usize index = g_commands->size();
-    for (usize i = 0; i < g_commands->size(); ++i)
-        if ((*g_commands)[i].name == name)
-            index = i;
+    usize index = 0;
+    while (index < g_commands->size() && (*g_commands)[index].name != name)
+        ++index;
     if (index == g_commands->size())
         return {bus_code::kNoSuchName, {}};
     CommandHandler handler = std::move((*g_commands)[index].handler);
