@@ -8,6 +8,9 @@
 #include "ormel-rt/bus_attachment.h"
 #include "ormel-rt/cell.h"
 #include "ormel-rt/command_table.h"
+#include "ormel/game/blip_link.h"
+#include "ormel/game/outfits.h"
+#include "ormel/game/weapon_draw.h"
 #include "ormel/profile.h"
 #include "ormel/schedule.h"
 #include "ormel/store.h"
@@ -24,6 +27,12 @@ struct ModContext {
     CommandTable command_table;
     // How long an action waiting for a model keeps being retried (ormel.model_wait_ms).
     u64 model_wait_ms = 5000;
+    // New peds' default outfits waiting for the game to have them ready.
+    std::vector<PendingOutfit> pending_outfits;
+    // Given weapons waiting to arrive in the inventory and be drawn.
+    std::vector<PendingWeaponDraw> weapon_draws;
+    // Blips that follow their entities, at most one link per blip.
+    std::vector<BlipLink> blip_links;
     // Set by mod code (or the pad-menu picker) to ask for the mod's first menu.
     bool open_menu_request = false;
     // Set while a text prompt is shown.
