@@ -11,6 +11,9 @@
 #include "ormel/game/blip_link.h"
 #include "ormel/game/outfits.h"
 #include "ormel/game/weapon_draw.h"
+#include "ormel/game/seating.h"
+#include "ormel/game/spawn.h"
+#include "ormel/game/streaming.h"
 #include "ormel/profile.h"
 #include "ormel/schedule.h"
 #include "ormel/store.h"
@@ -27,6 +30,12 @@ struct ModContext {
     CommandTable command_table;
     // How long an action waiting for a model keeps being retried (ormel.model_wait_ms).
     u64 model_wait_ms = 5000;
+    // One streaming request per model, in order of issue.
+    ModelRequests model_requests;
+    // Vehicles just created, until their set-up is over.
+    std::vector<VehicleSetup> vehicle_setups;
+    // The player's seating waiting for a vehicle's seats.
+    std::vector<PendingSeat> pending_seats;
     // New peds' default outfits waiting for the game to have them ready.
     std::vector<PendingOutfit> pending_outfits;
     // Given weapons waiting to arrive in the inventory and be drawn.

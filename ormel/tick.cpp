@@ -4,6 +4,9 @@
 #include "ormel-rt/log.h"
 #include "ormel/bus_runtime.h"
 #include "ormel/dispatch.h"
+#include "ormel/game/seating.h"
+#include "ormel/game/spawn.h"
+#include "ormel/game/streaming.h"
 #include "ormel/profile.h"
 #include "ormel/runtime.h"
 #include "ormel/schedule.h"
@@ -22,10 +25,13 @@ bool player_exists() {
 
 void frame_upkeep(RuntimeState& state, u64 now) {
     auto ctx = state.context.borrow();
+    release_unused_model_requests(*ctx, now);
     // Model requests, blip links and retired movie scenes come with the game access
     // and movie layers.
     store_write_back(ctx->store, now);
     // Pending outfits, vehicle set-ups, pending seats and weapon draws likewise.
+    drain_vehicle_setups(*ctx, now);
+    drain_pending_seats(*ctx, now);
 }
 
 void run_start_hooks(RuntimeState& state, u64 now) {

@@ -156,6 +156,7 @@ Game::Game(GameOptions options) : state_(std::make_unique<State>()) {
     GameImage::instance().commit(layout::kKeyStateHalvesRva, layout::kKeyStateFlipRva + 4 - layout::kKeyStateHalvesRva);
     std::memset(at<void>(layout::kKeyStateHalvesRva), 0, 512);
     poke<uint32_t>(s.base + layout::kKeyStateFlipRva, 0);
+    init_world(s);
 }
 
 Game::~Game() {
@@ -197,11 +198,13 @@ EntityRef Game::spawn(Kind kind, const EntitySpec& spec) {
         e.physics = s.heap_alloc(0x40);
     place_entity(e, spec.position, spec.heading);
     s.entities[e.ref.id] = e;
+    world_on_spawn(s, s.entities[e.ref.id]);
     return e.ref;
 }
 
 void Game::remove(const EntityRef& entity) {
     State& s = *state_;
+    world_on_remove(s, entity);
     PoolState& p = s.pools[static_cast<int>(entity.kind)];
     p.used[entity.index] = false;
     reinterpret_cast<uint32_t*>(p.flags)[entity.index] = p.generation[entity.index] << layout::kGenerationShift;
@@ -250,6 +253,7 @@ void Game::unseat(const EntityRef& ped) {
 }
 
 void Game::step(uint64_t ms) {
+    world_before_step(*state_, ms);
     const float dt = static_cast<float>(ms) / 1000.0f;
     for (auto& [id, e] : state_->entities) {
         if (!e.physics)
@@ -260,6 +264,7 @@ void Game::step(uint64_t ms) {
         p.z += e.velocity.z * dt;
         place_entity(e, p, heading(e.ref));
     }
+    world_after_step(*state_, ms);
     state_->controls_held_back.clear();
 }
 

@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +80,38 @@ struct EntityRef {
 // How the game records that a ped sits in a vehicle (the library reads either).
 enum class SeatWay : std::uint8_t { SeatComponent, PedRecord };
 
+// A model the game knows: what it is, and how it streams in.
+enum class ModelKind : std::uint8_t { Object, Vehicle, Ped };
+inline constexpr std::uint32_t kNever = 0xFFFFFFFF;
+struct ModelSpec {
+    std::uint64_t hash = 0;
+    ModelKind kind = ModelKind::Ped;
+    std::uint32_t load_frames = 2; // frames after the first request; kNever: it never loads
+    bool resident = false;         // loaded from the start without a request, and stays
+    std::uint32_t passenger_seats = 3;
+    std::uint32_t doors = 4;
+    bool default_outfit = true; // new peds of the model have one
+};
+
+// A ped's task as the stand-in decoded the task command's words.
+enum class TaskKind : std::uint8_t { None, GoTo, GoToEntity, Follow, Attack, EnterVehicle, StandStill, Wander, Cruise, DriveTo };
+struct Task {
+    TaskKind kind = TaskKind::None;
+    std::uint32_t type = 0;
+    std::uint32_t status = 8; // as the status command answers it
+    Vec target;
+    std::uint32_t target_id = 0; // the entity it is about (the vehicle for the drive tasks)
+    Vec offset;
+    float speed = 0;
+    std::int32_t seat = 0;    // command numbering: -1 driver, n passenger n
+    std::int32_t timeout = 0; // ms, -1 for none
+    std::uint32_t flags = 0;  // attack flags, driving style
+    float stop_within = 0;
+    float radius = 0; // of a wander
+    std::uint64_t given_at_ms = 0;
+    std::vector<std::uint64_t> words; // the command's argument words as they came
+};
+
 class Game {
 public:
     explicit Game(GameOptions options = {});
@@ -136,6 +170,49 @@ public:
     // By function or command name as the log shows it; an unknown name aborts.
     void set_fault(std::string_view name, Fault fault);
     std::uint64_t foreign_thread_calls() const;
+
+    // ---- Models, creation, vehicles, seats and tasks (world.cpp) -------------
+    void add_model(const ModelSpec& spec);
+    bool model_loaded(std::uint64_t hash) const;
+    std::uint32_t model_index(std::uint64_t hash) const;
+    std::size_t model_requests() const; // request words out and not given back
+    // What the library took from the game and has not given back, by kind, and what it
+    // gave back that the game never handed out: empty when its books balance.
+    std::map<std::string, std::int64_t> unreleased() const;
+    // An object of the model as the game's own world has one: drawn, with its model info.
+    EntityRef place_object(std::uint64_t model_hash, const Vec& position);
+    std::optional<EntityRef> entity_of(std::uint64_t object) const;
+    std::uint64_t model_of(const EntityRef& e) const; // 0 when it has no model info
+    void set_population(const EntityRef& e, std::uint32_t type);
+    void set_mission_held(const EntityRef& e, bool held);
+    void set_deletable(const EntityRef& ped, bool deletable);
+    void set_needed(const EntityRef& vehicle, bool needed);
+    // The ped record's seat change under way (kNoSeatRequest: none).
+    void set_seat_request(const EntityRef& ped, std::uint32_t request);
+
+    // Vehicles created from now on have their seats ready this many frames later (kNever: never).
+    void set_seat_ready_frames(std::uint32_t frames);
+    void set_seats_ready(const EntityRef& vehicle, bool ready);
+    void set_passenger_seats(const EntityRef& vehicle, std::uint32_t seats);
+    // The game object that takes new vehicles into their set-up, and whether it takes them.
+    void set_vehicle_setup_host(bool present, bool accepts = true);
+    void set_damage_host(bool present);
+    bool vehicle_setup_done(const EntityRef& vehicle) const;
+    // Seats in command numbering: -1 the driver, n passenger n.
+    std::optional<std::int32_t> seat_of(const EntityRef& ped) const;
+    std::optional<EntityRef> occupant(const EntityRef& vehicle, std::int32_t seat) const;
+    void put_in_seat(const EntityRef& ped, const EntityRef& vehicle, std::int32_t seat);
+    bool engine_on(const EntityRef& vehicle) const;
+    void set_paint(const EntityRef& vehicle, float r, float g, float b);
+    Vec paint(const EntityRef& vehicle) const;
+    float paint_dirt(const EntityRef& vehicle) const;
+    std::uint8_t damage_flags(const EntityRef& vehicle) const;
+    void damage_parts(const EntityRef& vehicle, std::uint32_t count); // the first `count` parts
+    std::uint32_t damaged_parts(const EntityRef& vehicle) const;
+    std::uint32_t restores(const EntityRef& vehicle) const;
+    float health(const EntityRef& e) const;
+
+    Task task_of(const EntityRef& ped) const;
 
     struct State;
 

@@ -227,8 +227,11 @@ void write_image(Game::State& s) {
     CodeWriter code(s);
     for (const layout::FunctionSlot& f : layout::kFunctions)
         code.jump_stub(f.rva, function_target(f.fn));
+    for (const world::FunctionSlot& f : world::kFunctions)
+        code.jump_stub(f.rva, world_function_target(f.fn));
 
     register_commands(s);
+    register_world_commands(s);
     auto key_of = [&](std::string_view name) -> uint64_t {
         for (size_t i = 0; i < s.commands.size(); ++i)
             if (s.commands[i].name == name)
@@ -242,6 +245,8 @@ void write_image(Game::State& s) {
         else
             code.command_stub(c.rva, key_of(c.name));
     }
+    for (const world::CommandSlot& c : world::kCommands)
+        code.command_stub(c.rva, key_of(c.name));
 
     uint32_t next = layout::kPrivateCodeRva + 0x1000;
     bool long_shape = false;

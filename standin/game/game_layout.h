@@ -203,8 +203,13 @@ struct PedRecord {
     std::uint8_t flags; // bit 0x20: in a vehicle
     std::uint8_t unknown_011[0x887];
     std::uint64_t vehicle; // object address with tag bits in the low four
+    std::uint8_t unknown_8a0[0x70];
+    std::uint32_t seat_request; // a seat change under way; 0xFFFFFFFF for none
+    std::uint32_t unknown_914;
 };
 static_assert(offsetof(PedRecord, flags) == 0x10 && offsetof(PedRecord, vehicle) == 0x898);
+static_assert(offsetof(PedRecord, seat_request) == 0x910);
+inline constexpr std::uint32_t kNoSeatRequest = 0xFFFFFFFF;
 inline constexpr std::uint8_t kInVehicleFlag = 0x20;
 
 // The call record a script-command handler receives.

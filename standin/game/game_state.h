@@ -11,6 +11,7 @@
 
 #include "ormel-rt/base.h"
 #include "standin/game/game.h"
+#include "standin/game/world_state.h"
 
 namespace standin {
 
@@ -66,6 +67,8 @@ struct Game::State {
     std::set<std::uint32_t> known_groups;
     std::map<std::uint32_t, bool> controls_active;
     std::set<std::uint32_t> controls_held_back;
+    // Models, creation, vehicles, seats and tasks.
+    WorldState world;
 
     // Bump allocation in the image's heap area (zeroed, 16-aligned).
     std::uint64_t heap_alloc(std::uint64_t size);
