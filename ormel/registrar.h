@@ -13,6 +13,7 @@
 #include "ormel-rt/config.h"
 #include "ormel-rt/error.h"
 #include "ormel-rt/keys.h"
+#include "ormel/bus_call.h"
 #include "ormel/context.h"
 #include "ormel/menu_provider.h"
 #include "ormel/phone_app.h"
@@ -53,6 +54,8 @@ public:
     std::vector<PromptActionDef> prompt_defs;
     std::optional<u64> phone_toggle;
     std::unique_ptr<PhoneApp> phone_app;
+    // Commands other mods may call over the bus; start-up publishes and installs them.
+    std::vector<ExportedCommand> exported_commands;
 
     // Adds an action unless its name is not lower-case letters, digits and `_`, or
     // is taken; either refusal is one warning and destroys what was handed in.
@@ -65,6 +68,7 @@ public:
     void add_prompt_action(PromptActionDef def, ActionHandler handler);
     void add_start_hook(StartHook hook) { start_hooks.push_back(std::move(hook)); }
     void add_unload_hook(UnloadHook hook) { unload_hooks.push_back(std::move(hook)); }
+    void add_exported_command(ExportedCommand command) { exported_commands.push_back(std::move(command)); }
     void warn(std::string text) { warnings.push_back(std::move(text)); }
 
     // Settings readers on the merged settings view.

@@ -7,6 +7,7 @@
 #include "ormel-rt/log.h"
 #include "ormel-rt/utf8.h"
 #include "ormel/bus_runtime.h"
+#include "ormel/bus_call.h"
 #include "ormel/runtime.h"
 #include "ormel/store.h"
 
@@ -180,7 +181,9 @@ RuntimeState* start_runtime(u32 mode, u32 thread_id) {
         ctx->profile.period_ms = state->settings.profile_ms;
         ctx->profile.sampling = state->settings.profile_actions;
     }
-    // 19. The export list and this mod's slot on the mods' bus.
+    // 19. The export list and this mod's slot on the mods' bus; the mod's exported
+    // commands move to the process-wide list first.
+    install_exported_commands(std::move(registrar.exported_commands));
     attach_runtime_to_bus(*state);
     return state;
 }

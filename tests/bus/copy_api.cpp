@@ -55,7 +55,7 @@ void copy_mod(Registrar& r) {
                             return std::vector<EventValue>{EventValue::of_int(r.value().code),
                                                            EventValue::of_text(who)};
                         }});
-    install_exported_commands(std::move(commands));
+    r.exported_commands = std::move(commands);
 }
 
 u64 put(char* out, u64 cap, const std::string& text) {

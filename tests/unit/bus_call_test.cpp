@@ -36,7 +36,7 @@ void test_mod(Registrar& r) {
                                                         nullptr, 0, &n);
                             return std::vector<EventValue>{EventValue::of_int(code)};
                         }});
-    install_exported_commands(std::move(commands));
+    r.exported_commands = std::move(commands);
 }
 
 struct Answer {

@@ -31,7 +31,7 @@ void mod_with_menu(Registrar& r) {
                         [](const CallCtx&, const std::vector<EventValue>&) -> Result<std::vector<EventValue>> {
                             return std::vector<EventValue>{};
                         }});
-    install_exported_commands(std::move(commands));
+    r.exported_commands = std::move(commands);
 }
 
 void plain_mod(Registrar& r) {

@@ -28,7 +28,7 @@ void sibling_mod(Registrar& r) {
                         [](const CallCtx&, const std::vector<EventValue>&) -> Result<std::vector<EventValue>> {
                             return std::vector<EventValue>{EventValue::of_text("ormel-sibling")};
                         }});
-    install_exported_commands(std::move(commands));
+    r.exported_commands = std::move(commands);
 }
 
 bool logged(winhost::Host& host, const std::string& message) {
