@@ -261,10 +261,11 @@ ORMEL_MSABI bool begin_vehicle_setup(uint64_t host, uint64_t vehicle, uint8_t* r
     s.enter("begin_vehicle_setup", {host, vehicle, all});
     if (host != s.world.setup_host || all != 0xFFFFFFFF)
         wrong("begin_vehicle_setup: not the game's set-up object, or not for every part");
-    EntityState* e = s.by_object(vehicle);
-    if (s.fault("begin_vehicle_setup") != Fault::None || !s.world.setup_accepts || !e)
+    if (s.fault("begin_vehicle_setup") != Fault::None || !s.world.setup_accepts)
         return false;
-    vehicle_state(s, *e).setup_record = reinterpret_cast<uint64_t>(record);
+    // The game takes whatever it was handed; only a vehicle keeps the record.
+    if (EntityState* e = s.by_object(vehicle); e && e->ref.kind == Kind::Vehicle)
+        vehicle_state(s, *e).setup_record = reinterpret_cast<uint64_t>(record);
     return true;
 }
 
