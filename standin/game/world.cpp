@@ -195,12 +195,15 @@ void world_on_remove(Game::State& s, const EntityRef& e) {
     s.world.mission_held.erase(e.id);
 }
 
-void world_before_step(Game::State& s, uint64_t ms) { step_tasks_before(s, static_cast<float>(ms) / 1000.0f); }
+// Tasks see the time at the end of the frame they move in.
+void world_before_step(Game::State& s, uint64_t ms) {
+    s.world.now_ms += ms;
+    step_tasks_before(s, static_cast<float>(ms) / 1000.0f);
+}
 
-void world_after_step(Game::State& s, uint64_t ms) {
+void world_after_step(Game::State& s, uint64_t) {
     WorldState& w = s.world;
     ++w.frame;
-    w.now_ms += ms;
     stream_models(w);
     settle_seat_managers(w);
     step_tasks_after(s);

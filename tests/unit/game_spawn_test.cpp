@@ -214,6 +214,7 @@ TEST_F(GameSpawn, EveryFailedCreationLeavesNothingBehind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        context_.reset();
         make_game({});
         context_ = std::make_unique<ModCell>(std::string("ormel-vellmark"));
         game().add_model({kPedModel, standin::ModelKind::Ped});
