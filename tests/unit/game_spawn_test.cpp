@@ -7,6 +7,11 @@
 #include "ormel/game/entity_reads.h"
 #include "ormel/game/hash_display.h"
 #include "ormel/game/handles.h"
+#include "ormel/runtime.h"
+#include "standin/game/game_imports.h"
+#include "standin/host/register_probe.h"
+
+extern "C" ORMEL_MSABI ormel::u64 ormel_input_hook();
 
 namespace {
 
@@ -470,6 +475,61 @@ TEST_F(GameSpawn, AmbientEntities) {
             game().remove(e);
         EXPECT_EQ(is_ambient_entity(ref), c.expected);
     }
+}
+
+// ---- The same upkeep inside the running tick ------------------------------------------
+
+class GameUpkeepInTheTick : public GameSpawnWorld {
+protected:
+    void SetUp() override {
+        GameSpawnWorld::SetUp();
+        testing_only::set_registration([](Registrar&) {});
+        standin::GameImports::install();
+        standin::link_game_image(ORMEL_LINK);
+        host().set_continuation(reinterpret_cast<u64>(&standin_probe_handler));
+        hook();
+        ASSERT_EQ(runtime_cell().tag, RuntimeTag::Running);
+    }
+    void TearDown() override {
+        testing_only::set_registration(nullptr);
+        GameSpawnWorld::TearDown();
+    }
+    static void hook() {
+        ProbeRegs in{1, 2, 3, 4, 0, 0, 0, 0};
+        standin_probe_call(&in, reinterpret_cast<void*>(&ormel_input_hook));
+    }
+    // A frame of the game: the world moves, then the game calls the detoured handler.
+    void tick(u64 ms = 16) {
+        advance(ms);
+        hook();
+    }
+    ModCell& mod() { return runtime_cell().state->context; }
+};
+
+TEST_F(GameUpkeepInTheTick, RequestsSetUpsAndSeatsAreWorkedOffEveryFrame) {
+    auto r = spawn_vehicle(mod(), now(), kCarModel, {105, 200, 10}, 0);
+    while (r.is_error() && r.error().kind() == ErrorKind::ModelStreaming) {
+        tick();
+        r = spawn_vehicle(mod(), now(), kCarModel, {105, 200, 10}, 0);
+    }
+    const Vehicle car = r.value();
+    const u64 created = now();
+    EXPECT_EQ(spawn_ped(mod(), now(), kStuckPedModel, {1, 1, 1}, 0).error().kind(), ErrorKind::ModelStreaming);
+    ASSERT_TRUE(seat_player_as_driver(mod(), now(), script_handle(car).value()).is_ok());
+    EXPECT_EQ(mod().borrow()->pending_seats.size(), 1u);
+
+    while (now() < created + 3000)
+        tick();
+    EXPECT_TRUE(game().vehicle_setup_done(ref_of(car)));
+    EXPECT_EQ(game().seat_of(player_), std::optional<std::int32_t>(-1));
+    EXPECT_TRUE(mod().borrow()->pending_seats.empty());
+    EXPECT_TRUE(mod().borrow()->vehicle_setups.empty());
+    EXPECT_EQ(mod().borrow()->model_requests.size(), 1u); // the stuck model's
+
+    tick(60000);
+    EXPECT_TRUE(mod().borrow()->model_requests.empty());
+    EXPECT_EQ(log_count("model 0x00000000deaddead: released the automatic request (no spawn used it)"), 1u);
+    EXPECT_TRUE(game().unreleased().empty()) << ::testing::PrintToString(game().unreleased());
 }
 
 } // namespace
