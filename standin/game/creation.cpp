@@ -370,7 +370,8 @@ void delete_entity(Game::State& s, uint64_t object, Kind kind) {
     EntityState* e = s.by_object(object);
     if (!e || e->ref.kind != kind)
         wrong("deleting something that is not an entity of that kind");
-    Game::current()->remove(e->ref);
+    const EntityRef ref = e->ref; // removal frees the state it lives in
+    Game::current()->remove(ref);
 }
 
 ORMEL_MSABI void delete_ped(uint64_t ped, uint32_t zero) {
