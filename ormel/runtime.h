@@ -12,6 +12,7 @@
 #include "ormel-rt/keyboard.h"
 #include "ormel-rt/keys.h"
 #include "ormel/context.h"
+#include "ormel/language_switch.h"
 #include "ormel/registrar.h"
 #include "ormel/runtime_cell.h"
 #include "ormel/settings.h"
@@ -66,6 +67,8 @@ struct RuntimeState {
     std::vector<QueuedPress> retry_queue;
 
     RuntimeSettings settings;
+    // The game's own language, switched once when the settings ask for one.
+    LanguageSwitch language_switch;
     KeySnapshot keyboard{};
 
     ModCell context;

@@ -151,6 +151,7 @@ RuntimeState* start_runtime(u32 mode, u32 thread_id) {
     state->phone_toggle = registrar.phone_toggle;
     state->phone_app = std::move(registrar.phone_app);
     state->settings = std::move(settings);
+    state->language_switch.wanted = state->settings.game_language;
     state->settings.warnings.clear();
 
     // 13-15. Key bindings, the warnings, the bindings in force.

@@ -4,9 +4,13 @@
 #include "ormel-rt/log.h"
 #include "ormel/bus_runtime.h"
 #include "ormel/dispatch.h"
+#include "ormel/game/blips.h"
+#include "ormel/game/outfits.h"
 #include "ormel/game/seating.h"
 #include "ormel/game/spawn.h"
 #include "ormel/game/streaming.h"
+#include "ormel/game/weapons.h"
+#include "ormel/language_switch.h"
 #include "ormel/profile.h"
 #include "ormel/runtime.h"
 #include "ormel/schedule.h"
@@ -26,12 +30,13 @@ bool player_exists() {
 void frame_upkeep(RuntimeState& state, u64 now) {
     auto ctx = state.context.borrow();
     release_unused_model_requests(*ctx, now);
-    // Model requests, blip links and retired movie scenes come with the game access
-    // and movie layers.
+    drain_blip_links(*ctx);
+    // Retired movie scenes come with the movie layer.
     store_write_back(ctx->store, now);
-    // Pending outfits, vehicle set-ups, pending seats and weapon draws likewise.
+    drain_pending_outfits(*ctx, now);
     drain_vehicle_setups(*ctx, now);
     drain_pending_seats(*ctx, now);
+    drain_weapon_draws(*ctx, now);
 }
 
 void run_start_hooks(RuntimeState& state, u64 now) {
@@ -69,7 +74,8 @@ void runtime_tick(RuntimeState& state, u64 now) {
         return;
     // 8. Frame upkeep of the context's work lists.
     frame_upkeep(state, now);
-    // 9. Game-language switch: with the game access layer.
+    // 9. Game-language switch.
+    language_switch_step(state.language_switch, now);
     // 10. Start hooks, once the player exists.
     run_start_hooks(state, now);
     // 11. Due timed tasks (the events pump follows with the mods' bus); together

@@ -157,6 +157,7 @@ Game::Game(GameOptions options) : state_(std::make_unique<State>()) {
     std::memset(at<void>(layout::kKeyStateHalvesRva), 0, 512);
     poke<uint32_t>(s.base + layout::kKeyStateFlipRva, 0);
     init_world(s);
+    init_play(s);
 }
 
 Game::~Game() {
@@ -265,6 +266,7 @@ void Game::step(uint64_t ms) {
         place_entity(e, p, heading(e.ref));
     }
     world_after_step(*state_, ms);
+    play_after_step(*state_, ms);
     state_->controls_held_back.clear();
 }
 

@@ -112,6 +112,68 @@ struct Task {
     std::vector<std::uint64_t> words; // the command's argument words as they came
 };
 
+
+// ---- Items, blips, probes, text and languages (play.cpp) ----------------------
+inline constexpr std::uint32_t kNeverArrives = 0xFFFFFFFF;
+
+// A weapon of the item table with its info and label.
+struct WeaponSpec {
+    std::uint32_t hash = 0;
+    std::uint32_t group = 0; // group hash; 0 for none
+    std::uint32_t label = 0; // label hash the item resolves to
+    std::string name;        // the label's text; empty: the game has no such label
+    bool info = true;        // the game has a weapon info for it
+};
+
+struct OutfitItem {
+    std::uint32_t hash = 0;
+    std::uint32_t variant = 0;
+    bool operator==(const OutfitItem&) const = default;
+};
+
+// An area of the map with a height (ground or water surface).
+struct Box {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float z = 0;
+};
+
+struct CameraSpec {
+    Vec position;
+    Vec rotation;
+    float fov = 0;
+};
+
+struct RoadNodeSpec {
+    Vec position;
+    float heading = 0;
+};
+
+// What the game put on the screen.
+struct ScreenText {
+    enum class Kind : std::uint8_t { Notification, Subtitle, Help };
+    Kind kind = Kind::Notification;
+    std::string text;
+    std::uint32_t duration_ms = 0; // subtitles
+    float seconds = 0;             // help texts
+    bool operator==(const ScreenText&) const = default;
+};
+
+struct BlipView {
+    std::uint32_t id = 0;
+    std::uint32_t sprite = 0;
+    Vec position;          // of a position blip
+    bool position_info = false;
+    std::string name;
+};
+
+// A row of the game's language table; the names are the texts at the row's four
+// name fields in field order (0x28, 0x30, 0x40, 0x48).
+struct GameLanguageSpec {
+    std::uint32_t key = 0;
+    std::string names[4];
+    std::uint8_t flags = 0;
+};
+
 class Game {
 public:
     explicit Game(GameOptions options = {});
@@ -213,6 +275,89 @@ public:
     float health(const EntityRef& e) const;
 
     Task task_of(const EntityRef& ped) const;
+
+    // ---- Items, weapons, outfits, blips, probes, text, languages (play.cpp) ---
+    void add_item(std::uint32_t hash, std::uint32_t kind);
+    void add_weapon(const WeaponSpec& spec);
+    void set_label(std::uint32_t hash, std::string_view text); // any bytes up to a NUL
+    void set_item_table(bool present);
+    // Every ped has an inventory unless it is taken away.
+    void set_inventory(const EntityRef& ped, bool present);
+    void set_inventory_accepts(const EntityRef& ped, bool accepts);
+    void set_slot_groups(const EntityRef& ped, std::uint32_t groups);
+    void set_item_count(const EntityRef& ped, std::uint32_t hash, std::int32_t count);
+    std::int32_t item_count(const EntityRef& ped, std::uint32_t hash) const;
+    std::uint32_t transaction_counter() const;
+    // Weapons given from now on show up in the inventory this many ms later
+    // (kNeverArrives: never).
+    void set_weapon_arrival_ms(std::uint32_t ms);
+    bool has_weapon(const EntityRef& ped, std::uint32_t hash) const; // arrived in the inventory
+    std::uint32_t ammo(const EntityRef& ped, std::uint32_t hash) const;
+    std::uint32_t drawn_weapon(const EntityRef& ped) const; // 0: none drawn
+    std::string drawn_by(const EntityRef& ped) const;        // "equip" or "script"
+    void set_weapon_state(const EntityRef& ped, bool ready, bool stance);
+    void set_drawn_weapon(const EntityRef& ped, std::uint32_t hash);
+    void set_equip_works(bool works);
+
+    void set_clothes(const EntityRef& ped, std::vector<OutfitItem> items);
+    std::vector<OutfitItem> outfit_items(std::uint32_t id) const;
+    std::size_t live_outfits() const;
+    void set_next_outfit(std::uint32_t id);
+    void reject_outfit_item(std::uint32_t hash);
+    // Descriptors are ready this many frames after the game was first asked (kNever: never).
+    void set_outfit_ready_frames(std::uint32_t frames);
+    std::optional<std::pair<std::uint64_t, std::uint32_t>> applied_outfit(const EntityRef& ped) const;
+    std::uint32_t unlocked_outfit_reads() const;
+
+    std::vector<BlipView> blips() const;
+    void set_blip_manager(bool present);
+    void reject_blip_sprite(std::uint32_t sprite);
+    // A blip the game made itself (its info is not a position info).
+    std::uint32_t add_game_blip(std::uint32_t sprite);
+    // The next blip creation removes this entity first, as the game may.
+    void remove_on_next_blip(const EntityRef& e);
+    void set_waypoint_object(bool present);
+    void set_waypoint_raw(float x, float y, std::uint64_t target, std::uint8_t set);
+    std::uint64_t waypoint_value() const;
+
+    void add_ground(const Box& box);
+    void add_water(const Box& box);
+    // Probe results are not ready at once but one frame later.
+    void set_probes_delayed(bool delayed);
+    void set_interior(const EntityRef& e, std::uint32_t interior);
+    std::int32_t wanted(const EntityRef& ped) const;
+    void set_wanted_raw(const EntityRef& ped, std::int32_t level);
+    std::uint32_t relation(std::uint32_t a, std::uint32_t b) const;
+    void set_life_state(const EntityRef& ped, std::uint32_t value);
+    std::uint32_t accuracy(const EntityRef& ped) const;
+    void set_head_offset(const EntityRef& ped, const Vec& offset);
+    // Raw skeleton fields for the readability checks.
+    void set_skeleton(const EntityRef& ped, std::uint32_t bones, std::int32_t matrices, std::int16_t slot);
+    void set_camera(int which, const CameraSpec& camera);
+    void set_road_node(std::optional<RoadNodeSpec> node);
+    void set_point_occupied(std::uint32_t answer);
+    bool frozen(const EntityRef& e) const;
+    std::uint32_t door_lock(const EntityRef& vehicle) const;
+    void set_ped_group(const EntityRef& ped, std::uint32_t group);
+    void set_in_combat(const EntityRef& ped, bool fighting);
+    void set_vehicle_labels(std::uint64_t model_hash, std::uint32_t name_label, std::uint32_t second_label);
+
+    const std::vector<ScreenText>& screen_texts() const;
+    void set_feed(bool present);
+    void set_subtitles(bool present);
+
+    void set_languages(const std::vector<GameLanguageSpec>& rows);
+    void set_language_row_count(std::uint32_t count);
+    void set_current_language(std::uint32_t key);
+    std::uint32_t current_language() const;
+    std::uint8_t language_flags(std::uint32_t key) const;
+    void set_settings_language(std::uint32_t key);
+    std::uint32_t settings_language() const;
+    void set_settings_busy(bool busy);
+    void set_settings_holder(bool present);
+    // Keys of every settings record the game was asked to apply, in order.
+    const std::vector<std::uint32_t>& applied_languages() const;
+    void set_code_byte(std::uint32_t rva, std::uint8_t value);
 
     struct State;
 

@@ -229,9 +229,19 @@ void write_image(Game::State& s) {
         code.jump_stub(f.rva, function_target(f.fn));
     for (const world::FunctionSlot& f : world::kFunctions)
         code.jump_stub(f.rva, world_function_target(f.fn));
+    for (const play::FunctionSlot& f : play::kFunctions)
+        code.jump_stub(f.rva, play_function_target(f.fn));
+    // The code the language switch checks, as the game has it (not listed as functions).
+    for (const play::CodeBytes& c : play::kLanguageCode) {
+        Bytes b;
+        for (std::uint8_t i = 0; i < c.size; ++i)
+            b.v.push_back(c.bytes[i]);
+        code.put(c.rva, b, false);
+    }
 
     register_commands(s);
     register_world_commands(s);
+    register_play_commands(s);
     auto key_of = [&](std::string_view name) -> uint64_t {
         for (size_t i = 0; i < s.commands.size(); ++i)
             if (s.commands[i].name == name)
@@ -246,6 +256,8 @@ void write_image(Game::State& s) {
             code.command_stub(c.rva, key_of(c.name));
     }
     for (const world::CommandSlot& c : world::kCommands)
+        code.command_stub(c.rva, key_of(c.name));
+    for (const play::CommandSlot& c : play::kCommands)
         code.command_stub(c.rva, key_of(c.name));
 
     uint32_t next = layout::kPrivateCodeRva + 0x1000;

@@ -97,6 +97,26 @@ struct HashedCommand {
 inline constexpr HashedCommand kHashedCommands[] = {
     {0x6FD083FFCF8D1155ull, "read_profile_stat"},
     {0x4FA3A918D3A62600ull, "write_profile_stat"},
+    // The mod's own commands.
+    {0xFBD03A3C4E6A0057ull, "new_ped_defaults_a"},
+    {0x35EFB1C358CE09F7ull, "new_ped_defaults_b"},
+    {0x785D414B252FD61Eull, "heli_fly_to"},
+    {0x9A6288581D5D55D0ull, "drive_to_point"},
+    {0xED8319C0EA379FECull, "boat_drive_to"},
+    {0x294E68AB82610485ull, "set_entity_frozen"},
+    {0xF4B8DDDEE91BD17Full, "open_parachute"},
+    {0xFE1F80AD8D9CCCDAull, "set_vehicle_on_wheels"},
+    {0x73B08EDD443F0130ull, "clear_ped_tasks"},
+    {0x34DBCCABDC3002B3ull, "nearest_road_node"},
+    {0xF8A2AA2669087595ull, "set_vehicle_door_lock"},
+    {0xC94D0257389DD3F2ull, "combat_ready_a"},
+    {0x65042FA8B2635EFFull, "combat_ready_b"},
+    {0x66F8AD239EB25FDDull, "combat_ready_c"},
+    {0x03AC94F6EDA40B54ull, "is_point_occupied"},
+    {0x9D26A0FB82422FB7ull, "ped_relationship_group"},
+    {0x9959D871B7A60E03ull, "ped_in_combat_with"},
+    {0x9268240B607556B2ull, "hold_to_orders_a"},
+    {0xF043FD1068E2C789ull, "hold_to_orders_b"},
 };
 
 // Decoys the scan must not take: a hash two different functions load, and a

@@ -11,6 +11,7 @@
 
 #include "ormel-rt/base.h"
 #include "standin/game/game.h"
+#include "standin/game/play_state.h"
 #include "standin/game/world_state.h"
 
 namespace standin {
@@ -69,6 +70,8 @@ struct Game::State {
     std::set<std::uint32_t> controls_held_back;
     // Models, creation, vehicles, seats and tasks.
     WorldState world;
+    // Items, weapons, outfits, blips, probes, text and languages.
+    PlayState play;
 
     // Bump allocation in the image's heap area (zeroed, 16-aligned).
     std::uint64_t heap_alloc(std::uint64_t size);

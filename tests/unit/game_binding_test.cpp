@@ -9,6 +9,7 @@
 #include "ormel-rt/game_build_commands.h"
 #include "ormel-rt/game_build_entities.h"
 #include "ormel-rt/game_build_input.h"
+#include "ormel-rt/game_build_mod_commands.h"
 #include "standin/game/game_layout.h"
 
 namespace {
@@ -82,7 +83,27 @@ TEST(GameBinding, CommandsAtFixedOffsetsAndByHash) {
     EXPECT_EQ(gb::kCmdDisableControl, command(sl::Cmd::DisableControl).rva);
     EXPECT_EQ(gb::kCmdControlActive, command(sl::Cmd::ControlActive).rva);
 
-    const u64 library_hashes[] = {gb::kHashReadProfileStat, gb::kHashWriteProfileStat};
+    const u64 library_hashes[] = {gb::kHashReadProfileStat,
+                                  gb::kHashWriteProfileStat,
+                                  gb::kHashNewPedDefaultsA,
+                                  gb::kHashNewPedDefaultsB,
+                                  gb::kHashHeliFlyTo,
+                                  gb::kHashDriveToPoint,
+                                  gb::kHashBoatDriveTo,
+                                  gb::kHashSetEntityFrozen,
+                                  gb::kHashOpenParachute,
+                                  gb::kHashSetVehicleOnWheels,
+                                  gb::kHashClearPedTasks,
+                                  gb::kHashNearestRoadNode,
+                                  gb::kHashSetVehicleDoorLock,
+                                  gb::kHashCombatReadyA,
+                                  gb::kHashCombatReadyB,
+                                  gb::kHashCombatReadyC,
+                                  gb::kHashIsPointOccupied,
+                                  gb::kHashPedRelationshipGroup,
+                                  gb::kHashPedInCombatWith,
+                                  gb::kHashHoldToOrdersA,
+                                  gb::kHashHoldToOrdersB};
     ASSERT_EQ(std::size(sl::kHashedCommands), std::size(library_hashes));
     for (size_t i = 0; i < std::size(library_hashes); ++i)
         EXPECT_EQ(library_hashes[i], sl::kHashedCommands[i].hash) << sl::kHashedCommands[i].name;

@@ -50,7 +50,8 @@ WIN_SCENARIO(game_access) {
     WCHECK(stat.is_ok() && stat.value() == 77);
     WCHECK(ormel::write_profile_stat(cell, 0x00C0FFEE, -5.0f).is_ok());
     WCHECK_EQ(game.profile_stat(0x00C0FFEE), -5);
-    WCHECK_EQ(cell.borrow()->command_table.entries().size(), std::size_t{4});
+    // Every hashed command the stand-in generates, and the two relationship handlers.
+    WCHECK_EQ(cell.borrow()->command_table.entries().size(), std::size(standin::layout::kHashedCommands) + 2);
 
     // A stale reference never reaches the game.
     game.remove(me);

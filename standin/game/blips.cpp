@@ -1,0 +1,243 @@
+// The stand-in game's blip manager and map waypoint: blips made from the position
+// infos the library builds with the game's allocator (the game takes an info over
+// when it makes the blip, and frees it with the blip), blips the game makes itself,
+// names from game strings, and the waypoint object.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "standin/game/game_state.h"
+
+namespace standin {
+
+namespace {
+
+using std::uint32_t;
+using std::uint64_t;
+using play::Fn;
+
+[[noreturn]] void wrong(const char* what) {
+    std::fprintf(stderr, "stand-in game: %s\n", what);
+    std::abort();
+}
+
+uint64_t position_methods(Game::State& s) { return play_data(s, play::Data::PositionBlipInfoMethods); }
+
+play::BlipObject& blip_at(uint64_t object) { return *reinterpret_cast<play::BlipObject*>(object); }
+
+void free_info(Game::State& s, uint64_t info) {
+    const uint64_t methods = *reinterpret_cast<uint64_t*>(info);
+    if (methods == position_methods(s))
+        give_back(s, info, "blip info");
+}
+
+ORMEL_MSABI uint64_t game_alloc(uint64_t size) {
+    auto& s = game_state();
+    s.enter("game_alloc", {size});
+    if (s.fault("game_alloc") != Fault::None)
+        return 0;
+    if (size != sizeof(play::PositionBlipInfo))
+        wrong("game_alloc: only blip infos are allocated here");
+    const uint64_t info = s.heap_alloc(size);
+    s.world.outstanding[info] = "blip info";
+    return info;
+}
+
+ORMEL_MSABI void destroy_blip_info(uint64_t info, uint32_t one) {
+    auto& s = game_state();
+    s.enter("destroy_blip_info", {info, one});
+    if (one != 1)
+        wrong("destroy_blip_info: unexpected argument");
+    give_back(s, info, "blip info");
+}
+
+ORMEL_MSABI void destroy_other_blip_info(uint64_t info, uint32_t one) {
+    auto& s = game_state();
+    s.enter("destroy_other_blip_info", {info, one});
+    wrong("destroy_other_blip_info: the library destroyed an info of the game's own blip");
+}
+
+ORMEL_MSABI uint64_t blip_of_id(uint64_t manager, uint32_t id) {
+    auto& s = game_state();
+    s.enter("blip_of_id", {manager, id});
+    switch (s.fault("blip_of_id")) {
+    case Fault::AnswerZero: return 0;
+    case Fault::AnswerBadAddress: return s.bad_address();
+    case Fault::None: break;
+    }
+    if (manager != s.play.blip_manager)
+        wrong("blip_of_id: not the blip manager");
+    auto it = s.play.blips.find(id);
+    return it == s.play.blips.end() ? 0 : it->second.object;
+}
+
+ORMEL_MSABI uint64_t create_blip(uint64_t manager, uint32_t sprite, uint64_t* slot) {
+    auto& s = game_state();
+    s.enter("create_blip", {manager, sprite, *slot});
+    if (manager != s.play.blip_manager)
+        wrong("create_blip: not the blip manager");
+    const uint64_t info = *slot;
+    const auto* i = reinterpret_cast<const play::PositionBlipInfo*>(info);
+    if (i->methods != position_methods(s) || i->tag != play::kPositionBlipTag || i->tail != 0)
+        wrong("create_blip: the info is not a position blip info");
+    if (s.play.remove_on_next_blip) {
+        if (EntityState* e = s.by_id(*s.play.remove_on_next_blip))
+            Game::current()->remove(e->ref);
+        s.play.remove_on_next_blip.reset();
+    }
+    if (s.fault("create_blip") != Fault::None || sprite == 0 || s.play.rejected_sprites.count(sprite))
+        return 0;
+    const uint32_t id = s.play.next_blip++;
+    const uint64_t object = s.heap_alloc(sizeof(play::BlipObject));
+    blip_at(object).info = info;
+    blip_at(object).id = id;
+    *slot = 0;
+    s.play.blips[id] = {object, sprite, {}, true};
+    return object;
+}
+
+ORMEL_MSABI void delete_blip(uint64_t manager, uint64_t object) {
+    auto& s = game_state();
+    s.enter("delete_blip", {manager, object});
+    for (auto it = s.play.blips.begin(); it != s.play.blips.end(); ++it)
+        if (it->second.object == object) {
+            free_info(s, blip_at(object).info);
+            s.play.blips.erase(it);
+            return;
+        }
+    wrong("delete_blip: no such blip");
+}
+
+ORMEL_MSABI void make_game_string(uint8_t* string, const char* text, uint32_t one) {
+    auto& s = game_state();
+    s.enter("make_game_string", {one});
+    for (int i = 0; i < 16; ++i)
+        if (string[i] != 0)
+            wrong("make_game_string: the string is not zeroed");
+    play::GameString g{new_token(s, "game string"), heap_text(s, text)};
+    std::memcpy(string, &g, sizeof g);
+}
+
+ORMEL_MSABI void release_game_string(uint8_t* string) {
+    auto& s = game_state();
+    play::GameString g;
+    std::memcpy(&g, string, sizeof g);
+    s.enter("release_game_string", {g.token});
+    give_back(s, g.token, "game string");
+    std::memset(string, 0, sizeof g);
+}
+
+ORMEL_MSABI void name_blip(uint64_t object, const uint8_t* string) {
+    auto& s = game_state();
+    play::GameString g;
+    std::memcpy(&g, string, sizeof g);
+    s.enter("name_blip", {object, g.token});
+    if (!s.world.outstanding.count(g.token))
+        wrong("name_blip: not a live game string");
+    for (auto& [id, b] : s.play.blips)
+        if (b.object == object) {
+            b.name = read_text(g.text);
+            return;
+        }
+    wrong("name_blip: no such blip");
+}
+
+ORMEL_MSABI void set_waypoint(uint64_t waypoint, const float* p, uint64_t value, uint64_t zero) {
+    auto& s = game_state();
+    s.enter("set_waypoint", {waypoint, value, zero});
+    if (waypoint != s.play.waypoint || zero != 0 || p[3] != 0.0f)
+        wrong("set_waypoint: unexpected arguments");
+    auto& w = *reinterpret_cast<play::Waypoint*>(waypoint);
+    w.x = p[0];
+    w.y = p[1];
+    w.target = 1;
+    w.set = 1;
+    s.play.last_waypoint_value = value;
+}
+
+} // namespace
+
+void* blip_function(Fn fn) {
+    switch (fn) {
+    case Fn::GameAlloc: return reinterpret_cast<void*>(&game_alloc);
+    case Fn::BlipOfId: return reinterpret_cast<void*>(&blip_of_id);
+    case Fn::CreateBlip: return reinterpret_cast<void*>(&create_blip);
+    case Fn::DeleteBlip: return reinterpret_cast<void*>(&delete_blip);
+    case Fn::NameBlip: return reinterpret_cast<void*>(&name_blip);
+    case Fn::MakeGameString: return reinterpret_cast<void*>(&make_game_string);
+    case Fn::ReleaseGameString: return reinterpret_cast<void*>(&release_game_string);
+    case Fn::SetWaypoint: return reinterpret_cast<void*>(&set_waypoint);
+    case Fn::DestroyBlipInfo: return reinterpret_cast<void*>(&destroy_blip_info);
+    case Fn::DestroyOtherBlipInfo: return reinterpret_cast<void*>(&destroy_other_blip_info);
+    default: return nullptr;
+    }
+}
+
+void init_blips(Game::State& s) {
+    PlayState& p = s.play;
+    p.blip_manager = s.heap_alloc(0x40);
+    *reinterpret_cast<uint64_t*>(play_data(s, play::Data::BlipManager)) = p.blip_manager;
+    const uint64_t methods = position_methods(s);
+    std::memset(reinterpret_cast<void*>(methods), 0, 0x40);
+    *reinterpret_cast<uint64_t*>(methods + play::kDestroySlot) =
+        s.base + play::kFunctions[static_cast<int>(Fn::DestroyBlipInfo)].rva;
+    p.other_info_methods = s.heap_alloc(0x40);
+    *reinterpret_cast<uint64_t*>(p.other_info_methods + play::kDestroySlot) =
+        s.base + play::kFunctions[static_cast<int>(Fn::DestroyOtherBlipInfo)].rva;
+    p.waypoint = s.heap_alloc(sizeof(play::Waypoint));
+    *reinterpret_cast<uint64_t*>(play_data(s, play::Data::Waypoint)) = p.waypoint;
+}
+
+// ---- Tests' view ---------------------------------------------------------------------------
+
+std::vector<BlipView> Game::blips() const {
+    State& s = *state_;
+    std::vector<BlipView> out;
+    for (const auto& [id, b] : s.play.blips) {
+        BlipView v;
+        v.id = id;
+        v.sprite = b.sprite;
+        v.name = b.name;
+        const auto* info = reinterpret_cast<const play::PositionBlipInfo*>(blip_at(b.object).info);
+        v.position_info = info->methods == position_methods(s);
+        v.position = {info->position[0], info->position[1], info->position[2]};
+        out.push_back(v);
+    }
+    return out;
+}
+
+void Game::set_blip_manager(bool present) {
+    *reinterpret_cast<uint64_t*>(play_data(*state_, play::Data::BlipManager)) = present ? state_->play.blip_manager : 0;
+}
+
+void Game::reject_blip_sprite(uint32_t sprite) { state_->play.rejected_sprites.insert(sprite); }
+
+uint32_t Game::add_game_blip(uint32_t sprite) {
+    State& s = *state_;
+    const uint64_t info = s.heap_alloc(sizeof(play::PositionBlipInfo));
+    reinterpret_cast<play::PositionBlipInfo*>(info)->methods = s.play.other_info_methods;
+    const uint32_t id = s.play.next_blip++;
+    const uint64_t object = s.heap_alloc(sizeof(play::BlipObject));
+    blip_at(object).info = info;
+    blip_at(object).id = id;
+    s.play.blips[id] = {object, sprite, {}, false};
+    return id;
+}
+
+void Game::remove_on_next_blip(const EntityRef& e) { state_->play.remove_on_next_blip = e.id; }
+
+void Game::set_waypoint_object(bool present) {
+    *reinterpret_cast<uint64_t*>(play_data(*state_, play::Data::Waypoint)) = present ? state_->play.waypoint : 0;
+}
+
+void Game::set_waypoint_raw(float x, float y, uint64_t target, std::uint8_t set) {
+    auto& w = *reinterpret_cast<play::Waypoint*>(state_->play.waypoint);
+    w.x = x;
+    w.y = y;
+    w.target = target;
+    w.set = set;
+}
+
+uint64_t Game::waypoint_value() const { return state_->play.last_waypoint_value; }
+
+} // namespace standin
