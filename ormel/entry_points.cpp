@@ -83,7 +83,9 @@ extern "C" ORMEL_MSABI void ormel_input_hook_entry() {
 
 namespace testing_only {
 void reset_link_pointers();
+void reset_spawned_list();
 void reset_runtime_cells() {
+    reset_spawned_list();
     destroy_runtime_state(g_cell.state);
     g_cell = RuntimeCell{};
     g_busy.store(0);
