@@ -35,7 +35,15 @@ WIN_SCENARIO(startup_and_session) {
     WCHECK(log[3] == "mod: ormel-vellmark 0.5.8 (demo session)");
     WCHECK(log[4] == "action `recruit` on F5");
     WCHECK(log[5] == "action `report` (unbound)");
-    WCHECK(log[6].rfind("running actions on thread ", 0) == 0);
+    auto has_prefix = [&](const std::string& prefix) {
+        for (const std::string& line : log)
+            if (line.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    };
+    WCHECK(has_prefix("running actions on thread "));
+    WCHECK(has_prefix("demo: a soldier of the crew spawned at "));
+    WCHECK(has_prefix("demo: the soldier was sent home from "));
     WCHECK(log.back() == "unloaded");
     WCHECK(host.read_game_file("mods\\ormel-vellmark\\store.txt") == "# Ormel store 1\ndemo.recruits\t1\n");
     WCHECK(!host.game_file_exists("mods\\ormel-vellmark\\store.txt.tmp"));
