@@ -5,6 +5,7 @@
 #include "ormel-rt/host.h"
 #include "ormel-rt/log.h"
 #include "ormel/profile.h"
+#include "ormel/game/screen_text.h"
 #include "ormel/runtime.h"
 
 namespace ormel {
@@ -166,7 +167,8 @@ void run_actions(RuntimeState& state, const FiredList& fired, u64 now) {
         }
         if (state.phone_app) {
             state.phone_app_chosen = !state.phone_app_chosen;
-            // The notification "Phone: ..." and the surface arrive with the phone app.
+            std::string title = state.phone_descriptor ? state.phone_descriptor->title : std::string();
+            show_notification(state.phone_app_chosen ? format("Phone: {}", title) : std::string("Phone: Stock UI"));
         }
     }
     {

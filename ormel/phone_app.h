@@ -11,7 +11,15 @@
 namespace ormel {
 
 struct CallCtx;
-struct PhonePageSource;
+
+// Where the surface host finds the app's page.
+struct PhonePageSource {
+    enum class Kind : u8 { Inline = 0, AppFolder = 1, Url = 2, Producer = 3 };
+    Kind kind = Kind::Inline;
+    // The page's HTML (inline), the folder, the address, or the producer that replaces
+    // the descriptor's.
+    std::string text;
+};
 
 struct PhoneAppDescriptor {
     std::string id;

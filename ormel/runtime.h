@@ -56,6 +56,9 @@ struct RuntimeState {
     std::vector<PromptActionDef> prompt_defs;
     std::optional<u64> phone_toggle;
     std::unique_ptr<PhoneApp> phone_app;
+    // The phone app's descriptor and page, asked for once at start-up.
+    std::optional<PhoneAppDescriptor> phone_descriptor;
+    std::optional<PhonePageSource> phone_page;
     bool phone_app_chosen = false;
 
     // Dispatch and the home thread.

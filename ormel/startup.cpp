@@ -174,8 +174,12 @@ RuntimeState* start_runtime(u32 mode, u32 thread_id) {
         state->home_thread = 0;
     }
 
-    // 17-20. The phone app's page, prompt records, the bus and the menu hosts come
-    // with their layers.
+    // 17. The phone app's descriptor and page; 18 and 20, the prompt records and the
+    // menu hosts, come with their layers.
+    if (state->phone_app) {
+        state->phone_descriptor = state->phone_app->descriptor();
+        state->phone_page = state->phone_app->page();
+    }
     {
         auto ctx = state->context.borrow();
         ctx->model_wait_ms = state->settings.model_wait_ms;

@@ -147,3 +147,29 @@ TEST_F(Dispatch, DoneAfterWaitingIsLogged) {
 }
 
 } // namespace
+
+namespace {
+
+struct TitledApp final : ormel::PhoneApp {
+    ormel::PhoneAppDescriptor descriptor() override { return {"ostrel", "OSTREL OS", std::nullopt, 512, 1024}; }
+    ormel::PhonePageSource page() override { return {}; }
+    ormel::Status on_open(const ormel::CallCtx&, ormel::u8&) override { return {}; }
+    ormel::Status on_message(const ormel::CallCtx&, ormel::u8&, std::string_view) override { return {}; }
+    ormel::Status on_tick(const ormel::CallCtx&, ormel::u8&) override { return {}; }
+    ormel::Status on_close(const ormel::CallCtx&) override { return {}; }
+};
+
+TEST_F(Dispatch, PhoneToggleFlipsTheChoiceAndRunsNoHandler) {
+    state->phone_app = std::make_unique<TitledApp>();
+    state->phone_descriptor = state->phone_app->descriptor();
+    state->phone_toggle = 1; // "other" plays the toggle
+    queue("other");
+    frame(1, 100);
+    EXPECT_TRUE(state->phone_app_chosen);
+    queue("other");
+    frame(1, 200);
+    EXPECT_FALSE(state->phone_app_chosen);
+    EXPECT_TRUE(ran.empty()); // the framework handles the toggle itself
+}
+
+} // namespace
