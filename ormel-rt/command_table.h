@@ -22,8 +22,9 @@ struct ImageView {
     u32 code_end = 0;
     Source source = Source::Fixed;
 
-    // Copies n bytes at offset r when they lie inside [code start, code end] or
-    // inside the exception table; refuses any other read.
+    // Copies n bytes at offset r when they lie inside [code start, code end) (the end is
+    // one past the last code byte, as the sections give it) or inside the exception
+    // table; refuses any other read.
     bool read(u64 r, u32 n, u8* out) const;
 };
 
