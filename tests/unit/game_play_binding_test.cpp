@@ -3,14 +3,19 @@
 // entry by entry against the stand-in game's own table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "ormel-rt/game_build_inventory.h"
 #include "ormel-rt/game_build_language.h"
 #include "ormel-rt/game_build_text.h"
 #include "ormel-rt/game_build_world.h"
+#include "standin/game/game_layout.h"
 #include "standin/game/play_layout.h"
+#include "standin/game/world_layout.h"
 
 namespace {
 
@@ -245,6 +250,55 @@ TEST(GamePlayBinding, RecordLayouts) {
     EXPECT_EQ(gb::kSettingsHolderObjectField, pl::kHolderObject);
     EXPECT_EQ(gb::kSettingsApplySlot, pl::kApplySlot);
     EXPECT_EQ(gb::kSettingsRecordSlot, pl::kRecordSlot);
+}
+
+} // namespace
+
+namespace {
+
+// The stand-in's own table: no two of its pieces of code or data share bytes, with
+// those of the other areas of the stand-in either.
+TEST(GamePlayBinding, TheStandInsPiecesDoNotOverlap) {
+    struct Piece {
+        std::uint64_t begin, end;
+        std::string what;
+    };
+    std::vector<Piece> pieces;
+    auto add = [&](std::uint64_t rva, std::uint64_t bytes, std::string what) {
+        pieces.push_back({rva, rva + bytes, std::move(what)});
+    };
+    constexpr std::uint64_t kStub = 14, kCommandStub = 22;
+    for (const auto& f : pl::kFunctions)
+        add(f.rva, kStub, f.name);
+    for (const auto& c : pl::kCommands)
+        add(c.rva, kCommandStub, c.name);
+    for (const auto& d : pl::kData)
+        add(d.rva, d.bytes, "data");
+    for (const auto& c : pl::kLanguageCode)
+        add(c.rva, c.size, "language code");
+    for (const auto& f : standin::layout::kFunctions)
+        add(f.rva, kStub, f.name);
+    for (const auto& c : standin::layout::kFixedCommands)
+        add(c.rva, c.hash ? 0x50 : kCommandStub, c.name);
+    for (const auto& d : standin::layout::kData)
+        add(d.rva, 8, "data");
+    for (const auto& f : standin::world::kFunctions)
+        add(f.rva, kStub, f.name);
+    for (const auto& c : standin::world::kCommands)
+        add(c.rva, kCommandStub, c.name);
+    for (const auto& d : standin::world::kData)
+        add(d.rva, d.bytes, "data");
+    std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.begin < b.begin; });
+    for (size_t i = 1; i < pieces.size(); ++i)
+        EXPECT_LE(pieces[i - 1].end, pieces[i].begin) << pieces[i - 1].what << " / " << pieces[i].what;
+
+    // Every command found by hash has its argument count.
+    for (const pl::HashedWords& w : pl::kHashedWords) {
+        bool listed = false;
+        for (const auto& c : standin::layout::kHashedCommands)
+            listed = listed || std::string(c.name) == w.name;
+        EXPECT_TRUE(listed) << w.name;
+    }
 }
 
 } // namespace
