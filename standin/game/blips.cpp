@@ -81,8 +81,10 @@ ORMEL_MSABI uint64_t create_blip(uint64_t manager, uint32_t sprite, uint64_t* sl
     if (i->methods != position_methods(s) || i->tag != play::kPositionBlipTag || i->tail != 0)
         wrong("create_blip: the info is not a position blip info");
     if (s.play.remove_on_next_blip) {
-        if (EntityState* e = s.by_id(*s.play.remove_on_next_blip))
-            Game::current()->remove(e->ref);
+        if (EntityState* e = s.by_id(*s.play.remove_on_next_blip)) {
+            const EntityRef ref = e->ref; // removal frees the state it lives in
+            Game::current()->remove(ref);
+        }
         s.play.remove_on_next_blip.reset();
     }
     if (s.fault("create_blip") != Fault::None || sprite == 0 || s.play.rejected_sprites.count(sprite))
