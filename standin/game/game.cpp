@@ -203,7 +203,9 @@ EntityRef Game::spawn(Kind kind, const EntitySpec& spec) {
     return e.ref;
 }
 
-void Game::remove(const EntityRef& entity) {
+void Game::remove(const EntityRef& entity_ref) {
+    // Callers may hand in a reference into the entity's own state, which goes below.
+    const EntityRef entity = entity_ref;
     State& s = *state_;
     world_on_remove(s, entity);
     PoolState& p = s.pools[static_cast<int>(entity.kind)];
