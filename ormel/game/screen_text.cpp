@@ -45,6 +45,17 @@ std::optional<std::string> game_text_label(u32 label_hash) {
     return utf8_lossy(std::string_view(reinterpret_cast<const char*>(text), n));
 }
 
+int compare_ascii_lowercase(std::string_view a, std::string_view b) {
+    const usize n = a.size() < b.size() ? a.size() : b.size();
+    for (usize i = 0; i < n; ++i) {
+        auto lower = [](char c) { return static_cast<u8>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); };
+        const u8 x = lower(a[i]), y = lower(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 bool show_notification(std::string_view text) {
     const u64 feed = game_data_u64(gb::kFeedPointer);
     if (feed == 0)

@@ -18,6 +18,10 @@ std::string to_game_text(std::string_view text, usize limit);
 // the game does not have or an empty one.
 std::optional<std::string> game_text_label(u32 label_hash);
 
+// The order of label texts in the game's lists: bytes compared after ASCII
+// lower-casing, a text before any longer text it starts.
+int compare_ascii_lowercase(std::string_view a, std::string_view b);
+
 // False, showing nothing, while the game's feed is missing.
 bool show_notification(std::string_view text);
 

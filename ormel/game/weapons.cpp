@@ -46,18 +46,6 @@ u32 group_index_of(u32 group_hash) {
     return static_cast<u32>(gb::kWeaponGroups.size());
 }
 
-// Byte-wise after ASCII lower-casing; a prefix sorts first.
-int compare_lowercase(std::string_view a, std::string_view b) {
-    const usize n = a.size() < b.size() ? a.size() : b.size();
-    for (usize i = 0; i < n; ++i) {
-        auto lower = [](char c) { return static_cast<u8>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); };
-        const u8 x = lower(a[i]), y = lower(b[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 } // namespace
 
 Status give_weapon(ModCell& context, u64 now, const Ped& ped, u32 weapon_hash, u32 ammo) {
@@ -170,7 +158,7 @@ bool weapon_entry_order(const WeaponEntry& a, const WeaponEntry& b) {
         return a.group_index < b.group_index;
     if (a.display_name.empty() != b.display_name.empty())
         return !a.display_name.empty();
-    return compare_lowercase(a.display_name, b.display_name) < 0;
+    return compare_ascii_lowercase(a.display_name, b.display_name) < 0;
 }
 
 std::vector<WeaponEntry> list_weapons() {

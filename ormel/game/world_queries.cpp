@@ -26,17 +26,6 @@ using PlayerRecordFn = u64(ORMEL_MSABI*)(u32 ped_id);
 using SetWantedFn = void(ORMEL_MSABI*)(u64 ped, u32 level, u32, u32, u32);
 using GroupKnownFn = u64(ORMEL_MSABI*)(u32 group_hash);
 
-int compare_lowercase(std::string_view a, std::string_view b) {
-    const usize n = a.size() < b.size() ? a.size() : b.size();
-    for (usize i = 0; i < n; ++i) {
-        auto lower = [](char c) { return static_cast<u8>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); };
-        const u8 x = lower(a[i]), y = lower(b[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 bool group_known(u32 group) { return game_function<GroupKnownFn>(gb::kFnRelationshipGroupKnown)(group) != 0; }
 
 } // namespace
@@ -106,9 +95,9 @@ void VehicleModelEntry::fmt_display(TextSink& sink) const {
 bool vehicle_model_entry_order(const VehicleModelEntry& a, const VehicleModelEntry& b) {
     if (a.name.empty() != b.name.empty())
         return !a.name.empty();
-    if (int c = compare_lowercase(a.second, b.second); c != 0)
+    if (int c = compare_ascii_lowercase(a.second, b.second); c != 0)
         return c < 0;
-    if (int c = compare_lowercase(a.name, b.name); c != 0)
+    if (int c = compare_ascii_lowercase(a.name, b.name); c != 0)
         return c < 0;
     return a.model_hash < b.model_hash;
 }

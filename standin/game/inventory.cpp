@@ -35,7 +35,7 @@ bool faulted(Game::State& s, const char* name, uint64_t& answer) {
 uint32_t& counter(Game::State& s) { return *reinterpret_cast<uint32_t*>(play_data(s, play::Data::TransactionCounter)); }
 
 // The ped whose inventory object, item store or adder this is.
-EntityState* owner_of(Game::State& s, uint64_t address, uint64_t InventoryState::*field, uint64_t offset = 0) {
+EntityState* owner_of(Game::State& s, uint64_t address, uint64_t PlayEntity::*field, uint64_t offset = 0) {
     for (auto& [id, inv] : s.play.peds)
         if (inv.present && inv.*field && inv.*field + offset == address)
             return s.by_id(id);
@@ -43,7 +43,7 @@ EntityState* owner_of(Game::State& s, uint64_t address, uint64_t InventoryState:
 }
 
 EntityState* owner_of_store(Game::State& s, uint64_t store) {
-    return owner_of(s, store, &InventoryState::object, offsetof(play::InventoryObject, item_store));
+    return owner_of(s, store, &PlayEntity::object, offsetof(play::InventoryObject, item_store));
 }
 
 bool arrived(const Game::State& s, const HeldItem& item) { return item.count > 0 && s.play.now_ms >= item.arrives_at; }
@@ -91,7 +91,7 @@ ORMEL_MSABI uint64_t ped_inventory(uint32_t id) {
     EntityState* e = s.by_id(id);
     if (!e || e->ref.kind != Kind::Ped)
         return 0;
-    InventoryState& inv = play_ped(s, *e);
+    PlayEntity& inv = play_ped(s, *e);
     return inv.present ? inv.object : 0;
 }
 
@@ -106,7 +106,7 @@ ORMEL_MSABI uint64_t find_inventory_item(uint64_t store, const uint32_t* hash, c
     EntityState* e = owner_of_store(s, store);
     if (!e)
         wrong("find_inventory_item: not an item store");
-    InventoryState& inv = play_ped(s, *e);
+    PlayEntity& inv = play_ped(s, *e);
     auto it = inv.items.find(*hash);
     if (it == inv.items.end() || !arrived(s, it->second))
         return 0;
@@ -119,7 +119,7 @@ ORMEL_MSABI int32_t item_count(uint64_t store, uint32_t hash) {
     EntityState* e = owner_of_store(s, store);
     if (!e)
         wrong("item_count: not an item store");
-    InventoryState& inv = play_ped(s, *e);
+    PlayEntity& inv = play_ped(s, *e);
     auto it = inv.items.find(hash);
     return it == inv.items.end() ? 0 : it->second.count;
 }
@@ -134,10 +134,10 @@ ORMEL_MSABI void add_inventory_item(uint64_t adder, uint32_t* copy, uint32_t has
         wrong("add_inventory_item: the counter copy is not the game's counter");
     if (s.fault("add_inventory_item") != Fault::None)
         return;
-    EntityState* e = owner_of(s, adder, &InventoryState::adder);
+    EntityState* e = owner_of(s, adder, &PlayEntity::adder);
     if (!e)
         wrong("add_inventory_item: not an inventory's adder");
-    InventoryState& inv = play_ped(s, *e);
+    PlayEntity& inv = play_ped(s, *e);
     if (!inv.accepts)
         return;
     inv.items[hash].count += static_cast<int32_t>(count);
@@ -158,7 +158,7 @@ ORMEL_MSABI void take_inventory_item(uint64_t store, uint32_t* copy, uint32_t ha
     EntityState* e = owner_of_store(s, store);
     if (!e)
         wrong("take_inventory_item: not an item store");
-    InventoryState& inv = play_ped(s, *e);
+    PlayEntity& inv = play_ped(s, *e);
     HeldItem& item = inv.items[hash];
     if (!inv.accepts || item.count < static_cast<int32_t>(count))
         return;
@@ -193,7 +193,7 @@ ORMEL_MSABI void give_weapon(uint64_t store, uint32_t* out, const uint8_t* recor
     EntityState* e = owner_of_store(s, store);
     if (!e)
         wrong("give_weapon: not an item store");
-    InventoryState& inv = play_ped(s, *e);
+    PlayEntity& inv = play_ped(s, *e);
     if (!inv.accepts)
         return;
     HeldItem& item = inv.items[g.weapon];
@@ -206,7 +206,7 @@ ORMEL_MSABI void give_weapon(uint64_t store, uint32_t* out, const uint8_t* recor
     }
 }
 
-InventoryState* by_ped_id(Game::State& s, uint32_t id) {
+PlayEntity* by_ped_id(Game::State& s, uint32_t id) {
     EntityState* e = s.by_id(id);
     return e && e->ref.kind == Kind::Ped ? &play_ped(s, *e) : nullptr;
 }
@@ -217,7 +217,7 @@ ORMEL_MSABI uint64_t ped_weapon_state(uint32_t id) {
     uint64_t answer;
     if (faulted(s, "ped_weapon_state", answer))
         return answer;
-    InventoryState* inv = by_ped_id(s, id);
+    PlayEntity* inv = by_ped_id(s, id);
     return inv ? inv->weapon_state : 0;
 }
 
@@ -227,7 +227,7 @@ ORMEL_MSABI uint64_t ped_equipment(uint32_t id) {
     uint64_t answer;
     if (faulted(s, "ped_equipment", answer))
         return answer;
-    InventoryState* inv = by_ped_id(s, id);
+    PlayEntity* inv = by_ped_id(s, id);
     return inv ? inv->equipment : 0;
 }
 
@@ -265,7 +265,7 @@ ORMEL_MSABI bool equip_weapon(uint64_t target, uint64_t weapon, uint64_t zero, c
     uint32_t hash = 0;
     if (!weapon_of_record(s, weapon, ped, hash))
         wrong("equip_weapon: not an inventory record's weapon");
-    InventoryState& inv = play_ped(s, *ped);
+    PlayEntity& inv = play_ped(s, *ped);
     if (target != inv.equipment + play::kEquipmentTarget)
         wrong("equip_weapon: not the ped's equipment");
     inv.drawn = hash;
@@ -281,7 +281,7 @@ ORMEL_MSABI void draw_weapon_script(uint64_t ped_object, const uint32_t* words, 
     if (!e || e->ref.kind != Kind::Ped)
         wrong("draw_weapon_script: not a ped");
     // The record's halves come high word first: the hash leads.
-    InventoryState& inv = play_ped(s, *e);
+    PlayEntity& inv = play_ped(s, *e);
     if (words[1] != 0x00D1 || !inv.items.count(words[0]))
         wrong("draw_weapon_script: the weapon words are not the record's");
     inv.drawn = words[0];
@@ -520,7 +520,7 @@ void Game::set_inventory_accepts(const EntityRef& ped, bool accepts) {
 }
 
 void Game::set_slot_groups(const EntityRef& ped, uint32_t groups) {
-    InventoryState& inv = play_ped(*state_, *state_->by_id(ped.id));
+    PlayEntity& inv = play_ped(*state_, *state_->by_id(ped.id));
     reinterpret_cast<play::SlotStore*>(inv.slots)->group_count = groups;
 }
 

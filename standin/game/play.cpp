@@ -26,8 +26,8 @@ using std::uint64_t;
 
 uint64_t play_data(Game::State& s, play::Data d) { return s.base + play::kData[static_cast<int>(d)].rva; }
 
-InventoryState& play_ped(Game::State& s, const EntityState& e) {
-    InventoryState& p = s.play.peds[e.ref.id];
+PlayEntity& play_ped(Game::State& s, const EntityState& e) {
+    PlayEntity& p = s.play.peds[e.ref.id];
     if (!p.object && e.ref.kind == Kind::Ped) {
         p.object = s.heap_alloc(sizeof(play::InventoryObject));
         p.slots = s.heap_alloc(sizeof(play::SlotStore));

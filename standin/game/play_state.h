@@ -26,7 +26,9 @@ struct HeldItem {
     std::uint32_t ammo = 0;
 };
 
-struct InventoryState {
+// What the stand-in keeps of one entity: a ped's inventory, weapons and clothes,
+// and what any entity answers to the world queries.
+struct PlayEntity {
     bool present = true;
     bool accepts = true;
     std::uint64_t object = 0;
@@ -67,7 +69,7 @@ struct PlayState {
     std::map<std::uint32_t, WeaponSpec> weapons;
     std::map<std::uint32_t, std::uint64_t> weapon_infos;
     std::map<std::uint32_t, std::uint64_t> labels; // label hash -> text in the heap
-    std::map<std::uint32_t, InventoryState> peds;  // by entity id
+    std::map<std::uint32_t, PlayEntity> peds;  // by entity id (vehicles too)
     std::uint32_t weapon_arrival_ms = 0;
     bool equip_works = true;
     std::uint64_t counters[4] = {11, 22, 33, 44};
@@ -91,7 +93,6 @@ struct PlayState {
 
     std::vector<Box> ground;
     std::vector<Box> water;
-    std::map<std::uint32_t, std::uint64_t> probes; // id -> result status frames left
     std::uint32_t next_probe = 1;
     bool probes_delayed = false;
     struct ProbeResult {
@@ -144,7 +145,7 @@ void init_blips(Game::State& s);
 void init_text(Game::State& s);
 
 // Shared helpers.
-InventoryState& play_ped(Game::State& s, const EntityState& e);
+PlayEntity& play_ped(Game::State& s, const EntityState& e);
 EntityState* play_by_handle(Game::State& s, const std::uint64_t* words);
 std::uint64_t play_data(Game::State& s, play::Data d); // the slot's address
 // A copy of a NUL-terminated text in the heap.

@@ -75,7 +75,7 @@ ORMEL_MSABI uint64_t player_record_of_id(uint32_t id) {
     EntityState* e = s.by_id(id);
     if (!e || e->ref.object != player_object(s))
         return answer;
-    InventoryState& p = play_ped(s, *e);
+    PlayEntity& p = play_ped(s, *e);
     if (!p.player_record)
         p.player_record = s.heap_alloc(sizeof(play::PlayerRecord));
     return p.player_record;
@@ -94,7 +94,7 @@ ORMEL_MSABI void set_wanted_level(uint64_t ped, uint32_t level, uint32_t a, uint
 }
 
 uint64_t skeleton_of(Game::State& s, EntityState& e) {
-    InventoryState& p = play_ped(s, e);
+    PlayEntity& p = play_ped(s, e);
     if (!p.skeleton) {
         p.skeleton = s.heap_alloc(sizeof(play::Skeleton));
         auto& k = *reinterpret_cast<play::Skeleton*>(p.skeleton);
@@ -341,7 +341,7 @@ int32_t Game::wanted(const EntityRef& ped) const {
 
 void Game::set_wanted_raw(const EntityRef& ped, int32_t level) {
     State& s = *state_;
-    InventoryState& p = play_ped(s, *s.by_id(ped.id));
+    PlayEntity& p = play_ped(s, *s.by_id(ped.id));
     if (!p.player_record)
         p.player_record = s.heap_alloc(sizeof(play::PlayerRecord));
     reinterpret_cast<play::PlayerRecord*>(p.player_record)->wanted = level;
