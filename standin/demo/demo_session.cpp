@@ -9,6 +9,7 @@
 #include "ormel/game/entity_reads.h"
 #include "ormel/game/player.h"
 #include "ormel/game/removal.h"
+#include "ormel/game/screen_text.h"
 #include "ormel/game/spawn.h"
 #include "ormel/game/tasks.h"
 #include "ormel/runtime.h"
@@ -72,6 +73,7 @@ void demo_mod(Registrar& r) {
         Vec3 where = TRY(ped_position(soldier));
         log_fmt("demo: a soldier of the crew spawned at ({:.1}, {:.1}, {:.1}) and walks to the player", where.x,
                 where.y, where.z);
+        show_notification("Backup is on the way.");
         return Status();
     });
     r.register_action("dismiss", {}, [](const CallCtx&) -> Status {
@@ -81,6 +83,7 @@ void demo_mod(Registrar& r) {
         TRY(remove_entity(*g_soldier));
         g_soldier.reset();
         log_fmt("demo: the soldier was sent home from ({:.1}, {:.1}, {:.1})", where.x, where.y, where.z);
+        show_subtitle("Sent 1 soldier(s) home.", 3000);
         return Status();
     });
     r.add_start_hook([](const CallCtx& c) {
@@ -141,6 +144,10 @@ int run_demo_session(const DemoHost& host) {
     for (const GameCall& call : world.calls())
         if (call.name.find("create") != std::string::npos || call.name.find("delete") != std::string::npos)
             std::printf("demo:   %s\n", call.name.c_str());
+    say("the stand-in game showed these texts:");
+    for (const ScreenText& text : world.screen_texts())
+        std::printf("demo:   %s \"%s\"\n", text.kind == ScreenText::Kind::Notification ? "notification" : "subtitle",
+                    text.text.c_str());
     say("the host unloads the mod");
     i32 unloaded = ormel_unload();
     testing_only::set_registration(nullptr);
