@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "standin/game/layout_slots.h"
+
 namespace standin::layout {
 
 // Functions of the game the library calls at fixed offsets.
@@ -33,12 +35,7 @@ enum class Fn : std::uint16_t {
     Count
 };
 
-struct FunctionSlot {
-    Fn fn;
-    std::uint32_t rva;
-    const char* name; // as it appears in the call log
-    bool stand_in_only;
-};
+using FunctionSlot = FunctionSlotOf<Fn>;
 
 inline constexpr FunctionSlot kFunctions[] = {
     {Fn::ScriptHandleOfObject, 0x002A6520, "script_handle_of_object", false},

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "standin/game/layout_slots.h"
+
 namespace standin::play {
 
 enum class Fn : std::uint16_t {
@@ -66,12 +68,7 @@ enum class Fn : std::uint16_t {
     Count
 };
 
-struct FunctionSlot {
-    Fn fn;
-    std::uint32_t rva;
-    const char* name; // as it appears in the call log
-    bool stand_in_only;
-};
+using FunctionSlot = FunctionSlotOf<Fn>;
 
 inline constexpr FunctionSlot kFunctions[] = {
     {Fn::ItemRecord, 0x00B1ED80, "item_record", false},
@@ -146,12 +143,7 @@ enum class Cmd : std::uint16_t {
     Count
 };
 
-struct CommandSlot {
-    Cmd cmd;
-    std::uint32_t rva;
-    const char* name;
-    std::uint32_t arg_words; // what the handler expects
-};
+using CommandSlot = CommandSlotOf<Cmd>;
 
 inline constexpr CommandSlot kCommands[] = {
     {Cmd::PedWeapon, 0x04A82950, "ped_weapon", 5},
@@ -212,11 +204,7 @@ enum class Data : std::uint16_t {
     Count
 };
 
-struct DataSlot {
-    Data data;
-    std::uint32_t rva;
-    std::uint32_t bytes;
-};
+using DataSlot = DataSlotOf<Data>;
 
 inline constexpr DataSlot kData[] = {
     {Data::ItemTable, 0x0ABB75A0, 8},

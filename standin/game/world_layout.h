@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "standin/game/layout_slots.h"
+
 namespace standin::world {
 
 enum class Fn : std::uint16_t {
@@ -59,12 +61,7 @@ enum class Fn : std::uint16_t {
     Count
 };
 
-struct FunctionSlot {
-    Fn fn;
-    std::uint32_t rva;
-    const char* name; // as it appears in the call log
-    bool stand_in_only;
-};
+using FunctionSlot = FunctionSlotOf<Fn>;
 
 inline constexpr FunctionSlot kFunctions[] = {
     {Fn::ModelLookup, 0x000BF810, "model_lookup", false},
@@ -132,12 +129,7 @@ enum class Cmd : std::uint16_t {
     Count
 };
 
-struct CommandSlot {
-    Cmd cmd;
-    std::uint32_t rva;
-    const char* name;
-    std::uint32_t arg_words; // what the handler expects
-};
+using CommandSlot = CommandSlotOf<Cmd>;
 
 inline constexpr CommandSlot kCommands[] = {
     {Cmd::TaskStatus, 0x044BF470, "task_status", 3},
@@ -165,11 +157,7 @@ static_assert(sizeof kCommands / sizeof kCommands[0] == static_cast<std::size_t>
 // Data at fixed offsets.
 enum class Data : std::uint16_t { StreamingContext, CreationCounter, VehicleSetupHost, ObjectCreationWord, DamageHost, Count };
 
-struct DataSlot {
-    Data data;
-    std::uint32_t rva;
-    std::uint32_t bytes;
-};
+using DataSlot = DataSlotOf<Data>;
 
 inline constexpr DataSlot kData[] = {
     {Data::StreamingContext, 0x0AAEB6EC, 4}, // only its address is handed over
