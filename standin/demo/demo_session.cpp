@@ -34,7 +34,7 @@ constexpr u8 kVkF5 = 0x74;
 int g_recruits = 0;
 std::optional<Ped> g_soldier;
 
-u64 soldier_model() { return joaat_lower("g_m_y_ostrel_01"); }
+u64 soldier_model() { return joaat_lower("ostrel_soldier_01"); }
 
 // Queues one of the demo mod's own actions by name, as another mod or thread would.
 void queue(const char* name) {

@@ -21,8 +21,8 @@ using ormel::u32;
 using ormel::u64;
 
 // The Windows path of the game executable in the stand-in, and its folder.
-inline constexpr std::u16string_view kGameExePath = u"C:\\Games\\Leonida\\Leonida.exe";
-inline constexpr std::u16string_view kGameFolder = u"C:\\Games\\Leonida\\";
+inline constexpr std::u16string_view kGameExePath = u"C:\\Games\\OpenWorld\\Game.exe";
+inline constexpr std::u16string_view kGameFolder = u"C:\\Games\\OpenWorld\\";
 
 struct HostOptions {
     bool virtual_clock = true;

@@ -64,7 +64,7 @@ Menu = 'Ctrl+M'
     "[mod]\na.b = 1\nc.d.e = 'x'\n[mod.z]\nq = 2\n",
     "\t[ keys ]   # the bindings\n\tmenu\t=\t\"F1\"\t# open the menu\n",
     'a = "quote \\" backslash \\\\ newline \\n tab \\t end"\n',
-    "a = 'C:\\Games\\Leonida\\mods\\'\nb = '\\n stays two characters'\n",
+    "a = 'C:\\Games\\OpenWorld\\mods\\'\nb = '\\n stays two characters'\n",
     'a = "hash # inside" # and a comment\nb = \'equals = inside\'\n',
     'a = ""\nb = \'\'\nc = "  padded  "\n',
     'name = "Espa\u00f1ol \u65e5\u672c\u8a9e \U0001F3AE"\n',

@@ -25,9 +25,9 @@ TEST_F(Files, GameDirectoryKeepsTheFolderOfPathsThatFit) {
         std::u16string module;
         std::u16string folder;
     } cases[] = {
-        {u"C:\\Games\\Leonida\\Leonida.exe", u"C:\\Games\\Leonida\\"},
-        {u"C:/Games/Leonida.exe", u"C:/Games/"},
-        {u"Leonida.exe", u""},
+        {u"C:\\Games\\OpenWorld\\Game.exe", u"C:\\Games\\OpenWorld\\"},
+        {u"C:/Games/Game.exe", u"C:/Games/"},
+        {u"Game.exe", u""},
         {u"", u""},
         {path_of_length(519), path_of_length(519).substr(0, 514)},
         {path_of_length(520), u""},
@@ -40,8 +40,8 @@ TEST_F(Files, GameDirectoryKeepsTheFolderOfPathsThatFit) {
 }
 
 TEST_F(Files, WidePathJoinsPiecesAndConvertsTheTail) {
-    EXPECT_EQ(wide_path({u"C:\\Games\\", u"Leonida\\"}, "mods\\caf\xc3\xa9.toml"),
-              u"C:\\Games\\Leonida\\mods\\caf\u00e9.toml");
+    EXPECT_EQ(wide_path({u"C:\\Games\\", u"OpenWorld\\"}, "mods\\caf\xc3\xa9.toml"),
+              u"C:\\Games\\OpenWorld\\mods\\caf\u00e9.toml");
     EXPECT_EQ(wide_path(u"", "a\xf0\x9f\x98\x80"), u"a\U0001F600");
 }
 

@@ -107,7 +107,7 @@ std::int32_t WINAPI h_write_file(void* h, const void* buf, std::uint32_t len, st
 std::int32_t WINAPI h_flush(void* h) { return FlushFileBuffers(h); }
 std::int32_t WINAPI h_close(void* h) { return CloseHandle(h); }
 std::uint32_t WINAPI h_module_file_name(void*, char16_t* buffer, std::uint32_t capacity) {
-    std::wstring exe = g_host ? g_host->game_dir() + L"Leonida.exe" : L"Leonida.exe";
+    std::wstring exe = g_host ? g_host->game_dir() + L"Game.exe" : L"Game.exe";
     if (capacity == 0)
         return 0;
     std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(exe.size(), capacity - 1));
