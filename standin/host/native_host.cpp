@@ -41,7 +41,6 @@ struct NativeHost::State {
     std::u16string module_name{kGameExePath};
     std::map<u64, int> files; // handle -> fd
     u64 next_handle = 0x1000;
-    std::atomic<u32> next_thread_id{1000};
     sigjmp_buf* fatal_trap = nullptr;
     std::function<void(u64)> sleep_hook;
     std::string last_fatal;
@@ -50,6 +49,9 @@ struct NativeHost::State {
 namespace {
 
 NativeHost* g_host = nullptr;
+// Thread ids are the process's, not one host's: a thread keeps its id across hosts,
+// so two threads never share one.
+std::atomic<u32> g_next_thread_id{1000};
 thread_local u32 t_thread_id = 0;
 
 NativeHost::State& st() { return g_host->state(); }
@@ -127,7 +129,7 @@ ORMEL_MSABI void* host_create_thread(void*, u64, HostThreadStartFn start, void* 
 
 ORMEL_MSABI u32 host_thread_id() {
     if (t_thread_id == 0)
-        t_thread_id = st().next_thread_id.fetch_add(1);
+        t_thread_id = g_next_thread_id.fetch_add(1);
     return t_thread_id;
 }
 

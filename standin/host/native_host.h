@@ -87,7 +87,7 @@ public:
     // control comes back here and the fatal report (debug text) is returned.
     std::optional<std::string> expect_fatal(const std::function<void()>& body);
 
-    // Thread ids the host hands out: the first thread to ask gets 1000.
+    // Thread ids the host hands out: unique in the process, the first thread to ask gets 1000.
     u32 thread_id_of_this_thread();
 
     struct State;

@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "host_fixture.h"
 #include "ormel/i18n.h"
 #include "ormel/runtime.h"
+#include "ormel/store.h"
 #include "ormel-rt/game_build_entities.h"
 #include "standin/game/game.h"
 #include "standin/game/game_image.h"
@@ -227,6 +229,35 @@ TEST_F(Startup, FailingStartHookIsLoggedAndTheOthersStillRun) {
     EXPECT_EQ(g_runs, 1);
     auto m = log_messages(host());
     EXPECT_EQ(std::count(m.begin(), m.end(), "start hook failed: failed: first"), 1);
+}
+
+TEST_F(Startup, PressOnAnotherThreadRunsOnTheHomeThreadAndTheStoreFollowsASecondLater) {
+    testing_only::set_registration([](Registrar& r) {
+        r.register_action("recruit", {KeyBinding{0, 0, 0, 75}}, [](const CallCtx& c) {
+            g_ran.push_back("recruit");
+            store_set(c.context, c.now, "ostrel.recruits", "1");
+            return Status();
+        });
+    });
+    start({});
+    host().write_host_file("mods/placeholder", "");
+    hook(); // the home thread's tick
+    // The game's handler also runs on another thread, which sees F5 go down.
+    world->set_key(0x74, true);
+    std::thread other([&] { hook(); });
+    other.join();
+    world->set_key(0x74, false);
+    EXPECT_TRUE(g_ran.empty());
+    host().advance_ms(16);
+    hook(); // back on the home thread: the queued press runs
+    EXPECT_EQ(g_ran, std::vector<std::string>{"recruit"});
+    const std::string store = "mods/ormel-vellmark/store.txt";
+    host().advance_ms(999);
+    hook();
+    EXPECT_FALSE(host().host_file_exists(store));
+    host().advance_ms(1);
+    hook();
+    EXPECT_EQ(host().read_host_file(store), "# Ormel store 1\nostrel.recruits\t1\n");
 }
 
 } // namespace
