@@ -29,6 +29,7 @@ namespace standin {
 namespace {
 
 std::atomic<bool> g_fail_moves{false};
+void (*g_before_move)() = nullptr;
 std::atomic<std::uint32_t> g_move_calls{0};
 std::atomic<std::uint32_t> g_last_move_flags{0};
 std::atomic<std::uint32_t> g_create_directory_calls{0};
@@ -97,6 +98,8 @@ ORMEL_MSABI i32 delete_file(const char16_t* path) {
 ORMEL_MSABI i32 move_file(const char16_t* from, const char16_t* to, u32 flags) {
     g_move_calls++;
     g_last_move_flags = flags;
+    if (g_before_move)
+        g_before_move();
     if (g_fail_moves)
         return 0;
     std::optional<std::string> a = posix_win::native_path(from), b = posix_win::native_path(to);
@@ -231,6 +234,7 @@ void GameImports::install(const std::array<std::uint32_t, 12>& slots) {
         *image.at<std::uint64_t>(slots[i]) = fns[i];
     }
     g_fail_moves = false;
+    g_before_move = nullptr;
     g_move_calls = 0;
     g_last_move_flags = 0;
     g_create_directory_calls = 0;
@@ -241,6 +245,7 @@ void GameImports::clear_slot(ormel::GameImport which) {
 }
 
 void GameImports::fail_moves(bool on) { g_fail_moves = on; }
+void GameImports::before_move(void (*hook)()) { g_before_move = hook; }
 std::uint32_t GameImports::move_calls() { return g_move_calls; }
 std::uint32_t GameImports::last_move_flags() { return g_last_move_flags; }
 std::uint32_t GameImports::create_directory_calls() { return g_create_directory_calls; }

@@ -40,6 +40,8 @@ public:
 
     // MoveFileExW fails while this is on.
     static void fail_moves(bool on);
+    // Runs at the start of every native MoveFileExW (a test can end the "process" there).
+    static void before_move(void (*hook)());
     static std::uint32_t move_calls();
     static std::uint32_t last_move_flags();
     static std::uint32_t create_directory_calls();

@@ -9,6 +9,17 @@
 #include <unistd.h>
 
 #include <atomic>
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORMEL_LEAK_CHECKS 1
+#endif
+#endif
+#if !defined(ORMEL_LEAK_CHECKS) && defined(__SANITIZE_ADDRESS__)
+#define ORMEL_LEAK_CHECKS 1
+#endif
+#if defined(ORMEL_LEAK_CHECKS)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -49,6 +60,17 @@ struct NativeHost::State {
 namespace {
 
 NativeHost* g_host = nullptr;
+
+void leak_checks(bool on) {
+#if defined(ORMEL_LEAK_CHECKS)
+    if (on)
+        __lsan_enable();
+    else
+        __lsan_disable();
+#else
+    (void)on;
+#endif
+}
 // Thread ids are the process's, not one host's: a thread keeps its id across hosts,
 // so two threads never share one.
 std::atomic<u32> g_next_thread_id{1000};
@@ -442,12 +464,17 @@ std::optional<std::string> NativeHost::expect_fatal(const std::function<void()>&
     sigjmp_buf trap;
     size_t before = debug_lines().size();
     state_->fatal_trap = &trap;
+    // A fatal stop never returns: what the frames it leaves behind had allocated is
+    // gone by design, so the leak checker is told not to count it.
+    leak_checks(false);
     if (sigsetjmp(trap, 0) == 0) {
         body();
         state_->fatal_trap = nullptr;
+        leak_checks(true);
         return std::nullopt;
     }
     state_->fatal_trap = nullptr;
+    leak_checks(true);
     auto lines = debug_lines();
     return lines.size() > before ? lines.back() : std::string();
 }

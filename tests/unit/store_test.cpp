@@ -143,4 +143,20 @@ TEST_F(StoreFiles, FailedMoveStillWritesTheStoreAndLeavesNoTemporaryFile) {
     EXPECT_FALSE(host().host_file_exists(path + ".tmp"));
 }
 
+TEST_F(StoreFiles, ACrashBeforeTheMoveLeavesTheOldStoreWhole) {
+    host().write_host_file(path, "# Ormel store 1\nostrel.rep\t40\n");
+    store_set(cell, 0, "ostrel.rep", "41");
+    // The new text is written and flushed to the temporary file; the process then
+    // dies before the move replaces the store.
+    standin::GameImports::before_move([] { fatal_stop("the process died here"); });
+    auto died = host().expect_fatal([&] { (void)store_commit(cell); });
+    standin::GameImports::before_move(nullptr);
+    ASSERT_TRUE(died.has_value());
+    EXPECT_EQ(host().read_host_file(path), "# Ormel store 1\nostrel.rep\t40\n");
+    EXPECT_EQ(host().read_host_file(path + ".tmp"), "# Ormel store 1\nostrel.rep\t41\n");
+    // The next start reads the whole old store.
+    ModCell restarted{std::string("ormel-test")};
+    EXPECT_EQ(store_get(restarted, "ostrel.rep"), std::optional<std::string>("40"));
+}
+
 } // namespace
