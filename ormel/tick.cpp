@@ -86,9 +86,7 @@ void runtime_tick(RuntimeState& state, u64 now) {
     // 12. Actions.
     run_actions(state, fired, now);
     // 13-15. Pad menu, menus and text prompt, button prompts and images: with their layers.
-    // 16. Speech lines (with the speech layer), one "speech" profile sample.
-    ProfileSample speech(state.context);
-    speech.finish("speech");
+    // 16. Speech lines: with the speech layer, which takes its own "speech" profile sample.
     // 17. Phone surface: with its layer.
     // 18. Profile report.
     profile_report(state.context, now);

@@ -91,9 +91,8 @@ TEST_F(ProfileReport, OncePerPeriodWithThatPeriodsSamples) {
     // The first tick at 1100 starts the period; the report at 2100 covers 11 ticks.
     run_until(2100, 1500);
     std::vector<std::string> first = {
-        "profile: 3 scope(s) (count, total, mean, min, max; ms)",
+        "profile: 2 scope(s) (count, total, mean, min, max; ms)",
         "profile: action:go                         1      0.250     0.250     0.250     0.250",
-        "profile: speech                           11      0.000     0.000     0.000     0.000",
         "profile: timers                           11      0.000     0.000     0.000     0.000",
     };
     EXPECT_EQ(profile_lines(), first);
@@ -102,8 +101,7 @@ TEST_F(ProfileReport, OncePerPeriodWithThatPeriodsSamples) {
     EXPECT_TRUE(profile_lines().empty());
     run_until(3100);
     std::vector<std::string> second = {
-        "profile: 2 scope(s) (count, total, mean, min, max; ms)",
-        "profile: speech                           10      0.000     0.000     0.000     0.000",
+        "profile: 1 scope(s) (count, total, mean, min, max; ms)",
         "profile: timers                           10      0.000     0.000     0.000     0.000",
     };
     EXPECT_EQ(profile_lines(), second);
