@@ -11,11 +11,16 @@
 
 namespace ormel {
 
-// An address taken from the game counts only when it is a multiple of 8 and lies
-// in [0x10000, 0x7FFFFFFF0000); anything else counts as missing.
-constexpr bool game_address_ok(u64 address) {
-    return address % 8 == 0 && address >= 0x10000 && address < 0x7FFFFFFF0000;
-}
+// An address from the game lies in [0x10000, 0x7FFFFFFF0000). Texts need nothing more.
+constexpr bool game_range_ok(u64 address) { return address >= 0x10000 && address < 0x7FFFFFFF0000; }
+
+// An address taken from the game counts only when it is a multiple of 8 and in the
+// range above; anything else counts as missing.
+constexpr bool game_address_ok(u64 address) { return address % 8 == 0 && game_range_ok(address); }
+
+// A pointer the game's settings and language tables hold: at least 0x10000 and
+// below 2^47 (their own, wider rule).
+constexpr bool game_user_pointer_ok(u64 address) { return address >= 0x10000 && address < (u64{1} << 47); }
 
 // The game's image base as the host gave it.
 inline u64 game_image_base() { return *static_cast<volatile u64*>(&ORMEL_LINK.image_base); }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "ormel-rt/engine.h"
 #include "ormel-rt/game_build_imports.h"
 #include "ormel-rt/modules.h"
 #include "ormel-rt/pe_exports.h"
@@ -20,8 +21,6 @@ enum : u8 { kNotBuilt = 0, kBuilding = 1, kReady = 2, kFailed = 3 };
 constinit std::atomic<u8> g_table_state{kNotBuilt};
 constinit Win32Table g_table{};
 
-// Slot addresses count only as 8-aligned user-space addresses.
-bool slot_address_ok(u64 address) { return address % 8 == 0 && address >= 0x10000 && address < 0x7FFFFFFF0000; }
 
 u32 slot_rva(usize row) {
     if (const GameTable* table = game_table())
@@ -34,7 +33,7 @@ u32 slot_rva(usize row) {
 u64 read_slot(usize row) {
     const u32 rva = slot_rva(row);
     const u64 base = link()->image_base;
-    if (rva == 0 || base == 0 || !slot_address_ok(base + rva))
+    if (rva == 0 || base == 0 || !game_address_ok(base + rva))
         return 0;
     return *reinterpret_cast<const volatile u64*>(base + rva);
 }

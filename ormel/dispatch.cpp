@@ -23,12 +23,11 @@ void add_once(FiredList& list, u64 index) {
         list.push_back(index);
 }
 
-// The first menu whose opening action is `index`.
-MenuEntry* menu_opened_by(RuntimeState& state, u64 index) {
-    for (MenuEntry& m : state.menus)
+bool opens_a_menu(const RuntimeState& state, u64 index) {
+    for (const MenuEntry& m : state.menus)
         if (m.action == index)
-            return &m;
-    return nullptr;
+            return true;
+    return false;
 }
 } // namespace
 
@@ -151,11 +150,9 @@ void run_actions(RuntimeState& state, const FiredList& fired, u64 now) {
     for (const QueuedPress& r : retries)
         run_action(state, r.action, r.at, now);
     for (u64 index : fired) {
-        if (MenuEntry* menu = menu_opened_by(state, index)) {
-            // Opening (and closing) a mod menu is the menu host's; the handler is not run.
-            (void)menu;
+        // Opening (and closing) a mod menu is the menu host's; its handler is not run.
+        if (opens_a_menu(state, index))
             continue;
-        }
         if (!state.phone_toggle || *state.phone_toggle != index) {
             bool retrying = false;
             for (const QueuedPress& r : state.retry_queue)

@@ -21,7 +21,6 @@ using ApplySettingsFn = void(ORMEL_MSABI*)(u64 settings, u8* record);
 constexpr std::string_view kTableReason = "the game's language table did not show up (another game build?)";
 constexpr std::string_view kBusyReason = "the game's settings stayed busy";
 
-bool user_address(u64 a) { return a >= 0x10000 && a < (u64{1} << 47); }
 
 struct GameLanguage {
     u64 row = 0;
@@ -35,7 +34,7 @@ struct GameLanguage {
 // that is not usable.
 std::string row_name(u64 pointer) {
     std::string name;
-    if (!user_address(pointer))
+    if (!game_user_pointer_ok(pointer))
         return name;
     for (u32 i = 0; i < gb::kLanguageNameBytes; ++i) {
         const u8 c = game_read<u8>(pointer + i);
@@ -66,10 +65,10 @@ std::vector<GameLanguage> collect_languages(const LanguageTable& table, u8 curre
 // The settings object when it is the one the switch knows and it is idle.
 u64 idle_settings_object(u64 base) {
     const u64 holder = game_read<u64>(base + gb::kSettingsHolderPointer);
-    if (!user_address(holder) || holder % 8 != 0)
+    if (!game_user_pointer_ok(holder) || holder % 8 != 0)
         return 0;
     const u64 settings = game_read<u64>(holder + gb::kSettingsHolderObjectField);
-    if (!user_address(settings) || settings % 8 != 0)
+    if (!game_user_pointer_ok(settings) || settings % 8 != 0)
         return 0;
     const u64 methods = game_read<u64>(settings);
     if (methods != base + gb::kSettingsMethods || game_read<u64>(methods + gb::kSettingsApplySlot) != base + gb::kSettingsApply ||

@@ -20,7 +20,4 @@ inline u64 game_object_at(u64 offset) {
     return game_address_ok(object) ? object : 0;
 }
 
-// A text pointer from the game: in the address range (texts need no alignment).
-constexpr bool game_text_address_ok(u64 address) { return address >= 0x10000 && address < 0x7FFFFFFF0000; }
-
 } // namespace ormel

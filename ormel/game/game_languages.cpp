@@ -14,7 +14,6 @@ namespace {
 // 0 not compared yet, 1 the game matches, 2 it differs.
 constinit u8 g_build_check = 0;
 
-bool user_address(u64 a) { return a >= 0x10000 && a < (u64{1} << 47); }
 
 bool spots_match(u64 base) {
     for (const gb::CodeSpot& spot : gb::kLanguageCodeSpots)
@@ -41,7 +40,7 @@ LanguageBuildCheck check_game_build_for_language() {
 std::optional<LanguageTable> game_language_table(u64 base) {
     const u32 count = game_read<u32>(base + gb::kLanguageRowCount);
     const u64 rows = game_read<u64>(base + gb::kLanguageRowsPointer);
-    if (count < 1 || count > gb::kLanguageRowsMax || (count & (count - 1)) != 0 || !user_address(rows))
+    if (count < 1 || count > gb::kLanguageRowsMax || (count & (count - 1)) != 0 || !game_user_pointer_ok(rows))
         return std::nullopt;
     return LanguageTable{rows, count};
 }

@@ -51,7 +51,7 @@ Status set_ped_accuracy(const Ped& ped, u32 accuracy) {
 
 Result<Vec3> ped_head_position(const Ped& ped) {
     const u64 object = ped.object();
-    if (check_reference(ped).is_error() || object % 4 != 0 || !(object >= 0x10000 && object < 0x7FFFFFFF0000))
+    if (check_reference(ped).is_error() || object % 4 != 0 || !game_range_ok(object))
         return Error::refused("the ped has no skeleton");
     const u64 skeleton = game_function<SkeletonFn>(gb::kFnPedSkeleton)(object);
     if (skeleton == 0)

@@ -35,7 +35,7 @@ std::string to_game_text(std::string_view text, usize limit) {
 
 std::optional<std::string> game_text_label(u32 label_hash) {
     const u64 text = game_function<TextLabelFn>(gb::kFnTextLabel)(label_hash, 1);
-    if (!game_text_address_ok(text))
+    if (!game_range_ok(text))
         return std::nullopt;
     usize n = 0;
     while (n < gb::kTextLabelBytes && game_read<char>(text + n) != '\0')
