@@ -27,15 +27,6 @@ using world::Fn;
 uint64_t data_address(Game::State& s, world::Data d) { return s.base + world::kData[static_cast<int>(d)].rva; }
 
 // The record lookups' answer under a fault, or none.
-bool faulted(Game::State& s, std::string_view name, uint64_t& answer) {
-    switch (s.fault(name)) {
-    case Fault::None: return false;
-    case Fault::AnswerZero: answer = 0; return true;
-    case Fault::AnswerBadAddress: answer = s.bad_address(); return true;
-    }
-    return false;
-}
-
 ModelState* model_by_hash(Game::State& s, uint64_t hash) {
     auto it = s.world.models.find(hash);
     return it == s.world.models.end() ? nullptr : &it->second;
@@ -72,7 +63,7 @@ ORMEL_MSABI uint64_t model_lookup(uint64_t hash, uint32_t* index, uint64_t zero)
     if (*index != world::kNoModelIndex)
         wrong("model_lookup: the model index was not preset to 0x3FFFFF");
     uint64_t answer;
-    if (faulted(s, "model_lookup", answer))
+    if (s.faulted("model_lookup", answer))
         return answer;
     ModelState* m = model_by_hash(s, hash);
     if (!m)
@@ -163,7 +154,7 @@ ORMEL_MSABI uint64_t create_ped(uint8_t* record) {
     auto& s = game_state();
     s.enter("create_ped", {});
     uint64_t answer;
-    if (faulted(s, "create_ped", answer))
+    if (s.faulted("create_ped", answer))
         return answer;
     const auto* r = reinterpret_cast<const world::PedCreationRecord*>(record);
     if (r->flag_00 != world::kPedFlag00 || r->flag_04 != world::kPedFlag04 || r->flag_08 != world::kPedFlag08 ||
@@ -223,7 +214,7 @@ ORMEL_MSABI uint64_t create_vehicle(uint8_t* record) {
     auto& s = game_state();
     s.enter("create_vehicle", {});
     uint64_t answer;
-    if (faulted(s, "create_vehicle", answer))
+    if (s.faulted("create_vehicle", answer))
         return answer;
     if (!prepared_vehicle_records(s).count(reinterpret_cast<uint64_t>(record)))
         wrong("create_vehicle: the record was not prepared");
@@ -317,7 +308,7 @@ ORMEL_MSABI uint64_t create_object(uint64_t hash, const float* placement, uint32
     if (one != 1 || word != *reinterpret_cast<uint32_t*>(data_address(s, world::Data::ObjectCreationWord)))
         wrong("create_object: unexpected arguments");
     uint64_t answer;
-    if (faulted(s, "create_object", answer))
+    if (s.faulted("create_object", answer))
         return answer;
     ModelState* m = model_by_hash(s, hash);
     if (!m || m->spec.kind != ModelKind::Object || !(m->loaded || model_in_use(s, *m)))

@@ -20,15 +20,6 @@ using layout::Fn;
 uint64_t bits(float f) { return std::bit_cast<uint32_t>(f); }
 
 // The record lookups' answer under a fault, or none.
-bool faulted_lookup(Game::State& s, std::string_view name, uint64_t& answer) {
-    switch (s.fault(name)) {
-    case Fault::None: return false;
-    case Fault::AnswerZero: answer = 0; return true;
-    case Fault::AnswerBadAddress: answer = s.bad_address(); return true;
-    }
-    return false;
-}
-
 void write_position(const EntityState& e, const float* p);
 void write_heading(const EntityState& e, float h);
 
@@ -47,7 +38,7 @@ ORMEL_MSABI uint64_t object_of_script_handle(const uint64_t* words) {
     auto& s = game_state();
     s.enter("object_of_script_handle", {words[0], words[1]});
     uint64_t answer;
-    if (faulted_lookup(s, "object_of_script_handle", answer))
+    if (s.faulted("object_of_script_handle", answer))
         return answer;
     for (auto& [id, e] : s.entities)
         if (e.handle_word == words[0] && static_cast<uint64_t>(e.ref.kind) + 1 == words[1])
@@ -59,7 +50,7 @@ ORMEL_MSABI uint64_t physics_of_id(uint32_t id) {
     auto& s = game_state();
     s.enter("physics_of_id", {id});
     uint64_t answer;
-    if (faulted_lookup(s, "physics_of_id", answer))
+    if (s.faulted("physics_of_id", answer))
         return answer;
     EntityState* e = s.by_id(id);
     return e ? e->physics : 0;
@@ -108,7 +99,7 @@ ORMEL_MSABI uint64_t seat_component_of_id(uint32_t id) {
     auto& s = game_state();
     s.enter("seat_component_of_id", {id});
     uint64_t answer;
-    if (faulted_lookup(s, "seat_component_of_id", answer))
+    if (s.faulted("seat_component_of_id", answer))
         return answer;
     EntityState* e = s.by_id(id);
     return e && e->ref.kind == Kind::Ped ? s.seat_component(*e) : 0;
@@ -118,7 +109,7 @@ ORMEL_MSABI uint64_t vehicle_of_id(uint32_t id) {
     auto& s = game_state();
     s.enter("vehicle_of_id", {id});
     uint64_t answer;
-    if (faulted_lookup(s, "vehicle_of_id", answer))
+    if (s.faulted("vehicle_of_id", answer))
         return answer;
     EntityState* e = s.by_id(id);
     return e && e->ref.kind == Kind::Vehicle ? e->ref.object : 0;
@@ -128,7 +119,7 @@ ORMEL_MSABI uint64_t ped_record_of_id(uint32_t id) {
     auto& s = game_state();
     s.enter("ped_record_of_id", {id});
     uint64_t answer;
-    if (faulted_lookup(s, "ped_record_of_id", answer))
+    if (s.faulted("ped_record_of_id", answer))
         return answer;
     EntityState* e = s.by_id(id);
     return e && e->ref.kind == Kind::Ped ? s.ped_record(*e) : 0;

@@ -84,6 +84,15 @@ struct Game::State {
     // Logs the call and checks its thread.
     void enter(std::string_view name, std::vector<std::uint64_t> args);
     std::uint64_t bad_address() const { return base + layout::kHeapRva + 4; }
+    // When a fault is switched on for `name`: its answer (0 or a bad address) and true.
+    bool faulted(std::string_view name, std::uint64_t& answer) const {
+        switch (fault(name)) {
+        case Fault::None: return false;
+        case Fault::AnswerZero: answer = 0; return true;
+        case Fault::AnswerBadAddress: answer = bad_address(); return true;
+        }
+        return false;
+    }
 };
 
 // The state of the installed game; aborts when none is.

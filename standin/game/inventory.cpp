@@ -23,15 +23,6 @@ using play::Fn;
     std::abort();
 }
 
-bool faulted(Game::State& s, const char* name, uint64_t& answer) {
-    switch (s.fault(name)) {
-    case Fault::None: return false;
-    case Fault::AnswerZero: answer = 0; return true;
-    case Fault::AnswerBadAddress: answer = s.bad_address(); return true;
-    }
-    return false;
-}
-
 uint32_t& counter(Game::State& s) { return *reinterpret_cast<uint32_t*>(play_data(s, play::Data::TransactionCounter)); }
 
 // The ped whose inventory object, item store or adder this is.
@@ -64,7 +55,7 @@ ORMEL_MSABI uint64_t item_record(uint64_t table, uint32_t hash) {
     auto& s = game_state();
     s.enter("item_record", {table, hash});
     uint64_t answer;
-    if (faulted(s, "item_record", answer))
+    if (s.faulted("item_record", answer))
         return answer;
     if (table != s.play.item_table)
         wrong("item_record: not the item table");
@@ -86,7 +77,7 @@ ORMEL_MSABI uint64_t ped_inventory(uint32_t id) {
     auto& s = game_state();
     s.enter("ped_inventory", {id});
     uint64_t answer;
-    if (faulted(s, "ped_inventory", answer))
+    if (s.faulted("ped_inventory", answer))
         return answer;
     EntityState* e = s.by_id(id);
     if (!e || e->ref.kind != Kind::Ped)
@@ -99,7 +90,7 @@ ORMEL_MSABI uint64_t find_inventory_item(uint64_t store, const uint32_t* hash, c
     auto& s = game_state();
     s.enter("find_inventory_item", {store, *hash, *a, *b});
     uint64_t answer;
-    if (faulted(s, "find_inventory_item", answer))
+    if (s.faulted("find_inventory_item", answer))
         return answer;
     if (*a != 0xFFFFFFFF || *b != 0xFFFFFFFF)
         wrong("find_inventory_item: unexpected slot arguments");
@@ -215,7 +206,7 @@ ORMEL_MSABI uint64_t ped_weapon_state(uint32_t id) {
     auto& s = game_state();
     s.enter("ped_weapon_state", {id});
     uint64_t answer;
-    if (faulted(s, "ped_weapon_state", answer))
+    if (s.faulted("ped_weapon_state", answer))
         return answer;
     PlayEntity* inv = by_ped_id(s, id);
     return inv ? inv->weapon_state : 0;
@@ -225,7 +216,7 @@ ORMEL_MSABI uint64_t ped_equipment(uint32_t id) {
     auto& s = game_state();
     s.enter("ped_equipment", {id});
     uint64_t answer;
-    if (faulted(s, "ped_equipment", answer))
+    if (s.faulted("ped_equipment", answer))
         return answer;
     PlayEntity* inv = by_ped_id(s, id);
     return inv ? inv->equipment : 0;
@@ -321,7 +312,7 @@ ORMEL_MSABI uint64_t outfit_record(uint32_t id) {
     if (s.play.lock_depth == 0)
         ++s.play.unlocked_record_reads;
     uint64_t answer;
-    if (faulted(s, "outfit_record", answer))
+    if (s.faulted("outfit_record", answer))
         return answer;
     auto it = s.play.outfits.find(id);
     if (it == s.play.outfits.end())
