@@ -24,7 +24,7 @@ void bus_heartbeat_phase(RuntimeState& state, u64 now) {
     bus_heartbeat(ctx->bus, now);
 }
 
-void bus_chord_phase(RuntimeState& state, const FiredList& key_edges, u64 now) {
+void bus_chord_phase(RuntimeState& state, std::span<const u64> key_edges, u64 now) {
     BusAttachment att = state.context.borrow_shared()->bus;
     if (!att.attached())
         return;

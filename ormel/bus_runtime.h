@@ -2,6 +2,8 @@
 // the chord area in every tick, and withdrawing this mod's rows at unload.
 #pragma once
 
+#include <span>
+
 #include "ormel-rt/base.h"
 #include "ormel/dispatch.h"
 
@@ -17,7 +19,7 @@ void bus_heartbeat_phase(RuntimeState& state, u64 now);
 
 // The keys of the chords whose bindings went down this frame (`key_edges`), then
 // every key of this mod's chord entry that is no longer held is dropped.
-void bus_chord_phase(RuntimeState& state, const FiredList& key_edges, u64 now);
+void bus_chord_phase(RuntimeState& state, std::span<const u64> key_edges, u64 now);
 
 // At unload: an empty export list and no chord keys.
 void bus_unload_rows(RuntimeState& state);

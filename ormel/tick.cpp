@@ -62,13 +62,14 @@ void runtime_tick(RuntimeState& state, u64 now) {
     // 2. Key bindings.
     state.keyboard = keyboard_snapshot();
     key_binding_edges(state, now, fired);
-    const FiredList key_edges = fired;
+    // Queued names only append, so this frame's key edges stay the list's head.
+    const usize key_edges = fired.size();
     // 3. Button-prompt presses: with the prompt table.
     // 4. Names queued by other threads and mods.
     pending_action_names(state, fired);
     // 5. Menu and text-prompt input: with the menus.
     // 6. The bus's chord area.
-    bus_chord_phase(state, key_edges, now);
+    bus_chord_phase(state, std::span<const u64>(fired.data(), key_edges), now);
     // 7. Home thread: everything below runs on it only.
     if (!home_thread_check(state, host::thread_id(), now, fired))
         return;
