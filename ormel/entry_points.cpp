@@ -47,8 +47,8 @@ std::vector<std::string> take_pending_actions() {
 
 namespace {
 
+// The link pointer is set before; start-up checks the block itself.
 void start_into_cell(u32 mode, u32 thread_id) {
-    set_link_pointer();
     RuntimeState* state = start_runtime(mode, thread_id);
     g_cell.state = state;
     g_cell.tag = state ? RuntimeTag::Running : RuntimeTag::Off;
@@ -105,8 +105,10 @@ ORMEL_EXPORT ORMEL_MSABI void ormel_early_init() {
     accept_game_table_slot();
     if (!try_take_busy())
         return;
-    if (g_cell.tag == RuntimeTag::NotStarted)
+    if (g_cell.tag == RuntimeTag::NotStarted) {
+        set_link_pointer();
         start_into_cell(0, 0);
+    }
     release_busy();
 }
 
