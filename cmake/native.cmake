@@ -11,7 +11,7 @@ target_compile_options(ormel_lib PRIVATE ${ORMEL_WARNINGS} ${ORMEL_FREESTANDING_
 set_target_properties(ormel_lib PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 file(GLOB_RECURSE ORMEL_STANDIN_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/standin/host/*.cpp ${CMAKE_SOURCE_DIR}/standin/windows/*.cpp
+  ${CMAKE_SOURCE_DIR}/standin/host/*.cpp ${CMAKE_SOURCE_DIR}/standin/system_modules/*.cpp
   ${CMAKE_SOURCE_DIR}/standin/game/*.cpp ${CMAKE_SOURCE_DIR}/standin/game/*.S
   ${CMAKE_SOURCE_DIR}/standin/host/*.S)
 list(FILTER ORMEL_STANDIN_SOURCES EXCLUDE REGEX "/win/")

@@ -27,7 +27,7 @@ add_custom_command(TARGET ormel_vellmark POST_BUILD
 
 # The Windows stand-in host (an ordinary program with a C runtime).
 file(GLOB ORMEL_WIN_HOST_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/standin/host/win/*.cpp ${CMAKE_SOURCE_DIR}/standin/host/win/scenarios/*.cpp
+  ${CMAKE_SOURCE_DIR}/standin/host/win/*.cpp ${CMAKE_SOURCE_DIR}/tests/wine/scenarios/*.cpp
   ${CMAKE_SOURCE_DIR}/standin/game/*.cpp ${CMAKE_SOURCE_DIR}/standin/game/*.S)
 add_executable(ormel_host ${ORMEL_WIN_HOST_SOURCES} ${CMAKE_SOURCE_DIR}/standin/host/register_probe.S
   ${CMAKE_SOURCE_DIR}/standin/host/register_probe.cpp)
@@ -38,8 +38,8 @@ add_dependencies(ormel_host ormel_vellmark)
 
 # The library test program: the library's own sources built into the Windows
 # stand-in host, so its internals run against kernel32 and the stand-in game
-# under Wine (the scenarios in standin/host/win/lib_scenarios/).
-file(GLOB ORMEL_WIN_LIB_SCENARIOS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/standin/host/win/lib_scenarios/*.cpp)
+# under Wine (the scenarios in tests/wine/lib_scenarios/).
+file(GLOB ORMEL_WIN_LIB_SCENARIOS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/lib_scenarios/*.cpp)
 add_executable(ormel_wintests ${ORMEL_WIN_HOST_SOURCES} ${ORMEL_WIN_LIB_SCENARIOS}
   ${CMAKE_SOURCE_DIR}/standin/host/win/inproc/inproc_link.cpp
   ${CMAKE_SOURCE_DIR}/standin/host/win/inproc/demo_session_win.cpp ${CMAKE_SOURCE_DIR}/standin/demo/demo_session.cpp

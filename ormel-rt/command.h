@@ -7,7 +7,7 @@
 
 #include "ormel-rt/base.h"
 #include "ormel-rt/engine_types.h"
-#include "ormel-rt/game_build_commands.h"
+#include "ormel-rt/game_build/commands.h"
 
 namespace ormel {
 

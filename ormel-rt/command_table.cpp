@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ormel-rt/engine.h"
-#include "ormel-rt/game_build_commands.h"
+#include "ormel-rt/game_build/commands.h"
 
 namespace ormel {
 

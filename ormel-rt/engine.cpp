@@ -1,6 +1,6 @@
 #include "ormel-rt/engine.h"
 
-#include "ormel-rt/game_build_entities.h"
+#include "ormel-rt/game_build/entities.h"
 
 namespace ormel {
 

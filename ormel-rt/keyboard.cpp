@@ -1,7 +1,7 @@
 #include "ormel-rt/keyboard.h"
 
 #include "ormel-rt/engine.h"
-#include "ormel-rt/game_build_input.h"
+#include "ormel-rt/game_build/input.h"
 #include "ormel-rt/link.h"
 #include "ormel-rt/win32.h"
 

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "ormel-rt/engine.h"
-#include "ormel-rt/game_build_imports.h"
+#include "ormel-rt/game_build/imports.h"
 #include "ormel-rt/modules.h"
 #include "ormel-rt/pe_exports.h"
 

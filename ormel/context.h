@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/bus_attachment.h"
+#include "ormel-rt/bus/attachment.h"
 #include "ormel-rt/cell.h"
 #include "ormel-rt/command_table.h"
 #include "ormel/game/blip_link.h"

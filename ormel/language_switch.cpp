@@ -5,7 +5,7 @@
 
 #include "ormel-rt/config.h"
 #include "ormel-rt/engine.h"
-#include "ormel-rt/game_build_language.h"
+#include "ormel-rt/game_build/language.h"
 #include "ormel-rt/host.h"
 #include "ormel-rt/log.h"
 #include "ormel/game/game_languages.h"

@@ -13,7 +13,7 @@
 #include "ormel-rt/config.h"
 #include "ormel-rt/error.h"
 #include "ormel-rt/keys.h"
-#include "ormel/bus_call.h"
+#include "ormel/bus/call.h"
 #include "ormel/context.h"
 #include "ormel/menu_provider.h"
 #include "ormel/phone_app.h"

@@ -6,8 +6,8 @@
 #include "ormel-rt/host.h"
 #include "ormel-rt/log.h"
 #include "ormel-rt/utf8.h"
-#include "ormel/bus_runtime.h"
-#include "ormel/bus_call.h"
+#include "ormel/bus/runtime.h"
+#include "ormel/bus/call.h"
 #include "ormel/runtime.h"
 #include "ormel/store.h"
 

@@ -1,8 +1,8 @@
 // The per-frame tick: the one place the framework does its work, in a fixed order.
-#include "ormel-rt/game_build_entities.h"
+#include "ormel-rt/game_build/entities.h"
 #include "ormel-rt/host.h"
 #include "ormel-rt/log.h"
-#include "ormel/bus_runtime.h"
+#include "ormel/bus/runtime.h"
 #include "ormel/dispatch.h"
 #include "ormel/game/blips.h"
 #include "ormel/game/outfits.h"

@@ -1,7 +1,7 @@
 // The runtime's part of unloading: the mod's unload hooks, then every layer takes
 // its things off the screen and out of shared memory.
 #include "ormel-rt/log.h"
-#include "ormel/bus_runtime.h"
+#include "ormel/bus/runtime.h"
 #include "ormel/runtime.h"
 
 namespace ormel {

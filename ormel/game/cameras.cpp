@@ -1,7 +1,7 @@
 #include "ormel/game/cameras.h"
 
 #include "ormel-rt/command.h"
-#include "ormel-rt/game_build_world.h"
+#include "ormel-rt/game_build/world.h"
 
 namespace ormel {
 

@@ -9,7 +9,7 @@
 #include "ormel-rt/command.h"
 #include "ormel-rt/command_table.h"
 #include "ormel-rt/error.h"
-#include "ormel-rt/game_build_commands.h"
+#include "ormel-rt/game_build/commands.h"
 #include "ormel/game/entity.h"
 
 namespace ormel {

@@ -2,7 +2,7 @@
 
 #include "ormel-rt/engine.h"
 #include "ormel-rt/engine_math.h"
-#include "ormel-rt/game_build_entities.h"
+#include "ormel-rt/game_build/entities.h"
 #include "ormel/game/arguments.h"
 
 namespace ormel {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ormel-rt/engine.h"
-#include "ormel-rt/game_build_entities.h"
+#include "ormel-rt/game_build/entities.h"
 #include "ormel/game/arguments.h"
 
 namespace ormel {

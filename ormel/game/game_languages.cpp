@@ -1,7 +1,7 @@
 #include "ormel/game/game_languages.h"
 
 #include "ormel-rt/engine.h"
-#include "ormel-rt/game_build_language.h"
+#include "ormel-rt/game_build/language.h"
 #include "ormel-rt/link.h"
 #include "ormel-rt/log.h"
 

@@ -1,7 +1,7 @@
 #include "ormel/game/handles.h"
 
 #include "ormel-rt/engine.h"
-#include "ormel-rt/game_build_entities.h"
+#include "ormel-rt/game_build/entities.h"
 
 namespace ormel {
 

@@ -1,8 +1,8 @@
 #include "ormel/game/inventory.h"
 
 #include "ormel-rt/engine.h"
-#include "ormel-rt/game_build_entities.h"
-#include "ormel-rt/game_build_inventory.h"
+#include "ormel-rt/game_build/entities.h"
+#include "ormel-rt/game_build/inventory.h"
 #include "ormel/game/game_data.h"
 
 namespace ormel {

@@ -2,7 +2,7 @@
 
 #include "ormel-rt/command.h"
 #include "ormel-rt/engine.h"
-#include "ormel-rt/game_build_inventory.h"
+#include "ormel-rt/game_build/inventory.h"
 #include "ormel/context.h"
 #include "ormel/game/handles.h"
 

@@ -3,7 +3,7 @@
 #include "ormel-rt/command.h"
 #include "ormel-rt/engine.h"
 #include "ormel-rt/engine_math.h"
-#include "ormel-rt/game_build_world.h"
+#include "ormel-rt/game_build/world.h"
 #include "ormel/game/arguments.h"
 #include "ormel/game/handles.h"
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "ormel-rt/engine.h"
-#include "ormel-rt/game_build_entities.h"
-#include "ormel-rt/game_build_spawning.h"
+#include "ormel-rt/game_build/entities.h"
+#include "ormel-rt/game_build/spawning.h"
 #include "ormel-rt/host.h"
 
 namespace ormel {

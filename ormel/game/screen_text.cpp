@@ -1,7 +1,7 @@
 #include "ormel/game/screen_text.h"
 
 #include "ormel-rt/engine.h"
-#include "ormel-rt/game_build_text.h"
+#include "ormel-rt/game_build/text.h"
 #include "ormel-rt/utf8.h"
 #include "ormel/game/game_data.h"
 

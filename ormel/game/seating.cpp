@@ -1,8 +1,8 @@
 #include "ormel/game/seating.h"
 
 #include "ormel-rt/engine.h"
-#include "ormel-rt/game_build_entities.h"
-#include "ormel-rt/game_build_tasks.h"
+#include "ormel-rt/game_build/entities.h"
+#include "ormel-rt/game_build/tasks.h"
 #include "ormel-rt/log.h"
 #include "ormel/context.h"
 #include "ormel/game/entity_reads.h"

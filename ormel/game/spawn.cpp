@@ -2,7 +2,7 @@
 
 #include "ormel-rt/engine.h"
 #include "ormel-rt/engine_math.h"
-#include "ormel-rt/game_build_spawning.h"
+#include "ormel-rt/game_build/spawning.h"
 #include "ormel-rt/host.h"
 #include "ormel-rt/log.h"
 #include "ormel/context.h"

@@ -1,7 +1,7 @@
 #include "ormel/game/streaming.h"
 
 #include "ormel-rt/engine.h"
-#include "ormel-rt/game_build_spawning.h"
+#include "ormel-rt/game_build/spawning.h"
 #include "ormel-rt/log.h"
 #include "ormel/context.h"
 #include "ormel/game/hash_display.h"

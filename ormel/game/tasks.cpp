@@ -4,7 +4,7 @@
 
 #include "ormel-rt/command.h"
 #include "ormel-rt/engine_math.h"
-#include "ormel-rt/game_build_tasks.h"
+#include "ormel-rt/game_build/tasks.h"
 #include "ormel/game/arguments.h"
 
 namespace ormel {

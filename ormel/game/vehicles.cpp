@@ -2,9 +2,9 @@
 
 #include "ormel-rt/command.h"
 #include "ormel-rt/engine.h"
-#include "ormel-rt/game_build_entities.h"
-#include "ormel-rt/game_build_spawning.h"
-#include "ormel-rt/game_build_tasks.h"
+#include "ormel-rt/game_build/entities.h"
+#include "ormel-rt/game_build/spawning.h"
+#include "ormel-rt/game_build/tasks.h"
 #include "ormel/game/handles.h"
 
 namespace ormel {

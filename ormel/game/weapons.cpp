@@ -4,8 +4,8 @@
 
 #include "ormel-rt/command.h"
 #include "ormel-rt/engine.h"
-#include "ormel-rt/game_build_entities.h"
-#include "ormel-rt/game_build_inventory.h"
+#include "ormel-rt/game_build/entities.h"
+#include "ormel-rt/game_build/inventory.h"
 #include "ormel-rt/log.h"
 #include "ormel/context.h"
 #include "ormel/game/handles.h"

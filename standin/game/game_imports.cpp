@@ -19,9 +19,9 @@
 
 #include "ormel-rt/utf8.h"
 #include "ormel-rt/win32.h"
-#include "standin/windows/posix_files.h"
-#include "standin/windows/posix_memory.h"
-#include "standin/windows/windows_modules.h"
+#include "standin/system_modules/posix_files.h"
+#include "standin/system_modules/posix_memory.h"
+#include "standin/system_modules/windows_modules.h"
 #endif
 
 namespace standin {

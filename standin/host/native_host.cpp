@@ -30,7 +30,7 @@
 
 #include "ormel-rt/utf8.h"
 #include "standin/host/link_cells.h"
-#include "standin/windows/posix_files.h"
+#include "standin/system_modules/posix_files.h"
 
 namespace standin {
 

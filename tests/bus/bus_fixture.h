@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "../unit/host_fixture.h"
-#include "ormel-rt/bus_block.h"
-#include "ormel-rt/game_build_input.h"
+#include "ormel-rt/bus/block.h"
+#include "ormel-rt/game_build/input.h"
 #include "ormel-rt/win32.h"
-#include "ormel/bus_call.h"
+#include "ormel/bus/call.h"
 #include "standin/game/game_image.h"
 #include "standin/game/game_imports.h"
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "ormel-rt/bus_ring.h"
-#include "ormel-rt/bus_tables.h"
+#include "ormel-rt/bus/ring.h"
+#include "ormel-rt/bus/tables.h"
 #include "ormel-rt/link.h"
-#include "ormel/bus_call.h"
+#include "ormel/bus/call.h"
 #include "ormel/runtime.h"
 
 extern "C" ORMEL_MSABI ormel::i32 ormel_unload();

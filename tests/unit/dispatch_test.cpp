@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "host_fixture.h"
+#include "tests/unit/host_fixture.h"
 #include "ormel/dispatch.h"
 #include "ormel/runtime.h"
 

@@ -1,7 +1,7 @@
 #include <cstring>
 #include <thread>
 
-#include "host_fixture.h"
+#include "tests/unit/host_fixture.h"
 #include "ormel/runtime.h"
 #include "standin/host/register_probe.h"
 

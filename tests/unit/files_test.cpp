@@ -1,6 +1,6 @@
 #include <string>
 
-#include "game_fixture.h"
+#include "tests/unit/game/fixture.h"
 #include "ormel-rt/utf8.h"
 
 namespace ormel::testing_only {

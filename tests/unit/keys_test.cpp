@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "game_fixture.h"
+#include "tests/unit/game/fixture.h"
 #include "ormel-rt/keyboard.h"
 #include "ormel-rt/keys.h"
 #include "ormel-rt/win32.h"

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "game_fixture_world.h"
+#include "tests/unit/game/fixture_world.h"
 #include "ormel-rt/link.h"
 #include "ormel/game/game_languages.h"
 #include "ormel/language_switch.h"

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "host_fixture.h"
+#include "tests/unit/host_fixture.h"
 #include "ormel-rt/cell.h"
 #include "ormel-rt/fatal.h"
 #include "ormel-rt/host.h"

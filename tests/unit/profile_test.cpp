@@ -1,5 +1,5 @@
 // The profile scopes and the report the tick writes once a period.
-#include "../bus/bus_fixture.h"
+#include "tests/bus/bus_fixture.h"
 #include "ormel/profile.h"
 #include "ormel/runtime.h"
 

@@ -1,7 +1,7 @@
 #include <memory>
 #include <string>
 
-#include "host_fixture.h"
+#include "tests/unit/host_fixture.h"
 #include "ormel/registrar.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host_fixture.h"
+#include "tests/unit/host_fixture.h"
 #include "ormel/context.h"
 #include "ormel/schedule.h"
 

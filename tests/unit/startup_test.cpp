@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "host_fixture.h"
+#include "tests/unit/host_fixture.h"
 #include "ormel/i18n.h"
 #include "ormel/runtime.h"
 #include "ormel/store.h"
-#include "ormel-rt/game_build_entities.h"
+#include "ormel-rt/game_build/entities.h"
 #include "standin/game/game.h"
 #include "standin/game/game_image.h"
 #include "standin/game/game_imports.h"

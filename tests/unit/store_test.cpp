@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "host_fixture.h"
+#include "tests/unit/host_fixture.h"
 #include "ormel/context.h"
 #include "ormel/store.h"
 #include "standin/game/game_imports.h"

@@ -6,12 +6,12 @@
 #include <thread>
 #include <vector>
 
-#include "game_fixture.h"
-#include "ormel-rt/game_build_imports.h"
+#include "tests/unit/game/fixture.h"
+#include "ormel-rt/game_build/imports.h"
 #include "ormel-rt/modules.h"
 #include "ormel-rt/pe_exports.h"
-#include "standin/windows/loaded_module.h"
-#include "standin/windows/pe_image.h"
+#include "standin/system_modules/loaded_module.h"
+#include "standin/system_modules/pe_image.h"
 
 namespace ormel::testing_only {
 void reset_link_pointers();

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ormel-rt/game_build_input.h"
+#include "ormel-rt/game_build/input.h"
 #include "standin/game/game_image.h"
 #include "standin/game/game_imports.h"
 #include "standin/host/register_probe.h"
