@@ -174,6 +174,16 @@ MemoryRegion memory_region(const void* address) {
             info.state == win::kMemCommit ? RegionState::Committed : RegionState::NotCommitted};
 }
 
+bool region_writable(const MemoryRegion& r) {
+    return r.state == RegionState::Committed && (r.protection & win::kPageGuard) == 0 &&
+           (r.protection & win::kPageWritableMask) != 0;
+}
+
+bool region_executable(const MemoryRegion& r) {
+    return r.state == RegionState::Committed && (r.protection & win::kPageGuard) == 0 &&
+           (r.protection & win::kPageExecutableMask) != 0;
+}
+
 Result<PatchOutcome> patch_bytes(u64 image_base, u64 offset, const PatchBytes& a, const PatchBytes& b,
                                  PatchDirection direction) {
     const Win32Table* w = win32_table();

@@ -24,7 +24,14 @@ inline constexpr u32 kOpenExisting = 3;
 inline constexpr u32 kMoveFileReplaceExisting = 1;
 inline constexpr u32 kMoveFileWriteThrough = 8;
 inline constexpr u32 kMemCommit = 0x1000;
+inline constexpr u32 kMemReserve = 0x2000;
+inline constexpr u32 kPageReadWrite = 0x04;
 inline constexpr u32 kPageExecuteReadWrite = 0x40;
+inline constexpr u32 kPageGuard = 0x100;
+// Protection bits that allow writing: read-write, write-copy and their executable forms.
+inline constexpr u32 kPageWritableMask = 0xCC;
+// Protection bits that allow running code: execute, execute-read, -read-write, -write-copy.
+inline constexpr u32 kPageExecutableMask = 0xF0;
 
 struct FindDataW {
     u32 attributes;
@@ -158,6 +165,10 @@ struct MemoryRegion {
 // What the game's VirtualQueryEx says of the region holding `address`; Unknown
 // when the query is unavailable or fails.
 MemoryRegion memory_region(const void* address);
+
+// Committed, without a guard page, and writable / executable.
+bool region_writable(const MemoryRegion& r);
+bool region_executable(const MemoryRegion& r);
 
 using PatchBytes = std::array<u8, 8>;
 enum class PatchDirection : u8 { Restore = 0, Install = 1 };

@@ -31,7 +31,7 @@ bool opens_a_menu(const RuntimeState& state, u64 index) {
 }
 } // namespace
 
-void key_binding_edges(RuntimeState& state, u64 now, FiredList& fired) {
+void key_binding_edges(RuntimeState& state, u64 now, FiredList& fired, KeyEdges& edges) {
     for (u64 i = 0; i < state.actions.size(); ++i) {
         ActionState& a = state.actions[i];
         bool held = false;
@@ -43,8 +43,10 @@ void key_binding_edges(RuntimeState& state, u64 now, FiredList& fired) {
         }
         if (held && !a.held) {
             bool guarded = a.last_release && now - std::min(now, *a.last_release) < kReleaseGuardMs;
-            if (!guarded)
+            if (!guarded) {
                 fired.push_back(i);
+                edges.push(i);
+            }
         } else if (!held && a.held) {
             a.last_release = now;
         }

@@ -56,20 +56,19 @@ void run_start_hooks(RuntimeState& state, u64 now) {
 void runtime_tick(RuntimeState& state, u64 now) {
     ++state.ticks;
     FiredList fired;
+    KeyEdges key_edges;
 
     // 1. Bus heartbeat.
     bus_heartbeat_phase(state, now);
     // 2. Key bindings.
     state.keyboard = keyboard_snapshot();
-    key_binding_edges(state, now, fired);
-    // Queued names only append, so this frame's key edges stay the list's head.
-    const usize key_edges = fired.size();
+    key_binding_edges(state, now, fired, key_edges);
     // 3. Button-prompt presses: with the prompt table.
     // 4. Names queued by other threads and mods.
     pending_action_names(state, fired);
     // 5. Menu and text-prompt input: with the menus.
     // 6. The bus's chord area.
-    bus_chord_phase(state, std::span<const u64>(fired.data(), key_edges), now);
+    bus_chord_phase(state, key_edges.view(), now);
     // 7. Home thread: everything below runs on it only.
     if (!home_thread_check(state, host::thread_id(), now, fired))
         return;

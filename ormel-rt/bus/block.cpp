@@ -8,10 +8,6 @@ namespace {
 
 constinit std::atomic<u64> g_block{0};
 
-constexpr u32 kMemReserve = 0x2000;
-constexpr u32 kPageReadWrite = 0x04;
-constexpr u32 kPageGuard = 0x100;
-constexpr u32 kWritable = 0xCC; // read-write, write-copy and their executable forms
 constexpr u32 kReadyWaits = 50;
 
 win::VirtualAllocFn virtual_alloc() {
@@ -59,8 +55,7 @@ void remember_bus_block(bus::Block* block) {
 }
 
 bool region_fits_block(const MemoryRegion& r, u64 candidate) {
-    return r.state == RegionState::Committed && (r.protection & kPageGuard) == 0 && (r.protection & kWritable) != 0 &&
-           r.base == candidate && r.size >= bus::kBlockSize;
+    return region_writable(r) && r.base == candidate && r.size >= bus::kBlockSize;
 }
 
 bool bus_header_valid(const bus::Block& b) {
@@ -95,7 +90,7 @@ BusOpen open_bus_block() {
         const u64 candidate = bus::candidate_address(k);
         auto* b = reinterpret_cast<bus::Block*>(candidate);
         if (alloc) {
-            void* got = alloc(b, bus::kBlockSize, win::kMemCommit | kMemReserve, kPageReadWrite);
+            void* got = alloc(b, bus::kBlockSize, win::kMemCommit | win::kMemReserve, win::kPageReadWrite);
             if (reinterpret_cast<u64>(got) == candidate) {
                 write_header(b);
                 remember_bus_block(b);

@@ -18,10 +18,14 @@ std::string fixed_field_text(const char* field, usize size) {
     return out;
 }
 
+std::string_view name_field_form(std::string_view text, usize size) {
+    return size == 0 ? std::string_view{} : cut_at_char_boundary(text, size - 1);
+}
+
 void copy_name_field(char* field, usize size, std::string_view text) {
     if (size == 0)
         return;
-    std::string_view cut = cut_at_char_boundary(text, size - 1);
+    std::string_view cut = name_field_form(text, size);
     volatile char* p = field;
     for (usize i = 0; i < size; ++i)
         p[i] = i < cut.size() ? cut[i] : 0;

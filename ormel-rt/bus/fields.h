@@ -27,4 +27,8 @@ void copy_name_field(char (&field)[N], std::string_view text) {
     copy_name_field(field, N, text);
 }
 
+// `text` as a field of `size` bytes keeps it: a name too long for its field is
+// stored cut, so it must be compared in that form to be found again.
+std::string_view name_field_form(std::string_view text, usize size);
+
 } // namespace ormel::bus

@@ -40,15 +40,15 @@ void swap_exports(bus::Export& a, bus::Export& b) {
 
 } // namespace
 
-bool bus_slot_alive(u32 generation, u64 last_seen, u64 now) {
-    u64 age = now > last_seen ? now - last_seen : 0;
+bool bus_slot_alive(u32 generation, u64 last_seen, u64 now_ms) {
+    u64 age = now_ms > last_seen ? now_ms - last_seen : 0;
     return generation != 0 && age < bus::kAliveMs;
 }
 
-void bus_heartbeat(const BusAttachment& att, u64 now) {
+void bus_heartbeat(const BusAttachment& att, u64 now_ms) {
     if (!att.attached())
         return;
-    bus::store(att.block->mods[att.slot].last_seen, now);
+    bus::store(att.block->mods[att.slot].last_seen, now_ms);
 }
 
 usize bus_publish(const BusAttachment& att, std::span<const BusValue> values) {
@@ -77,7 +77,7 @@ usize bus_publish(const BusAttachment& att, std::span<const BusValue> values) {
     return placed;
 }
 
-std::vector<BusModInfo> bus_list_mods(const BusAttachment& att, u64 now) {
+std::vector<BusModInfo> bus_list_mods(const BusAttachment& att, u64 now_ms) {
     std::vector<BusModInfo> out;
     if (!att.attached())
         return out;
@@ -88,12 +88,12 @@ std::vector<BusModInfo> bus_list_mods(const BusAttachment& att, u64 now) {
         if (generation == 0)
             continue;
         out.push_back({bus::fixed_field_text(m.name), bus::fixed_field_text(m.version),
-                       bus_slot_alive(generation, bus::load(m.last_seen), now)});
+                       bus_slot_alive(generation, bus::load(m.last_seen), now_ms)});
     }
     return out;
 }
 
-std::vector<BusExportInfo> bus_list_exports(const BusAttachment& att, u64 now) {
+std::vector<BusExportInfo> bus_list_exports(const BusAttachment& att, u64 now_ms) {
     std::vector<BusExportInfo> out;
     if (!att.attached())
         return out;
@@ -106,7 +106,7 @@ std::vector<BusExportInfo> bus_list_exports(const BusAttachment& att, u64 now) {
         const bus::ModSlot& m = b->mods[owner - 1];
         out.push_back({bus::fixed_field_text(m.name), bus::load(e.kind), bus::fixed_field_text(e.name),
                        bus::fixed_field_text(e.value),
-                       bus_slot_alive(bus::load(m.generation), bus::load(m.last_seen), now)});
+                       bus_slot_alive(bus::load(m.generation), bus::load(m.last_seen), now_ms)});
     }
     return out;
 }

@@ -36,19 +36,19 @@ struct BusExportInfo {
 
 // Alive: a used slot whose heartbeat is younger than 5000 ms (a heartbeat from the
 // reader's future counts as now).
-bool bus_slot_alive(u32 generation, u64 last_seen, u64 now);
+bool bus_slot_alive(u32 generation, u64 last_seen, u64 now_ms);
 
 // Stores now as the slot's last-seen time (a plain store, no lock).
-void bus_heartbeat(const BusAttachment& bus, u64 now);
+void bus_heartbeat(const BusAttachment& bus, u64 now_ms);
 
 // Replaces every value this mod published by `values`, in order, while free slots
 // last; answers how many were placed. Places nothing without a mod slot.
 usize bus_publish(const BusAttachment& bus, std::span<const BusValue> values);
 
 // Used mod slots in slot order.
-std::vector<BusModInfo> bus_list_mods(const BusAttachment& bus, u64 now);
+std::vector<BusModInfo> bus_list_mods(const BusAttachment& bus, u64 now_ms);
 // Published values whose owner is a mod slot, in slot order.
-std::vector<BusExportInfo> bus_list_exports(const BusAttachment& bus, u64 now);
+std::vector<BusExportInfo> bus_list_exports(const BusAttachment& bus, u64 now_ms);
 
 // The highest "pad_host" level among the mod's alive kind-4 values, 0 when none.
 u32 pad_host_level(std::span<const BusExportInfo> exports, std::string_view mod);

@@ -34,20 +34,20 @@ void bus_raise_menu_open_until(bus::Block* b, u64 until) {
     }
 }
 
-bool bus_menu_open(const bus::Block* b, u64 now) { return b && now < bus::load(b->menu_open_until); }
+bool bus_menu_open(const bus::Block* b, u64 now_ms) { return b && now_ms < bus::load(b->menu_open_until); }
 
-void bus_store_pad_word(bus::Block* b, u64 now, u16 buttons) {
+void bus_store_pad_word(bus::Block* b, u64 now_ms, u16 buttons) {
     if (b)
-        bus::store(b->pad_word, ((now & kLow48) << 16) | buttons);
+        bus::store(b->pad_word, ((now_ms & kLow48) << 16) | buttons);
 }
 
-std::optional<u16> bus_pad_buttons(const bus::Block* b, u64 now) {
+std::optional<u16> bus_pad_buttons(const bus::Block* b, u64 now_ms) {
     if (!b)
         return std::nullopt;
     u64 word = bus::load(b->pad_word);
     if (word == 0)
         return std::nullopt;
-    u64 age = ((now & kLow48) - (word >> 16)) & kLow48;
+    u64 age = ((now_ms & kLow48) - (word >> 16)) & kLow48;
     if (age > kPadWordMaxAgeMs)
         return std::nullopt;
     return static_cast<u16>(word & 0xFFFF);
@@ -65,7 +65,7 @@ ChordBits chord_bits_of(KeyBinding binding) {
     return bits;
 }
 
-void bus_chord_press(const BusAttachment& att, const ChordBits& bits, u64 now) {
+void bus_chord_press(const BusAttachment& att, const ChordBits& bits, u64 now_ms) {
     if (!att.attached())
         return;
     bus::Block* b = att.block;
@@ -78,10 +78,10 @@ void bus_chord_press(const BusAttachment& att, const ChordBits& bits, u64 now) {
     for (usize w = 0; w < bits.size(); ++w)
         if (bits[w])
             __atomic_fetch_or(&slot.keys[w], bits[w], __ATOMIC_ACQ_REL);
-    bus::store(slot.refreshed_ms, now);
+    bus::store(slot.refreshed_ms, now_ms);
 }
 
-void bus_chord_refresh(const BusAttachment& att, const KeySnapshot& keys, u64 now) {
+void bus_chord_refresh(const BusAttachment& att, const KeySnapshot& keys, u64 now_ms) {
     if (!att.attached() || !chord_area_ready(att.block))
         return;
     bus::ChordSlot& slot = att.block->chords[att.slot];
@@ -100,7 +100,7 @@ void bus_chord_refresh(const BusAttachment& att, const KeySnapshot& keys, u64 no
         any = any || left != 0;
     }
     if (any)
-        bus::store(slot.refreshed_ms, now);
+        bus::store(slot.refreshed_ms, now_ms);
 }
 
 void bus_chord_clear(const BusAttachment& att) {

@@ -17,12 +17,12 @@ namespace ormel {
 // Raises the menu-open-until word to `until`; it is never lowered.
 void bus_raise_menu_open_until(bus::Block* block, u64 until);
 // A menu of some mod counts as open while now is before the word.
-bool bus_menu_open(const bus::Block* block, u64 now);
+bool bus_menu_open(const bus::Block* block, u64 now_ms);
 
 // The pad word: bits 16-63 the writer's now (low 48 bits), bits 0-15 the buttons.
-void bus_store_pad_word(bus::Block* block, u64 now, u16 buttons);
+void bus_store_pad_word(bus::Block* block, u64 now_ms, u16 buttons);
 // The forwarded buttons when the word was written at most 250 ms ago.
-std::optional<u16> bus_pad_buttons(const bus::Block* block, u64 now);
+std::optional<u16> bus_pad_buttons(const bus::Block* block, u64 now_ms);
 
 using ChordBits = std::array<u64, 4>;
 
@@ -32,10 +32,10 @@ ChordBits chord_bits_of(KeyBinding binding);
 
 // Installs the area's magic when it is still zero and ORs the bits into this mod's
 // entry; writes nothing when the area carries another magic.
-void bus_chord_press(const BusAttachment& bus, const ChordBits& bits, u64 now);
+void bus_chord_press(const BusAttachment& bus, const ChordBits& bits, u64 now_ms);
 // Drops the bits whose keys are no longer held (a family bit stays while any key of
 // its family is down); refreshes the time while any bit stays.
-void bus_chord_refresh(const BusAttachment& bus, const KeySnapshot& keys, u64 now);
+void bus_chord_refresh(const BusAttachment& bus, const KeySnapshot& keys, u64 now_ms);
 // Zeroes this mod's key words.
 void bus_chord_clear(const BusAttachment& bus);
 

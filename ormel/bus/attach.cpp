@@ -16,6 +16,7 @@ u32 next_generation(u32 g) { return g == 0xFFFFFFFFu ? 1 : g + 1; }
 
 // The slot of this mod's own name, else the first free one; kNoSlot when full.
 u32 choose_slot(const bus::Block& b, std::string_view mod_id) {
+    const std::string_view own = bus::name_field_form(mod_id, bus::kNameField);
     u32 free_slot = kNoSlot;
     for (u32 i = 0; i < bus::kModSlots; ++i) {
         const bus::ModSlot& m = b.mods[i];
@@ -24,7 +25,7 @@ u32 choose_slot(const bus::Block& b, std::string_view mod_id) {
                 free_slot = i;
             continue;
         }
-        if (bus::fixed_field_text(m.name) == mod_id)
+        if (bus::fixed_field_text(m.name) == own)
             return i;
     }
     return free_slot;
@@ -42,7 +43,7 @@ BusAttachment bus_attach(std::string_view mod_id, std::string_view version, std:
     }
     bus::Block* b = opened.block;
     att.block = b;
-    const u64 now = now_ms();
+    const u64 clock_ms = now_ms();
     u32 slot;
     u32 generation = 0;
     {
@@ -53,7 +54,7 @@ BusAttachment bus_attach(std::string_view mod_id, std::string_view version, std:
             generation = next_generation(bus::load(m.generation));
             bus::copy_name_field(m.name, mod_id);
             bus::copy_name_field(m.version, version);
-            bus::store(m.last_seen, now);
+            bus::store(m.last_seen, clock_ms);
             bus::store(m.entry, reinterpret_cast<u64>(&bus_inbound_call));
             bus::store(m.generation, generation);
         }
@@ -69,8 +70,9 @@ BusAttachment bus_attach(std::string_view mod_id, std::string_view version, std:
     if (placed < exports.size())
         log_fmt("bus: only {} of {} exports fit", placed, exports.size());
     usize others = 0;
-    for (const BusModInfo& m : bus_list_mods(att, now))
-        if (m.alive && m.name != mod_id)
+    const std::string_view own = bus::name_field_form(mod_id, bus::kNameField);
+    for (const BusModInfo& m : bus_list_mods(att, clock_ms))
+        if (m.alive && m.name != own)
             ++others;
     log_fmt("bus: at {:#x}, mod slot {} (generation {}), {} export(s); {} other mod(s) running",
             reinterpret_cast<u64>(b), slot, generation, placed, others);

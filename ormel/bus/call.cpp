@@ -14,9 +14,6 @@ namespace {
 
 constinit std::vector<ExportedCommand>* g_commands = nullptr;
 
-constexpr u32 kPageGuard = 0x100;
-constexpr u32 kExecutable = 0xF0;
-
 struct Outcome {
     i32 code;
     std::string reply;
@@ -75,10 +72,7 @@ void copy_bytes(u8* to, std::string_view from) {
         to[i] = static_cast<u8>(from[i]);
 }
 
-bool entry_executable(u64 entry) {
-    MemoryRegion r = memory_region(reinterpret_cast<const void*>(entry));
-    return r.state == RegionState::Committed && (r.protection & kPageGuard) == 0 && (r.protection & kExecutable) != 0;
-}
+bool entry_executable(u64 entry) { return region_executable(memory_region(reinterpret_cast<const void*>(entry))); }
 
 } // namespace
 
@@ -122,18 +116,19 @@ void install_exported_commands(std::vector<ExportedCommand> commands) {
 std::vector<ExportedCommand>* exported_commands() { return g_commands; }
 
 Result<ModCallAnswer> call_mod_entry(const BusAttachment& att, std::string_view mod, u32 kind, std::string_view name,
-                                     std::span<const u8> args, u64 capacity, u64 now) {
+                                     std::span<const u8> args, u64 capacity, u64 now_ms) {
     if (!att.attached())
         return Error::no_such_export();
     u64 entry = 0;
     {
         bus::Block* b = att.block;
         BusLock lock(b);
+        const std::string_view wanted = bus::name_field_form(mod, bus::kNameField);
         for (const bus::ModSlot& m : b->mods) {
             u32 generation = bus::load(m.generation);
-            if (generation == 0 || bus::fixed_field_text(m.name) != mod)
+            if (generation == 0 || bus::fixed_field_text(m.name) != wanted)
                 continue;
-            if (bus_slot_alive(generation, bus::load(m.last_seen), now))
+            if (bus_slot_alive(generation, bus::load(m.last_seen), now_ms))
                 entry = bus::load(m.entry);
             break;
         }

@@ -62,7 +62,7 @@ struct ModCallAnswer {
 // executable memory. NoSuchExport when there is no such callable mod or this mod
 // holds no slot.
 Result<ModCallAnswer> call_mod_entry(const BusAttachment& bus, std::string_view mod, u32 kind, std::string_view name,
-                                     std::span<const u8> args, u64 capacity, u64 now);
+                                     std::span<const u8> args, u64 capacity, u64 now_ms);
 
 namespace testing_only {
 void reset_exported_commands();

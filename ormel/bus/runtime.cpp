@@ -16,15 +16,15 @@ void attach_runtime_to_bus(RuntimeState& state) {
     ctx->bus = att;
 }
 
-void bus_heartbeat_phase(RuntimeState& state, u64 now) {
+void bus_heartbeat_phase(RuntimeState& state, u64 now_ms) {
     auto ctx = state.context.borrow_shared();
     if (ctx->bus.state != BusState::Attached)
         return;
     ORMEL_VERIFY(ctx->bus.slot < bus::kModSlots);
-    bus_heartbeat(ctx->bus, now);
+    bus_heartbeat(ctx->bus, now_ms);
 }
 
-void bus_chord_phase(RuntimeState& state, std::span<const u64> key_edges, u64 now) {
+void bus_chord_phase(RuntimeState& state, std::span<const u64> key_edges, u64 now_ms) {
     BusAttachment att = state.context.borrow_shared()->bus;
     if (!att.attached())
         return;
@@ -33,12 +33,12 @@ void bus_chord_phase(RuntimeState& state, std::span<const u64> key_edges, u64 no
             continue;
         for (const KeyBinding& b : state.actions[index].bindings) {
             if (binding_held(b, state.keyboard)) {
-                bus_chord_press(att, chord_bits_of(b), now);
+                bus_chord_press(att, chord_bits_of(b), now_ms);
                 break;
             }
         }
     }
-    bus_chord_refresh(att, state.keyboard, now);
+    bus_chord_refresh(att, state.keyboard, now_ms);
 }
 
 void bus_unload_rows(RuntimeState& state) {

@@ -15,11 +15,11 @@ struct RuntimeState;
 void attach_runtime_to_bus(RuntimeState& state);
 
 // First in every tick: the slot's last-seen time.
-void bus_heartbeat_phase(RuntimeState& state, u64 now);
+void bus_heartbeat_phase(RuntimeState& state, u64 now_ms);
 
 // The keys of the chords whose bindings went down this frame (`key_edges`), then
 // every key of this mod's chord entry that is no longer held is dropped.
-void bus_chord_phase(RuntimeState& state, std::span<const u64> key_edges, u64 now);
+void bus_chord_phase(RuntimeState& state, std::span<const u64> key_edges, u64 now_ms);
 
 // At unload: an empty export list and no chord keys.
 void bus_unload_rows(RuntimeState& state);

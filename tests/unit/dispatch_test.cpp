@@ -34,7 +34,8 @@ protected:
     // One tick's dispatch phases on thread `t` at `now`.
     void frame(u32 t, u64 now) {
         FiredList fired;
-        key_binding_edges(*state, now, fired);
+        KeyEdges edges;
+        key_binding_edges(*state, now, fired, edges);
         pending_action_names(*state, fired);
         if (home_thread_check(*state, t, now, fired))
             run_actions(*state, fired, now);

@@ -174,6 +174,20 @@ TEST_F(BusAttach, ALoadedAgainModTakesBackItsSlot) {
     }
 }
 
+TEST_F(BusAttach, AModIdLongerThanItsFieldFindsItsSlotAgain) {
+    // The field keeps the id cut to 47 bytes; a reload must still find that slot
+    // and not count its own old slot as another mod.
+    const std::string id = "ormel-" + std::string(60, 'x');
+    BusAttachment first = bus_attach(id, "1", kSpeech);
+    ASSERT_TRUE(first.attached());
+    BusAttachment again = bus_attach(id, "1", kSpeech);
+    EXPECT_EQ(again.slot, first.slot);
+    EXPECT_EQ(again.block->mods[again.slot].generation, 2u);
+    EXPECT_EQ(again.block->mods[1].generation, 0u);
+    ASSERT_FALSE(messages().empty());
+    EXPECT_TRUE(messages().back().ends_with("; 0 other mod(s) running")) << messages().back();
+}
+
 TEST_F(BusAttach, AFullModTableKeepsTheModOffTheBus) {
     bus::Block* b = map_region(0);
     write_header(b);

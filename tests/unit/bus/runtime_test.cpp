@@ -130,6 +130,18 @@ TEST_F(BusRuntime, TheChordAreaShowsTheHeldKeysOfAChordThisModActedOn) {
     EXPECT_EQ(mine.refreshed_ms, pressed_at + 16);
 }
 
+TEST_F(BusRuntime, OnlyKeyEdgesPressChordsNotNamesQueuedByOthers) {
+    start(plain_mod);
+    queue_pending_action("go"); // runs the chord's action, but no key went down
+    tick();
+    EXPECT_EQ(block()->chord_magic, 0u);
+    key(0xA2, true);
+    key(kVkF5, true);
+    queue_pending_action("go"); // the same action by key and by name in one frame
+    tick();
+    EXPECT_EQ(block()->chords[0].keys[1], (u64{1} << (kVkF5 - 64)));
+}
+
 TEST_F(BusRuntime, AChordAreaOfAnotherLayoutIsLeftAlone) {
     start(plain_mod);
     block()->chord_magic = 0x1122334455667788;
