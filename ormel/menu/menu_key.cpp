@@ -1,0 +1,180 @@
+#include "ormel/menu/menu_key.h"
+
+#include <array>
+
+#include "ormel-rt/keys.h"
+
+namespace ormel {
+
+namespace {
+
+using K = MenuKey::Kind;
+
+constexpr std::array<u16, kPadInputCount> kPadInputButtons = {
+    0x0001, 0x0002, 0x0004, 0x0008, 0x1000, 0x2000, 0x4000, 0x8000, 0x0100, 0x0200, 0x0010, 0x0020, 0x0040, 0x0080,
+};
+
+// Key indexes of the key table the menu maps beyond letters and digits.
+constexpr u8 kPageUp = 10;
+constexpr u8 kPageDown = 11;
+constexpr u8 kNumpad2 = 58;
+constexpr u8 kNumpad4 = 60;
+constexpr u8 kNumpad5 = 61;
+constexpr u8 kNumpad6 = 62;
+constexpr u8 kNumpad8 = 64;
+constexpr u8 kNumpadSubtract = 68;
+constexpr u8 kNumpadDecimal = 69;
+constexpr u8 kComma = 83;
+constexpr u8 kMinus = 84;
+constexpr u8 kPeriod = 85;
+
+} // namespace
+
+std::string_view MenuKey::debug_name() const {
+    constexpr std::array<std::string_view, 10> names = {"Up",     "Down", "PageUp", "PageDown", "Left",
+                                                        "Right",  "Select", "Back", "Char",     "Erase"};
+    return names[static_cast<usize>(kind())];
+}
+
+u16 pad_input_button(u8 input) { return input < kPadInputCount ? kPadInputButtons[input] : 0; }
+
+std::optional<MenuKey> key_to_menu_key(u8 k, bool shift) {
+    switch (k) {
+    case key::Backspace:
+        return MenuKey::of(K::Erase);
+    case key::Enter:
+    case kNumpad5:
+        return MenuKey::of(K::Select);
+    case key::Escape:
+    case key::Numpad0:
+        return MenuKey::of(K::Back);
+    case key::Up:
+    case kNumpad8:
+        return MenuKey::of(K::Up);
+    case key::Down:
+    case kNumpad2:
+        return MenuKey::of(K::Down);
+    case key::Left:
+    case kNumpad4:
+        return MenuKey::of(K::Left);
+    case key::Right:
+    case kNumpad6:
+        return MenuKey::of(K::Right);
+    case kPageUp:
+        return MenuKey::of(K::PageUp);
+    case kPageDown:
+        return MenuKey::of(K::PageDown);
+    case key::Space:
+        return MenuKey::character(' ');
+    case kComma:
+        return MenuKey::character(',');
+    case kPeriod:
+    case kNumpadDecimal:
+        return MenuKey::character('.');
+    case kMinus:
+        return MenuKey::character(shift ? '_' : '-');
+    case kNumpadSubtract:
+        return MenuKey::character('-');
+    default:
+        break;
+    }
+    if (k >= key::Digit0 && k < key::Digit0 + 10)
+        return MenuKey::character('0' + (k - key::Digit0));
+    if (k >= key::A && k < key::A + 26)
+        return MenuKey::character((shift ? 'A' : 'a') + (k - key::A));
+    return std::nullopt;
+}
+
+std::optional<MenuKey> pad_menu_key(u8 input) {
+    switch (input) {
+    case 0:
+        return MenuKey::of(K::Up);
+    case 1:
+        return MenuKey::of(K::Down);
+    case 2:
+        return MenuKey::of(K::Left);
+    case 3:
+        return MenuKey::of(K::Right);
+    case 4:
+        return MenuKey::of(K::Select);
+    case 5:
+        return MenuKey::of(K::Back);
+    case 8:
+        return MenuKey::of(K::PageUp);
+    case 9:
+        return MenuKey::of(K::PageDown);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<u8> menu_key_bit(MenuKey key) {
+    switch (key.kind()) {
+    case K::Up:
+        return 0;
+    case K::Down:
+        return 1;
+    case K::Left:
+        return 2;
+    case K::Right:
+        return 3;
+    case K::PageUp:
+        return 4;
+    case K::PageDown:
+        return 5;
+    case K::Select:
+        return 6;
+    case K::Back:
+    case K::Erase:
+        return 7;
+    case K::Char:
+        break;
+    }
+    return std::nullopt;
+}
+
+u8 held_keyboard_menu_keys(const KeySnapshot& snapshot) {
+    u8 bits = 0;
+    for (u8 k = 0; k < kKeyCount; ++k) {
+        if (!snapshot.vk_down(key_index_to_vk(k)))
+            continue;
+        if (auto m = key_to_menu_key(k, false))
+            if (auto bit = menu_key_bit(*m))
+                bits |= static_cast<u8>(1u << *bit);
+    }
+    return bits;
+}
+
+bool pad_input_active(u16 buttons, i16 x, i16 y, u8 input) {
+    if (buttons & pad_input_button(input))
+        return true;
+    switch (input) {
+    case 0:
+        return y > kMenuStickThreshold;
+    case 1:
+        return y < -kMenuStickThreshold;
+    case 2:
+        return x < -kMenuStickThreshold;
+    case 3:
+        return x > kMenuStickThreshold;
+    default:
+        return false;
+    }
+}
+
+u8 held_pad_menu_keys(u16 buttons, i16 x, i16 y) {
+    u8 bits = 0;
+    for (u8 input : {0, 1, 2, 3, 4, 5, 8, 9})
+        if (pad_input_active(buttons, x, y, input))
+            bits |= static_cast<u8>(1u << *menu_key_bit(*pad_menu_key(input)));
+    return bits;
+}
+
+u8 first_pressed_prompt_button(std::span<const u8> inputs, u16 pressed) {
+    for (u8 input : inputs)
+        if (pressed & pad_input_button(input))
+            return input;
+    return 255;
+}
+
+} // namespace ormel
