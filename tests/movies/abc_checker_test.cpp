@@ -133,3 +133,40 @@ TEST(MovieReader, ReportsBrokenContainers)
         EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": got \"" << error << "\"";
     }
 }
+
+namespace {
+
+// One font tag with a single glyph (an empty shape for 'A') and the given advance.
+Bytes one_glyph_font(std::int16_t advance)
+{
+    Bytes b = {0x01, 0x00, 0x84, 0x01, 0x01, 'F', 0x01, 0x00}; // id 1, layout + wide codes, name "F", 1 glyph
+    b.insert(b.end(), {0x04, 0x00, 0x06, 0x00});               // shape offset, code table offset
+    b.insert(b.end(), {0x10, 0x00});                           // one fill bit, no line bits, end record
+    b.insert(b.end(), {'A', 0x00});                            // code table
+    b.insert(b.end(), {0x00, 0x40, 0x00, 0x10, 0x00, 0x00});   // ascent, descent, leading
+    b.push_back(static_cast<std::uint8_t>(advance));
+    b.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(advance) >> 8));
+    b.push_back(0x00);       // bounds: rectangle with 0-bit fields
+    b.insert(b.end(), {0x00, 0x00}); // no kerning
+    return b;
+}
+
+} // namespace
+
+TEST(MovieReader, RefusesANegativeGlyphAdvance)
+{
+    // 35,540 units written into the signed 16-bit field comes back as -29,996.
+    const std::pair<std::int16_t, const char*> cases[] = {{12550, ""}, {0, ""}, {-29996, "negative advance -29996"}};
+    for (const auto& [advance, error] : cases) {
+        Bytes b = one_glyph_font(advance);
+        Font f;
+        std::string got = read_define_font3(b, Tag{75, 0, b.size()}, f);
+        if (std::string(error).empty()) {
+            EXPECT_EQ(got, "") << advance;
+            EXPECT_EQ(f.advances, std::vector<std::int16_t>{advance});
+        } else {
+            EXPECT_NE(got.find(error), std::string::npos) << advance << ": got \"" << got << "\"";
+            EXPECT_NE(got.find("U+0041"), std::string::npos) << got;
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #include "movie_reader.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -224,8 +225,8 @@ std::string read_define_font3(const Bytes& file, const Tag& tag, Font& out)
     for (std::size_t i = 0; i < glyphs; ++i)
         out.codes.push_back(static_cast<std::uint16_t>(codes.u16()));
     if (out.flags & 0x80) {
-        out.ascent = static_cast<std::int16_t>(codes.u16());
-        out.descent = static_cast<std::int16_t>(codes.u16());
+        out.ascent = static_cast<std::uint16_t>(codes.u16());
+        out.descent = static_cast<std::uint16_t>(codes.u16());
         out.leading = static_cast<std::int16_t>(codes.u16());
         for (std::size_t i = 0; i < glyphs; ++i)
             out.advances.push_back(static_cast<std::int16_t>(codes.u16()));
@@ -242,6 +243,14 @@ std::string read_define_font3(const Bytes& file, const Tag& tag, Font& out)
         return out.name + ": code or layout tables run past the tag";
     if (codes.left() != 0)
         return out.name + ": bytes left at the end of the font";
+    // The field is signed, but no left-to-right glyph moves the pen backwards: a negative advance is
+    // a wider value that wrapped, and every character after it would be drawn out of place.
+    for (std::size_t i = 0; i < out.advances.size(); ++i)
+        if (out.advances[i] < 0) {
+            char cp[16];
+            std::snprintf(cp, sizeof cp, "U+%04X", unsigned(out.codes[i]));
+            return out.name + ": " + cp + " has the negative advance " + std::to_string(out.advances[i]);
+        }
     return {};
 }
 

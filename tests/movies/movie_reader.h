@@ -34,7 +34,8 @@ struct Font {
     std::string name;
     std::vector<std::uint16_t> codes;
     std::vector<std::int16_t> advances;
-    std::int16_t ascent = 0, descent = 0, leading = 0;
+    std::uint16_t ascent = 0, descent = 0;
+    std::int16_t leading = 0;
     std::size_t kerning_count = 0;
     bool bold() const { return flags & 0x01; }
 };

@@ -164,32 +164,32 @@ bool CodeBuilder::finish_laid_out(std::size_t n, std::uint32_t param_count, std:
         w.u8(insn.op->code);
         switch (insn.op->operands) {
         case Operands::none: break;
-        case Operands::byte:
-        case Operands::scope_index: w.u8(static_cast<std::uint32_t>(insn.a) & 0xFF); break;
+        case Operands::byte: w.s8(insn.a); break;
+        case Operands::scope_index: w.u8(insn.a); break;
         case Operands::branch:
-            w.s24(static_cast<std::int32_t>(static_cast<std::int64_t>(label_offset(insn.labels[0])) - std::int64_t(offset[i + 1])));
+            w.s24(static_cast<std::int64_t>(label_offset(insn.labels[0])) - std::int64_t(offset[i + 1]));
             break;
         case Operands::switch_:
             // Switch offsets count from the start of the instruction.
-            w.s24(static_cast<std::int32_t>(std::int64_t(label_offset(insn.labels[0])) - std::int64_t(offset[i])));
-            w.u30(static_cast<std::uint32_t>(insn.labels.size() - 2));
+            w.s24(std::int64_t(label_offset(insn.labels[0])) - std::int64_t(offset[i]));
+            w.u30(static_cast<std::int64_t>(insn.labels.size()) - 2);
             for (std::size_t k = 1; k < insn.labels.size(); ++k)
-                w.s24(static_cast<std::int32_t>(std::int64_t(label_offset(insn.labels[k])) - std::int64_t(offset[i])));
+                w.s24(std::int64_t(label_offset(insn.labels[k])) - std::int64_t(offset[i]));
             break;
         case Operands::reg_reg:
-            w.u30(static_cast<std::uint32_t>(insn.a));
-            w.u30(static_cast<std::uint32_t>(insn.b));
+            w.u30(insn.a);
+            w.u30(insn.b);
             max_reg = std::max({max_reg, std::uint32_t(insn.a), std::uint32_t(insn.b)});
             break;
         case Operands::name_argc:
-            w.u30(static_cast<std::uint32_t>(insn.a));
-            w.u30(static_cast<std::uint32_t>(insn.b));
+            w.u30(insn.a);
+            w.u30(insn.b);
             break;
         case Operands::reg:
             max_reg = std::max(max_reg, std::uint32_t(insn.a));
-            w.u30(static_cast<std::uint32_t>(insn.a));
+            w.u30(insn.a);
             break;
-        default: w.u30(static_cast<std::uint32_t>(insn.a)); break;
+        default: w.u30(insn.a); break;
         }
         if (insn.op->code >= 0xD0 && insn.op->code <= 0xD7)
             max_reg = std::max<std::uint32_t>(max_reg, (insn.op->code - 0xD0) & 3);
@@ -280,6 +280,10 @@ bool CodeBuilder::finish_laid_out(std::size_t n, std::uint32_t param_count, std:
         }
     }
 
+    if (!w.fault().empty()) {
+        error = "an operand out of its range: " + w.fault();
+        return false;
+    }
     body.code = w.data();
     body.exceptions.clear();
     for (const auto& t : tries_)

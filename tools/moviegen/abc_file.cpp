@@ -130,7 +130,7 @@ std::uint32_t AbcFile::add_class(InstanceInfo instance, ClassInfo cls)
     return static_cast<std::uint32_t>(classes_.size() - 1);
 }
 
-Bytes AbcFile::serialize() const
+ByteWriter AbcFile::serialize() const
 {
     ByteWriter w;
     w.u16(16); // minor version
@@ -141,7 +141,7 @@ Bytes AbcFile::serialize() const
         w.s32(v);
     write_count(w, uints_.size());
     for (auto v : uints_)
-        w.u30(v);
+        w.var_u32(v);
     write_count(w, doubles_.size());
     for (auto v : doubles_)
         w.f64(v);
@@ -230,7 +230,7 @@ Bytes AbcFile::serialize() const
         }
         w.u30(0); // body traits
     }
-    return w.data();
+    return w;
 }
 
 } // namespace moviegen::abc

@@ -106,7 +106,8 @@ public:
     std::uint32_t add_class(InstanceInfo instance, ClassInfo cls);
     void add_script(ScriptInfo script) { scripts_.push_back(std::move(script)); }
 
-    Bytes serialize() const;
+    // A field out of its range is the writer's fault, not a wrapped value.
+    ByteWriter serialize() const;
 
 private:
     struct Multiname {

@@ -88,13 +88,16 @@ public:
         include(p);
     }
 
-    Bytes finish(GlyphRect& bounds)
+    // False when a record did not fit its fields; fault() says which.
+    bool finish(Bytes& shape, GlyphRect& bounds)
     {
         bits_.ub(6, 0); // end of shape
         bits_.align();
         bounds = started_ ? bounds_ : GlyphRect{};
-        return shape_;
+        shape = shape_.data();
+        return shape_.fault().empty();
     }
+    const std::string& fault() const { return shape_.fault(); }
 
     Point pen() const { return pen_; }
 
@@ -113,7 +116,7 @@ private:
     }
 
     double scale_;
-    Bytes shape_;
+    ByteWriter shape_;
     BitWriter bits_;
     Point pen_;
     bool started_ = false;
@@ -208,7 +211,15 @@ bool convert_font(const std::string& ttf_path, const std::string& name, bool bol
                 failed = true;
                 break;
             }
-            ShapeEncoder enc(scale);
+            // The advance field holds at most max_glyph_advance EM units (1.6 em). A wider glyph is
+            // drawn smaller, outline and advance alike, so the text after it stays where the
+            // player puts it; the advance is kept a whole number of face units for the tables.
+            const long face_advance = face->glyph->metrics.horiAdvance;
+            long kept_advance = face_advance;
+            if (std::lround(face_advance * scale) > max_glyph_advance)
+                kept_advance = static_cast<long>(max_glyph_advance / scale);
+            const double glyph_scale = face_advance > 0 ? scale * double(kept_advance) / double(face_advance) : scale;
+            ShapeEncoder enc(glyph_scale);
             DecomposeState state{&enc};
             if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &state) != 0) {
                 error = state.cubic_seen ? "cubic outlines are not supported" : "outline decomposition failed";
@@ -217,9 +228,15 @@ bool convert_font(const std::string& ttf_path, const std::string& name, bool bol
             }
             ConvertedGlyph g;
             g.code_point = cp;
-            g.font_units_advance = static_cast<int>(face->glyph->metrics.horiAdvance);
-            g.advance = static_cast<int>(std::lround(g.font_units_advance * scale));
-            g.shape = enc.finish(g.bounds);
+            g.font_units_advance = static_cast<int>(kept_advance);
+            g.advance = static_cast<int>(std::lround(kept_advance * scale));
+            if (!enc.finish(g.shape, g.bounds)) {
+                char buf[48];
+                std::snprintf(buf, sizeof buf, "U+%04X: ", unsigned(cp));
+                error = buf + enc.fault();
+                failed = true;
+                break;
+            }
             out.glyphs.push_back(std::move(g));
         }
         ok = !failed;

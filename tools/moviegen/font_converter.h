@@ -9,6 +9,8 @@
 namespace moviegen {
 
 inline constexpr int glyph_em_units = 20480;
+// The font tag's advances are signed 16-bit fields.
+inline constexpr int max_glyph_advance = 32767;
 
 struct GlyphRect {
     int xmin = 0, xmax = 0, ymin = 0, ymax = 0;
@@ -16,8 +18,8 @@ struct GlyphRect {
 
 struct ConvertedGlyph {
     char32_t code_point = 0;
-    int font_units_advance = 0; // in the TrueType face's own units per em
-    int advance = 0;            // in glyph EM units
+    int font_units_advance = 0; // in the TrueType face's own units per em, as the movie draws it
+    int advance = 0;            // in glyph EM units, at most max_glyph_advance
     GlyphRect bounds;
     Bytes shape; // SHAPE record with one fill style and no line styles
 };

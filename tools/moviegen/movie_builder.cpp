@@ -111,7 +111,12 @@ bool build_movie(const std::string& repo, const std::string& program_path, const
     movie.add_tag(tag::symbol_class, symbol_class_body(symbols));
     movie.add_tag(tag::show_frame, {});
     movie.add_tag(tag::end, {});
-    out.bytes = movie.finish(signature, 10, StageRect{0, p.width * 20, 0, p.height * 20}, p.rate, 1);
+    ByteWriter bytes = movie.finish(signature, 10, StageRect{0, p.width * 20, 0, p.height * 20}, p.rate, 1);
+    if (!bytes.fault().empty()) {
+        error = program_path + ": " + bytes.fault();
+        return false;
+    }
+    out.bytes = bytes.data();
     return true;
 }
 

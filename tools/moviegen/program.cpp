@@ -211,7 +211,12 @@ public:
             error = file_name_ + ": " + err;
             return false;
         }
-        out_.abc = file_.serialize();
+        ByteWriter abc = file_.serialize();
+        if (!abc.fault().empty()) {
+            error = file_name_ + ": the bytecode file: " + abc.fault();
+            return false;
+        }
+        out_.abc = abc.data();
         return true;
     }
 
@@ -452,7 +457,7 @@ private:
         }
         if (auto v = parse_int(t.text)) {
             if (*v >= -128 && *v <= 127)
-                c.emit(*find_op("pushbyte"), *v & 0xFF);
+                c.emit(*find_op("pushbyte"), *v);
             else if (*v >= -32768 && *v <= 32767)
                 c.emit(*find_op("pushshort"), *v & 0xFFFF);
             else if (*v >= INT32_MIN && *v <= INT32_MAX)
@@ -559,7 +564,7 @@ private:
         case Operands::argc:
             if (!expect(1) || !integer(t[1], a, err))
                 return false;
-            c.emit(*op, op->operands == Operands::byte ? (a & 0xFF) : a);
+            c.emit(*op, a);
             return true;
         case Operands::reg:
             if (!expect(1) || !reg(t[1], a, err))

@@ -4,7 +4,7 @@
 
 namespace moviegen {
 
-void write_rect(Bytes& out, int xmin, int xmax, int ymin, int ymax)
+void write_rect(ByteWriter& out, int xmin, int xmax, int ymin, int ymax)
 {
     unsigned n = std::max({signed_bits(xmin), signed_bits(xmax), signed_bits(ymin), signed_bits(ymax)});
     BitWriter bits(out);
@@ -15,22 +15,22 @@ void write_rect(Bytes& out, int xmin, int xmax, int ymin, int ymax)
     bits.sb(n, ymax);
 }
 
-void MovieWriter::add_tag(std::uint16_t code, const Bytes& body)
+void MovieWriter::add_tag(std::uint16_t code, const ByteWriter& body)
 {
-    ByteWriter w;
+    if (code > 0x3FF)
+        tags_.refuse("tag code " + std::to_string(code) + " does not fit its 10 bits");
     // The short header only holds lengths below 63.
     if (body.size() < 0x3F) {
-        w.u16((code << 6) | static_cast<std::uint32_t>(body.size()));
+        tags_.u16((code << 6) | static_cast<std::uint32_t>(body.size()));
     } else {
-        w.u16((code << 6) | 0x3F);
-        w.u32(static_cast<std::uint32_t>(body.size()));
+        tags_.u16((code << 6) | 0x3F);
+        tags_.u32(static_cast<std::int64_t>(body.size()));
     }
-    w.bytes(body);
-    tags_.insert(tags_.end(), w.data().begin(), w.data().end());
+    tags_.append(body);
 }
 
-Bytes MovieWriter::finish(const char signature[3], std::uint8_t version, StageRect stage, double frame_rate,
-                          std::uint16_t frame_count) const
+ByteWriter MovieWriter::finish(const char signature[3], std::uint8_t version, StageRect stage, double frame_rate,
+                               std::uint16_t frame_count) const
 {
     ByteWriter w;
     w.u8(static_cast<std::uint8_t>(signature[0]));
@@ -38,22 +38,22 @@ Bytes MovieWriter::finish(const char signature[3], std::uint8_t version, StageRe
     w.u8(static_cast<std::uint8_t>(signature[2]));
     w.u8(version);
     w.u32(0); // length, patched below
-    write_rect(w.data(), stage.xmin, stage.xmax, stage.ymin, stage.ymax);
-    w.u16(static_cast<std::uint32_t>(frame_rate * 256.0 + 0.5)); // 8.8 fixed point
+    write_rect(w, stage.xmin, stage.xmax, stage.ymin, stage.ymax);
+    w.u16(static_cast<std::int64_t>(frame_rate * 256.0 + 0.5)); // 8.8 fixed point
     w.u16(frame_count);
-    w.bytes(tags_);
-    w.patch_u32(4, static_cast<std::uint32_t>(w.size()));
-    return w.data();
+    w.append(tags_);
+    w.patch_u32(4, static_cast<std::int64_t>(w.size()));
+    return w;
 }
 
-Bytes file_attributes_body(std::uint32_t flags)
+ByteWriter file_attributes_body(std::uint32_t flags)
 {
     ByteWriter w;
     w.u32(flags);
-    return w.data();
+    return w;
 }
 
-Bytes define_font3_body(std::uint16_t font_id, const ConvertedFont& font)
+ByteWriter define_font3_body(std::uint16_t font_id, const ConvertedFont& font)
 {
     const std::size_t n = font.glyphs.size();
     std::size_t shapes_size = 0;
@@ -72,16 +72,15 @@ Bytes define_font3_body(std::uint16_t font_id, const ConvertedFont& font)
         flags |= 0x01;
     w.u8(flags);
     w.u8(1); // language: Latin
-    w.u8(static_cast<std::uint32_t>(font.name.size()));
-    w.raw(font.name);
-    w.u16(static_cast<std::uint32_t>(n));
+    w.short_string(font.name);
+    w.u16(static_cast<std::int64_t>(n));
 
     std::size_t offset = (n + 1) * entry;
     auto put = [&](std::size_t v) {
         if (wide)
-            w.u32(static_cast<std::uint32_t>(v));
+            w.u32(static_cast<std::int64_t>(v));
         else
-            w.u16(static_cast<std::uint32_t>(v));
+            w.u16(static_cast<std::int64_t>(v));
     };
     for (const auto& g : font.glyphs) {
         put(offset);
@@ -91,37 +90,37 @@ Bytes define_font3_body(std::uint16_t font_id, const ConvertedFont& font)
     for (const auto& g : font.glyphs)
         w.bytes(g.shape);
     for (const auto& g : font.glyphs)
-        w.u16(static_cast<std::uint32_t>(g.code_point));
+        w.u16(g.code_point);
 
-    w.s16(font.ascent);
-    w.s16(font.descent);
+    w.u16(font.ascent);
+    w.u16(font.descent);
     w.s16(font.leading);
     for (const auto& g : font.glyphs)
         w.s16(g.advance);
     for (const auto& g : font.glyphs)
-        write_rect(w.data(), g.bounds.xmin, g.bounds.xmax, g.bounds.ymin, g.bounds.ymax);
+        write_rect(w, g.bounds.xmin, g.bounds.xmax, g.bounds.ymin, g.bounds.ymax);
     w.u16(0); // no kerning pairs
-    return w.data();
+    return w;
 }
 
-Bytes do_abc_body(std::uint32_t flags, const std::string& name, const Bytes& abc)
+ByteWriter do_abc_body(std::uint32_t flags, const std::string& name, const Bytes& abc)
 {
     ByteWriter w;
     w.u32(flags);
     w.cstring(name);
     w.bytes(abc);
-    return w.data();
+    return w;
 }
 
-Bytes symbol_class_body(const std::vector<std::pair<std::uint16_t, std::string>>& symbols)
+ByteWriter symbol_class_body(const std::vector<std::pair<std::uint16_t, std::string>>& symbols)
 {
     ByteWriter w;
-    w.u16(static_cast<std::uint32_t>(symbols.size()));
+    w.u16(static_cast<std::int64_t>(symbols.size()));
     for (const auto& [id, name] : symbols) {
         w.u16(id);
         w.cstring(name);
     }
-    return w.data();
+    return w;
 }
 
 } // namespace moviegen
