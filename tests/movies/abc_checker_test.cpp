@@ -1,5 +1,5 @@
-// The checkers themselves must catch what a player rejects: small hand-made fixtures, each with
-// one fault, and one sound variant to show the checker does not reject good code.
+// The tests' own readers and body checks must report the faults they look for: small hand-made
+// fixtures, each with one fault, and sound variants to show that good input passes.
 
 #include "abc_reader.h"
 #include "movie_reader.h"

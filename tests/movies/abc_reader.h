@@ -1,6 +1,6 @@
 #pragma once
-// The tests' own reading of an ABC (AVM2 bytecode) file and a checker for what a player's
-// verifier rejects. Written apart from the generator's assembler, with its own opcode table.
+// The tests' own reading of an ABC (AVM2 bytecode) file and a structural check of its method
+// bodies. Written apart from the generator's assembler, with its own opcode table.
 
 #include <cstdint>
 #include <string>
@@ -80,8 +80,18 @@ struct Abc {
 
 std::string read_abc(const std::vector<std::uint8_t>& bytes, Abc& out);
 
-// Every check a verifier makes before running a body: pool indices, registers, branch and handler
-// targets, stack and scope heights at every join and within the declared maxima.
+// Checks one body for faults a verifier rejects: the method exists; the body declares locals for
+// `this` and every parameter, a maximum scope depth no lower than the initial one, and some code;
+// every opcode is one of this file's table, its operands inside the code; name, string, number,
+// class and method indices lie in their pools, and the names of getlex, coerce, astype and istype
+// have no run-time parts; registers lie below the local count; branch and switch targets start an
+// instruction, a backward one a label; exception ranges are ordered with both ends on instruction
+// edges, their handlers start an instruction, their types and names lie in the pool, and the stack
+// has room for the exception; on every path the stack and scope heights never go below zero or
+// above the declared maxima, getscopeobject stays within the scopes pushed, heights agree where
+// paths meet, and no path runs off the end of the code.
+// It follows heights, not value types: a body can pass and still be rejected for a value of the
+// wrong type or a name that does not resolve.
 std::string verify_body(const Abc& abc, const AbcBody& body);
 
 } // namespace movietest

@@ -1,5 +1,6 @@
 // The generated movies, read back with the tests' own reader: container layout, fonts, the
-// embedding in the library, the speech advance table, and the bytecode as a verifier sees it.
+// embedding in the library, the speech advance table, the menu fonts' coverage of the language
+// files, and every method body through the structural checks of abc_reader.h.
 
 #include "abc_reader.h"
 #include "movie_reader.h"
@@ -120,6 +121,29 @@ std::vector<char32_t> utf8_code_points(const Bytes& text)
     return out;
 }
 
+// Adds the characters of every language file in dir; an empty answer, or what is wrong (no folder,
+// no files, a file that cannot be read), so that a missing folder cannot pass for full coverage.
+std::string language_characters(const std::filesystem::path& dir, std::set<char32_t>& out)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec))
+        return "no language folder " + dir.string();
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        auto text = read_file(entry.path().string());
+        if (!text)
+            return "cannot read " + entry.path().string();
+        ++files;
+        for (char32_t c : utf8_code_points(*text))
+            if (c >= 0x20 && c != 0x7F && c != 0xFEFF)
+                out.insert(c);
+    }
+    if (ec || files == 0)
+        return "no language files in " + dir.string();
+    return {};
+}
+
 void PrintTo(const Expected& e, std::ostream* os) { *os << e.file; }
 
 class EachMovie : public ::testing::TestWithParam<Expected> {};
@@ -232,23 +256,25 @@ TEST(MenuMovie, FontsCoverEveryCharacterTheMenusShow)
     for (char32_t c = 0xA0; c <= 0xFF; ++c)
         need.insert(c);
     need.insert(0x203A); // submenu mark
-    namespace fs = std::filesystem;
-    const fs::path lang = fs::path(ORMEL_SOURCE_DIR) / "assets" / "lang";
-    std::error_code ec;
-    if (fs::is_directory(lang, ec)) {
-        for (const auto& entry : fs::directory_iterator(lang)) {
-            auto text = read_file(entry.path().string());
-            ASSERT_TRUE(text) << entry.path();
-            for (char32_t c : utf8_code_points(*text))
-                if (c >= 0x20 && c != 0x7F && c != 0xFEFF)
-                    need.insert(c);
-        }
-    }
+    ASSERT_EQ(language_characters(std::filesystem::path(ORMEL_SOURCE_DIR) / "assets" / "lang", need), "");
     for (const Font& f : l.fonts) {
         std::set<char32_t> have(f.codes.begin(), f.codes.end());
         for (char32_t c : need)
             EXPECT_TRUE(have.count(c)) << f.name << " lacks U+" << std::hex << unsigned(c);
     }
+}
+
+TEST(MenuMovie, CoverageCheckFailsWithoutLanguageFiles)
+{
+    namespace fs = std::filesystem;
+    const fs::path empty = fs::path(::testing::TempDir()) / "ormel_no_language_files";
+    fs::remove_all(empty);
+    fs::create_directories(empty);
+    std::set<char32_t> need;
+    EXPECT_NE(language_characters(empty / "missing", need), "");
+    EXPECT_NE(language_characters(empty, need), "");
+    EXPECT_TRUE(need.empty());
+    fs::remove_all(empty);
 }
 
 TEST(SpeechMovie, RootOffersTheFrameworksMethodAndVariables)

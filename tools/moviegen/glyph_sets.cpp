@@ -86,27 +86,34 @@ bool menu_glyph_set(const std::string& lang_dir, const FaceCoverage& regular, co
         required.insert(c);
     required.insert(0x203A); // submenu mark
 
+    // Without the language files the fonts would silently lack the characters the menus show.
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fs::is_directory(lang_dir, ec)) {
-        std::vector<fs::path> files;
-        for (const auto& e : fs::directory_iterator(lang_dir, ec))
-            if (e.is_regular_file())
-                files.push_back(e.path());
-        std::sort(files.begin(), files.end());
-        for (const auto& p : files) {
-            std::ifstream in(p, std::ios::binary);
-            std::stringstream ss;
-            ss << in.rdbuf();
-            std::vector<char32_t> cps;
-            if (!in || !decode_utf8(ss.str(), cps)) {
-                error = p.string() + ": not readable as UTF-8";
-                return false;
-            }
-            for (char32_t c : cps)
-                if (c >= 0x20 && c != 0x7F && c != 0xFEFF && !(c >= 0x80 && c < 0xA0))
-                    required.insert(c);
+    if (!fs::is_directory(lang_dir, ec)) {
+        error = "no language folder " + lang_dir + ": the menu fonts must cover its texts";
+        return false;
+    }
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(lang_dir, ec))
+        if (e.is_regular_file())
+            files.push_back(e.path());
+    if (ec || files.empty()) {
+        error = "no language files in " + lang_dir + ": the menu fonts must cover their texts";
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& p : files) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::vector<char32_t> cps;
+        if (!in || !decode_utf8(ss.str(), cps)) {
+            error = p.string() + ": not readable as UTF-8";
+            return false;
         }
+        for (char32_t c : cps)
+            if (c >= 0x20 && c != 0x7F && c != 0xFEFF && !(c >= 0x80 && c < 0xA0))
+                required.insert(c);
     }
 
     std::set<char32_t> all;

@@ -1,0 +1,12 @@
+# The generator refuses a source tree without language files: the menu fonts must cover them.
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT}/root/assets ${OUT}/gen)
+file(COPY ${ROOT}/assets/movies ${ROOT}/assets/fonts DESTINATION ${OUT}/root/assets)
+execute_process(COMMAND ${GEN} ${OUT}/root ${OUT}/gen RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(rc EQUAL 0)
+    message(FATAL_ERROR "the generator built the movies without language files")
+endif()
+if(NOT err MATCHES "language")
+    message(FATAL_ERROR "the generator failed for another reason: ${err}")
+endif()
+file(REMOVE_RECURSE ${OUT})
