@@ -54,3 +54,24 @@ function(ormel_generate_movies out_cpp_var out_dir_var)
     set(${out_cpp_var} ${gen_dir}/movies.gen.cpp PARENT_SCOPE)
     set(${out_dir_var} ${gen_dir} PARENT_SCOPE)
 endfunction()
+
+# The fonts' licence asks for its notice beside every copy; the DLL carries the fonts in its
+# movies, so the notice goes next to it:
+#
+#   ormel_place_fonts_notice(DIR)
+#
+# copies assets/fonts/NOTICE.txt to DIR/ormel_vellmark-fonts-licence.txt on every build that
+# changed it, and adds a test that the copy is current.
+function(ormel_place_fonts_notice dir)
+    get_filename_component(notice ${ORMEL_MOVIES_SOURCE_ROOT}/assets/fonts/NOTICE.txt ABSOLUTE)
+    set(placed ${dir}/ormel_vellmark-fonts-licence.txt)
+    add_custom_command(
+        OUTPUT ${placed}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+        COMMAND ${CMAKE_COMMAND} -E copy ${notice} ${placed}
+        DEPENDS ${notice}
+        COMMENT "Placing the fonts' licence notice beside the DLL"
+        VERBATIM)
+    add_custom_target(ormel_fonts_notice ALL DEPENDS ${placed})
+    add_test(NAME FontsNotice.BesideTheDll COMMAND ${CMAKE_COMMAND} -E compare_files ${notice} ${placed})
+endfunction()

@@ -19,6 +19,8 @@ target_link_libraries(ormel_vellmark PRIVATE -Wl,--start-group stdc++ gcc -Wl,--
 set_target_properties(ormel_vellmark PROPERTIES PREFIX "" OUTPUT_NAME "ormel_vellmark"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/mods LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/mods)
 
+ormel_place_fonts_notice(${CMAKE_BINARY_DIR}/mods)
+
 # The DLL's binary shape is checked on every build; a broken shape fails it.
 add_custom_command(TARGET ormel_vellmark POST_BUILD
   COMMAND ${CMAKE_SOURCE_DIR}/tools/check_dll_shape.sh $<TARGET_FILE:ormel_vellmark>

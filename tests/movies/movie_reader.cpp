@@ -254,6 +254,19 @@ std::string read_define_font3(const Bytes& file, const Tag& tag, Font& out)
     return {};
 }
 
+std::string read_define_font_name(const Bytes& file, const Tag& tag, FontName& out)
+{
+    Cursor c(file, tag.offset, tag.offset + tag.length);
+    out.id = static_cast<std::uint16_t>(c.u16());
+    out.name = c.cstring();
+    out.copyright = c.cstring();
+    if (!c.ok())
+        return "font name tag runs past its end (a string without its NUL)";
+    if (c.left() != 0)
+        return "bytes left after the font name tag's copyright";
+    return {};
+}
+
 std::string read_do_abc(const Bytes& file, const Tag& tag, DoAbc& out)
 {
     Cursor c(file, tag.offset, tag.offset + tag.length);

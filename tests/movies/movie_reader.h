@@ -40,6 +40,13 @@ struct Font {
     bool bold() const { return flags & 0x01; }
 };
 
+// The font-name tag: a font's name and copyright text, for the font tag with the same id.
+struct FontName {
+    std::uint16_t id = 0;
+    std::string name;
+    std::string copyright;
+};
+
 struct DoAbc {
     std::uint32_t flags = 0;
     std::string name;
@@ -49,6 +56,7 @@ struct DoAbc {
 // Each returns an empty string on success, else what is wrong.
 std::string read_movie(const Bytes& file, Movie& out);
 std::string read_define_font3(const Bytes& file, const Tag& tag, Font& out);
+std::string read_define_font_name(const Bytes& file, const Tag& tag, FontName& out);
 std::string read_do_abc(const Bytes& file, const Tag& tag, DoAbc& out);
 std::string read_symbol_class(const Bytes& file, const Tag& tag, std::vector<std::pair<std::uint16_t, std::string>>& out);
 

@@ -19,7 +19,7 @@ using namespace movietest;
 namespace {
 
 constexpr std::uint16_t tag_end = 0, tag_show_frame = 1, tag_file_attributes = 69, tag_define_font3 = 75,
-                        tag_symbol_class = 76, tag_do_abc = 82;
+                        tag_symbol_class = 76, tag_do_abc = 82, tag_define_font_name = 88;
 
 struct Expected {
     const char* file;
@@ -43,6 +43,7 @@ struct Loaded {
     Bytes file;
     Movie movie;
     std::vector<Font> fonts;
+    std::vector<FontName> font_names;
     DoAbc code;
     Abc abc;
     std::vector<std::pair<std::uint16_t, std::string>> symbols;
@@ -63,6 +64,10 @@ Loaded load(const std::string& name)
             Font f;
             EXPECT_EQ(read_define_font3(l.file, t, f), "") << name;
             l.fonts.push_back(f);
+        } else if (t.code == tag_define_font_name) {
+            FontName n;
+            EXPECT_EQ(read_define_font_name(l.file, t, n), "") << name;
+            l.font_names.push_back(n);
         } else if (t.code == tag_do_abc) {
             EXPECT_EQ(read_do_abc(l.file, t, l.code), "") << name;
             EXPECT_EQ(read_abc(l.code.abc, l.abc), "") << name;
@@ -163,12 +168,14 @@ TEST_P(EachMovie, ContainerHasTheFrameworksLayout)
     EXPECT_GT(l.movie.ymax, 0);
     EXPECT_EQ(l.movie.frame_count, 1);
 
-    // FileAttributes (AS3) first, the fonts, one code block, the symbol table, one frame, end.
+    // FileAttributes (AS3) first, each font with its name tag, one code block, the symbol table,
+    // one frame, end.
     std::vector<std::uint16_t> codes;
     for (const auto& t : l.movie.tags)
         codes.push_back(t.code);
     std::vector<std::uint16_t> want = {tag_file_attributes};
-    want.insert(want.end(), e.fonts.size(), tag_define_font3);
+    for (std::size_t i = 0; i < e.fonts.size(); ++i)
+        want.insert(want.end(), {tag_define_font3, tag_define_font_name});
     want.insert(want.end(), {tag_do_abc, tag_symbol_class, tag_show_frame, tag_end});
     EXPECT_EQ(codes, want);
     const Tag& attributes = l.movie.tags.front();
@@ -212,6 +219,24 @@ TEST_P(EachMovie, FontsAreNamedSortedAndBoundToTheirClasses)
     }
     // Both faces of a movie draw the same characters.
     EXPECT_EQ(l.fonts[0].codes, l.fonts[1].codes);
+}
+
+TEST_P(EachMovie, EveryFontCarriesTheFontsLicenceNotice)
+{
+    auto notice = read_file(std::string(ORMEL_SOURCE_DIR) + "/assets/fonts/NOTICE.txt");
+    ASSERT_TRUE(notice);
+    const std::string text(notice->begin(), notice->end());
+    for (const char* part : {"Copyright (c) 2003 by Bitstream, Inc.", "Copyright (c) 2006 by Tavmjong Bah.",
+                             "Permission is hereby granted", "shall\nbe included in all copies"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+
+    Loaded l = load(GetParam().file);
+    ASSERT_EQ(l.font_names.size(), l.fonts.size());
+    for (std::size_t i = 0; i < l.fonts.size(); ++i) {
+        EXPECT_EQ(l.font_names[i].id, l.fonts[i].id);
+        EXPECT_EQ(l.font_names[i].name, l.fonts[i].name);
+        EXPECT_EQ(l.font_names[i].copyright, text) << l.fonts[i].name;
+    }
 }
 
 TEST_P(EachMovie, EveryMethodBodyPassesTheVerifierChecks)

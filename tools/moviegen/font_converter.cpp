@@ -3,6 +3,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
 
 #include <algorithm>
 #include <cmath>
@@ -245,6 +247,42 @@ bool convert_font(const std::string& ttf_path, const std::string& name, bool bol
         FT_Done_Face(face);
     FT_Done_FreeType(lib);
     return ok;
+}
+
+bool face_copyright(const std::string& ttf_path, std::string& out)
+{
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0)
+        return false;
+    FT_Face face = nullptr;
+    bool found = false;
+    if (FT_New_Face(lib, ttf_path.c_str(), 0, &face) == 0) {
+        for (FT_UInt i = 0, n = FT_Get_Sfnt_Name_Count(face); i < n && !found; ++i) {
+            FT_SfntName name;
+            // The Windows Unicode entry, in UTF-16 big-endian.
+            if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.name_id != TT_NAME_ID_COPYRIGHT
+                || name.platform_id != TT_PLATFORM_MICROSOFT || name.encoding_id != TT_MS_ID_UNICODE_CS)
+                continue;
+            out.clear();
+            for (FT_UInt k = 0; k + 1 < name.string_len; k += 2) {
+                unsigned c = (unsigned(name.string[k]) << 8) | name.string[k + 1];
+                if (c < 0x80) {
+                    out += char(c);
+                } else if (c < 0x800) {
+                    out += char(0xC0 | (c >> 6));
+                    out += char(0x80 | (c & 0x3F));
+                } else {
+                    out += char(0xE0 | (c >> 12));
+                    out += char(0x80 | ((c >> 6) & 0x3F));
+                    out += char(0x80 | (c & 0x3F));
+                }
+            }
+            found = true;
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    return found;
 }
 
 FaceCoverage::FaceCoverage(const std::string& ttf_path)

@@ -37,6 +37,9 @@ struct ConvertedFont {
 bool convert_font(const std::string& ttf_path, const std::string& name, bool bold,
                   const std::vector<char32_t>& code_points, ConvertedFont& out, std::string& error);
 
+// The face's own copyright text (its name table's copyright entry) as UTF-8; false when it has none.
+bool face_copyright(const std::string& ttf_path, std::string& out);
+
 // True when the face maps the code point to a real glyph.
 class FaceCoverage {
 public:

@@ -93,6 +93,15 @@ bool build_movie(const std::string& repo, const std::string& program_path, const
         }
     }
 
+    // The fonts' licence asks for its notice in every copy: each font tag is followed by a font-name
+    // tag that carries it, and the notice must hold every line of each face's own copyright.
+    std::string notice;
+    const std::string notice_path = font_dir + "NOTICE.txt";
+    if (!p.fonts.empty() && !read_file(notice_path, notice)) {
+        error = "cannot read " + notice_path + ", the notice the fonts' licence asks for in every copy";
+        return false;
+    }
+
     MovieWriter movie;
     movie.add_tag(tag::file_attributes, file_attributes_body(file_attribute_as3));
     std::vector<std::pair<std::uint16_t, std::string>> symbols;
@@ -101,7 +110,22 @@ bool build_movie(const std::string& repo, const std::string& program_path, const
         ConvertedFont font;
         if (!convert_font(font_dir + f.face_file, f.class_name, f.bold, sets[f.glyph_set], font, error))
             return false;
+        std::string copyright;
+        if (!face_copyright(font_dir + f.face_file, copyright)) {
+            error = f.face_file + " names no copyright";
+            return false;
+        }
+        std::istringstream lines(copyright);
+        for (std::string line; std::getline(lines, line);) {
+            while (!line.empty() && (line.back() == ' ' || line.back() == '\r'))
+                line.pop_back();
+            if (!line.empty() && notice.find(line) == std::string::npos) {
+                error = notice_path + " lacks the copyright line \"" + line + "\" of " + f.face_file;
+                return false;
+            }
+        }
         movie.add_tag(tag::define_font3, define_font3_body(font_id, font));
+        movie.add_tag(tag::define_font_name, define_font_name_body(font_id, f.class_name, notice));
         symbols.emplace_back(font_id, f.class_name);
         out.fonts.push_back(std::move(font));
         ++font_id;

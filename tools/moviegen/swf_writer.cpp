@@ -103,6 +103,15 @@ ByteWriter define_font3_body(std::uint16_t font_id, const ConvertedFont& font)
     return w;
 }
 
+ByteWriter define_font_name_body(std::uint16_t font_id, const std::string& name, const std::string& copyright)
+{
+    ByteWriter w;
+    w.u16(font_id);
+    w.cstring(name);
+    w.cstring(copyright);
+    return w;
+}
+
 ByteWriter do_abc_body(std::uint32_t flags, const std::string& name, const Bytes& abc)
 {
     ByteWriter w;

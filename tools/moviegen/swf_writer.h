@@ -19,6 +19,7 @@ inline constexpr std::uint16_t file_attributes = 69;
 inline constexpr std::uint16_t define_font3 = 75;
 inline constexpr std::uint16_t symbol_class = 76;
 inline constexpr std::uint16_t do_abc = 82;
+inline constexpr std::uint16_t define_font_name = 88;
 } // namespace tag
 
 inline constexpr std::uint32_t file_attribute_as3 = 0x08;
@@ -43,6 +44,8 @@ private:
 
 ByteWriter file_attributes_body(std::uint32_t flags);
 ByteWriter define_font3_body(std::uint16_t font_id, const ConvertedFont& font);
+// The font's name and its copyright notice, for the font tag of the same id.
+ByteWriter define_font_name_body(std::uint16_t font_id, const std::string& name, const std::string& copyright);
 ByteWriter do_abc_body(std::uint32_t flags, const std::string& name, const Bytes& abc);
 ByteWriter symbol_class_body(const std::vector<std::pair<std::uint16_t, std::string>>& symbols);
 
