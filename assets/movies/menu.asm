@@ -6,6 +6,9 @@
 ;   (LF-separated lines of kind letter, TAB, label, TAB, value; kinds "0"/"1" toggle off/on, "a"
 ;   action, "s" submenu), the row at index selected highlighted; the no-matches label as the only
 ;   row when a search text is shown and there are no rows; the description under the rows.
+;   A text too wide for its place is cut with an ellipsis, never clipped or overdrawn: the search
+;   text keeps its end, the title, labels and values their start; a label and its value that do
+;   not fit side by side share the row.
 ; root.ormel_hide() hides the panel.
 ; root.ormel_images(text) shows the listed images (LF-separated lines of file, x, y, width, height,
 ;   TAB-separated), loading new ones and removing those no longer listed.
@@ -42,6 +45,8 @@
 .const SELECTED_TEXT 0x101010
 .const NOTE_COLOUR 0x9A9A9A
 .const GAP 4
+.const GUTTERS 4
+.const ELLIPSIS "\u2026"
 .const DESC_SIZE 18
 .const DESC_COLOUR 0xDDDDDD
 
@@ -103,7 +108,7 @@
 
   ; kind: "0", "1", "a", "s", or "n" for the no-matches note.
   .method show(kind, label, value, selected, top)
-    .local colour g area fmt right bx by
+    .local colour g area room fmt lw vw half label_room value_room bx by
     push TEXT_COLOUR
     setlocal colour
     getlocal kind
@@ -146,7 +151,8 @@
     getlocal g
     callpropvoid endFill 0
 
-    ; Text area: the row less its padding and the mark column.
+    ; Text area: the row less its padding and the mark column. A text field keeps 2 pixels clear
+    ; on either side, so its text has the field's width less 4.
     push PANEL_W
     push PAD
     subtract
@@ -155,6 +161,10 @@
     push MARK_W
     subtract
     setlocal area
+    getlocal area
+    push GUTTERS
+    subtract
+    setlocal room
 
     getlex flash.text:TextFormat
     push "MenuFont"
@@ -194,21 +204,6 @@
     push ROW_H
     setproperty height
 
-    ; The label keeps clear of the value.
-    getlocal area
-    setlocal right
-    getlocal value
-    push ""
-    ifeq label_width
-    getlocal area
-    getlocal0
-    getproperty value_tf
-    getproperty textWidth
-    subtract
-    push PAD
-    subtract
-    setlocal right
-  label_width:
     getlocal0
     getproperty label_tf
     getlex flash.text:TextFormat
@@ -235,12 +230,96 @@
     setproperty y
     getlocal0
     getproperty label_tf
-    getlocal right
-    setproperty width
-    getlocal0
-    getproperty label_tf
     push ROW_H
     setproperty height
+
+    ; Label and value side by side, PAD apart. When they do not fit, the one that needs at most
+    ; half the room keeps its width and the other is cut with an ellipsis; else each gets half.
+    getlocal room
+    setlocal label_room
+    push 0
+    setlocal value_room
+    getlocal value
+    push ""
+    ifeq rooms_set
+    getlocal0
+    getproperty label_tf
+    getproperty textWidth
+    setlocal lw
+    getlocal0
+    getproperty value_tf
+    getproperty textWidth
+    setlocal vw
+    getlocal lw
+    setlocal label_room
+    getlocal vw
+    setlocal value_room
+    getlocal lw
+    push PAD
+    add
+    getlocal vw
+    add
+    getlocal room
+    ifle rooms_set
+    getlocal room
+    push PAD
+    subtract
+    push 2
+    divide
+    setlocal half
+    getlocal half
+    setlocal label_room
+    getlocal half
+    setlocal value_room
+    getlocal lw
+    getlocal half
+    ifgt label_wide
+    getlocal lw
+    setlocal label_room
+    getlocal room
+    push PAD
+    subtract
+    getlocal lw
+    subtract
+    setlocal value_room
+    jump rooms_set
+  label_wide:
+    getlocal vw
+    getlocal half
+    ifgt rooms_set
+    getlocal vw
+    setlocal value_room
+    getlocal room
+    push PAD
+    subtract
+    getlocal vw
+    subtract
+    setlocal label_room
+  rooms_set:
+    getlex MenuView
+    getlocal0
+    getproperty label_tf
+    push ""
+    getlocal label
+    push ""
+    getlocal label_room
+    push false
+    callpropvoid fit_text 6
+    getlocal0
+    getproperty label_tf
+    getlocal label_room
+    push GUTTERS
+    add
+    setproperty width
+    getlex MenuView
+    getlocal0
+    getproperty value_tf
+    push ""
+    getlocal value
+    push ""
+    getlocal value_room
+    push false
+    callpropvoid fit_text 6
 
     ; Submenu mark.
     getlocal0
@@ -1007,6 +1086,109 @@
     returnvalue
   .end
 
+  ; Shows head, text and tail in tf; when they are wider than room pixels, text is cut with an
+  ; ellipsis to the most characters that fit: its end is kept when keep_end is true (a text being
+  ; typed), else its start.
+  .classmethod fit_text(tf, head, text, tail, room, keep_end)
+    .local lo hi mid
+    getlocal tf
+    getlocal head
+    getlocal text
+    add
+    getlocal tail
+    add
+    setproperty text
+    getlocal tf
+    getproperty textWidth
+    getlocal room
+    ifle fitted
+    ; The widest cut that fits has lo characters of text; hi bounds it from above.
+    push 0
+    setlocal lo
+    getlocal text
+    getproperty length
+    push 1
+    subtract
+    setlocal hi
+  narrow:
+    getlocal lo
+    getlocal hi
+    ifge found
+    getlocal lo
+    getlocal hi
+    add
+    push 1
+    add
+    push 1
+    rshift
+    setlocal mid
+    getlocal tf
+    getlex MenuView
+    getlocal head
+    getlocal text
+    getlocal tail
+    getlocal mid
+    getlocal keep_end
+    callproperty cut_text 5
+    setproperty text
+    getlocal tf
+    getproperty textWidth
+    getlocal room
+    ifgt too_wide
+    getlocal mid
+    setlocal lo
+    jump narrow
+  too_wide:
+    getlocal mid
+    push 1
+    subtract
+    setlocal hi
+    jump narrow
+  found:
+    getlocal tf
+    getlex MenuView
+    getlocal head
+    getlocal text
+    getlocal tail
+    getlocal lo
+    getlocal keep_end
+    callproperty cut_text 5
+    setproperty text
+  fitted:
+    returnvoid
+  .end
+
+  ; head, k characters of text with the ellipsis where the rest was, then tail.
+  .classmethod cut_text(head, text, tail, k, keep_end)
+    getlocal keep_end
+    iffalse keep_start
+    getlocal head
+    push ELLIPSIS
+    add
+    getlocal text
+    getlocal text
+    getproperty length
+    getlocal k
+    subtract
+    callproperty substr 1
+    add
+    getlocal tail
+    add
+    returnvalue
+  keep_start:
+    getlocal head
+    getlocal text
+    push 0
+    getlocal k
+    callproperty substr 2
+    add
+    push ELLIPSIS
+    add
+    getlocal tail
+    add
+    returnvalue
+  .end
+
   ; A finite number, or 0.
   .classmethod number_of(v)
     .local n
@@ -1027,17 +1209,30 @@
   .method ormel_set(title, search, position, rows, selected, description, search_label, no_matches)
     .local lines n i f top sel used desc
   set_try:
+    getlex MenuView
     getlocal0
     getproperty title_tf
+    push ""
     getlex MenuView
     getlocal title
     callproperty text_of 1
-    setproperty text
+    push ""
+    push PANEL_W
+    push PAD
+    subtract
+    push PAD
+    subtract
+    push GUTTERS
+    subtract
+    push false
+    callpropvoid fit_text 6
 
-    ; Sub line: the search line while the page takes a search text, else the position.
+    ; Sub line: the search line while the page takes a search text, else the position. A search
+    ; text too long for the line keeps its end and the cursor, after an ellipsis.
     getlocal search
     pushnull
     ifeq show_position
+    getlex MenuView
     getlocal0
     getproperty sub_search
     getlex MenuView
@@ -1048,10 +1243,16 @@
     getlex MenuView
     getlocal search
     callproperty text_of 1
-    add
     push "_"
-    add
-    setproperty text
+    push PANEL_W
+    push PAD
+    subtract
+    push PAD
+    subtract
+    push GUTTERS
+    subtract
+    push true
+    callpropvoid fit_text 6
     getlocal0
     getproperty sub_search
     push true

@@ -219,6 +219,62 @@ describe('menu and images movie', () => {
     assert.equal(await m.probe('rows.1.visible'), false);
   });
 
+  test('long texts are cut with an ellipsis: a label and its value never overlap, the search line keeps its end', async () => {
+    // The text prompt shows its text (up to 40 characters) as row 0's value and on the search line.
+    const wide = 'W'.repeat(40), cyrillic = '\u0428'.repeat(40);
+    const rows = [['a', 'OK', wide], ['a', cyrillic, '12'], ['a', cyrillic, wide], ['s', wide, '']];
+    assert.equal(await m.call('ormel_set', [`Name ${wide}`, wide, '1/4', rows.map((r) => r.join('\t')).join('\n'), 0,
+      'Enter accepts', 'Search:', 'No matches']), true);
+    const field = async (p) => Object.fromEntries(await Promise.all(['x', 'width', 'text', 'textWidth']
+      .map(async (k) => [k, await m.probe(`${p}.${k}`)])));
+    // A shown text is the whole text, or its start followed by an ellipsis; a field never clips it.
+    const cutOrWhole = (shown, text, what) => {
+      assert.ok(shown.text === text || (shown.text.endsWith('\u2026') && text.startsWith(shown.text.slice(0, -1))),
+        `${what}: "${shown.text}"`);
+      assert.ok(shown.textWidth <= shown.width - 4 + 0.5, `${what}: ${shown.textWidth} px in a ${shown.width} px field`);
+    };
+    cutOrWhole(await field('title_tf'), `Name ${wide}`, 'title');
+    const column = panel.x + panel.w - panel.mark - panel.pad;
+    const spans = [];
+    for (const [i, [, label, value]] of rows.entries()) {
+      const l = await field(`rows.${i}.label_tf`), v = await field(`rows.${i}.value_tf`);
+      cutOrWhole(l, label, `label of row ${i}`);
+      cutOrWhole(v, value, `value of row ${i}`);
+      // A field keeps 2 pixels clear on either side; the label is left-aligned, the value right-aligned.
+      const labelEnd = l.x + 2 + l.textWidth, valueStart = v.x + v.width - 2 - v.textWidth;
+      assert.ok(labelEnd <= column && v.x + v.width - 2 <= column, `row ${i} stays in its column`);
+      if (value !== '')
+        assert.ok(valueStart - labelEnd >= panel.pad - 1, `row ${i}: label ends at ${labelEnd}, value starts at ${valueStart}`);
+      spans.push([labelEnd, valueStart]);
+    }
+    assert.equal((await field('rows.0.label_tf')).text, 'OK', 'a short label stays whole');
+    assert.equal((await field('rows.1.value_tf')).text, '12', 'a short value stays whole');
+    const search = await field('sub_search');
+    assert.match(search.text, /^Search: \u2026W+_$/, 'the search line shows the end of the text and the cursor');
+    assert.ok(search.textWidth <= search.width - 4 + 0.5, `search line: ${search.textWidth} px in a ${search.width} px field`);
+
+    const subTop = panel.y + panel.banner, subText = (p) => p[0] > 150;
+    const img = await m.until('long-texts', (i) => count(i, [panel.x + 8, subTop, panel.x + panel.w, rowTop(0)], subText) > 100
+      && count(i, [panel.x + 8, rowTop(3) + 4, panel.x + 300, rowTop(3) + panel.row - 4], bright) > 30);
+    // On screen: nothing drawn between each label and its value (row 0 is selected: dark text).
+    for (const i of [0, 1, 2]) {
+      const [labelEnd, valueStart] = spans[i];
+      const ink = i === 0 ? dark : bright;
+      const band = (x0, x1) => [Math.round(x0), rowTop(i) + 4, Math.round(x1), rowTop(i) + panel.row - 4];
+      assert.equal(count(img, band(labelEnd + 2, valueStart - 2), ink), 0, `gap of row ${i}`);
+      assert.ok(count(img, band(labelEnd - 16, labelEnd), ink) > 3 && count(img, band(valueStart, valueStart + 16), ink) > 3,
+        `label and value of row ${i} on screen`);
+    }
+    // The search line ends with the cursor, drawn whole inside the panel: its last columns hold only
+    // the underline, low in the line.
+    const right = rightmost(img, [panel.x + 8, subTop, panel.x + panel.w, rowTop(0)], subText);
+    assert.ok(right > panel.x + 300 && right <= panel.x + panel.w - panel.pad - 2, `search line ends at ${right}`);
+    let top = Infinity;
+    for (let x = right - 3; x <= right; x++)
+      for (let y = subTop; y < rowTop(0); y++) if (subText(pixel(img, x, y))) top = Math.min(top, y);
+    assert.ok(top >= subTop + panel.sub - 14, `the last columns of the search line start at y ${top}`);
+  });
+
   test('at most ten rows are shown', async () => {
     const rows = Array.from({ length: 12 }, (_, i) => `a\tRow ${i + 1}\t`).join('\n');
     assert.equal(await m.call('ormel_set', ['Long', null, '1/12', rows, 0, '', 'Search:', 'No matches']), true);

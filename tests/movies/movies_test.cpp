@@ -281,6 +281,7 @@ TEST(MenuMovie, FontsCoverEveryCharacterTheMenusShow)
     for (char32_t c = 0xA0; c <= 0xFF; ++c)
         need.insert(c);
     need.insert(0x203A); // submenu mark
+    need.insert(0x2026); // ellipsis of a cut text
     ASSERT_EQ(language_characters(std::filesystem::path(ORMEL_SOURCE_DIR) / "assets" / "lang", need), "");
     for (const Font& f : l.fonts) {
         std::set<char32_t> have(f.codes.begin(), f.codes.end());

@@ -85,6 +85,7 @@ bool menu_glyph_set(const std::string& lang_dir, const FaceCoverage& regular, co
     for (char32_t c = 0xA0; c <= 0xFF; ++c)
         required.insert(c);
     required.insert(0x203A); // submenu mark
+    required.insert(0x2026); // ellipsis of a cut text
 
     // Without the language files the fonts would silently lack the characters the menus show.
     namespace fs = std::filesystem;
