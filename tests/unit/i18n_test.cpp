@@ -143,6 +143,22 @@ TEST(I18nFiles, EveryFileHasEnglishKeysInOrderWithTheSamePlaceholders) {
     }
 }
 
+// French sets a space before : ; ! ? and inside guillemets. An ordinary space there lets a line
+// break fall between the word and its mark, which then starts the next line alone; only a no-break
+// space keeps them together, and the menu and speech fonts both carry U+00A0.
+TEST(I18nFiles, NoBreakableSpaceBeforeAPunctuationMark) {
+    for (usize f = 0; f < kLanguageFileCount; ++f) {
+        LanguageFile file = language_file(f);
+        for (const FileLine& line : key_lines(file.text, file.code)) {
+            std::optional<std::string> value = language_file_value(file.text, line.key);
+            ASSERT_TRUE(value) << file.code << " " << line.key;
+            for (std::string_view mark : {" :", " ;", " !", " ?", " \xc2\xbb", "\xc2\xab "})
+                EXPECT_EQ(value->find(mark), std::string::npos)
+                    << file.code << " " << line.key << ": \"" << *value << "\" has \"" << mark << "\"";
+        }
+    }
+}
+
 TEST(I18nFiles, FilesFollowTheLanguageTable) {
     usize next_file = 0;
     for (usize row = 0; row < kLanguageCount; ++row) {
@@ -229,6 +245,9 @@ TEST(I18nTr, LanguageThenEnglishThenTheKey) {
         {2, "prompt.cancel", "Cancelar"},
         {6, "prompt.cancel", "Отмена"},
         {20, "pad.picker_title", "Mod Ormel"},
+        {20, "console.title", "Bảng lệnh"},               // the command console, not a control panel
+        {18, "error.no_inventory", "Δεν έχει υπάρχοντα"}, // what a character carries, not a stock
+        {3, "menu.search", "Rechercher\u00a0:"},
         {4, "error.io", "Dateifehler: {what}"},
         {23, "menu.search", "Search:"},   // zh-CN has no texts of its own
         {28, "prompt.ok", "OK"},          // nor has he
@@ -272,7 +291,7 @@ TEST(I18nError, LocalizedFillsWhatWithTheCarriedText) {
         {0, Error::busy(), "The other mod is busy, try again"},
         {0, Error::entity_gone(0xDEAD0), "It no longer exists"},
         {4, Error::invalid_argument("radius"), "Ungültiger Wert: radius"},
-        {3, Error::unsupported("blips"), "Pas encore pris en charge dans cette version du jeu : blips"},
+        {3, Error::unsupported("blips"), "Pas encore pris en charge dans cette version du jeu\u00a0: blips"},
         {23, Error::failed("x"), "Failed: x"},
         // The carried text goes in as it is, even when it looks like a placeholder.
         {0, Error::failed("{what} {what}"), "Failed: {what} {what}"},
