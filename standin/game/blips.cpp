@@ -14,16 +14,16 @@ namespace {
 
 using std::uint32_t;
 using std::uint64_t;
-using play::Fn;
+using world::Fn;
 
 [[noreturn]] void wrong(const char* what) {
     std::fprintf(stderr, "stand-in game: %s\n", what);
     std::abort();
 }
 
-uint64_t position_methods(Game::State& s) { return play_data(s, play::Data::PositionBlipInfoMethods); }
+uint64_t position_methods(Game::State& s) { return data_address(s, world::Data::PositionBlipInfoMethods); }
 
-play::BlipObject& blip_at(uint64_t object) { return *reinterpret_cast<play::BlipObject*>(object); }
+world::BlipObject& blip_at(uint64_t object) { return *reinterpret_cast<world::BlipObject*>(object); }
 
 void free_info(Game::State& s, uint64_t info) {
     const uint64_t methods = *reinterpret_cast<uint64_t*>(info);
@@ -36,7 +36,7 @@ ORMEL_MSABI uint64_t game_alloc(uint64_t size) {
     s.enter("game_alloc", {size});
     if (s.fault("game_alloc") != Fault::None)
         return 0;
-    if (size != sizeof(play::PositionBlipInfo))
+    if (size != sizeof(world::PositionBlipInfo))
         wrong("game_alloc: only blip infos are allocated here");
     const uint64_t info = s.heap_alloc(size);
     s.world.outstanding[info] = "blip info";
@@ -77,8 +77,8 @@ ORMEL_MSABI uint64_t create_blip(uint64_t manager, uint32_t sprite, uint64_t* sl
     if (manager != s.play.blip_manager)
         wrong("create_blip: not the blip manager");
     const uint64_t info = *slot;
-    const auto* i = reinterpret_cast<const play::PositionBlipInfo*>(info);
-    if (i->methods != position_methods(s) || i->tag != play::kPositionBlipTag || i->tail != 0)
+    const auto* i = reinterpret_cast<const world::PositionBlipInfo*>(info);
+    if (i->methods != position_methods(s) || i->tag != world::kPositionBlipTag || i->tail != 0)
         wrong("create_blip: the info is not a position blip info");
     if (s.play.remove_on_next_blip) {
         if (EntityState* e = s.by_id(*s.play.remove_on_next_blip)) {
@@ -90,7 +90,7 @@ ORMEL_MSABI uint64_t create_blip(uint64_t manager, uint32_t sprite, uint64_t* sl
     if (s.fault("create_blip") != Fault::None || sprite == 0 || s.play.rejected_sprites.count(sprite))
         return 0;
     const uint32_t id = s.play.next_blip++;
-    const uint64_t object = s.heap_alloc(sizeof(play::BlipObject));
+    const uint64_t object = s.heap_alloc(sizeof(world::BlipObject));
     blip_at(object).info = info;
     blip_at(object).id = id;
     *slot = 0;
@@ -116,13 +116,13 @@ ORMEL_MSABI void make_game_string(uint8_t* string, const char* text, uint32_t on
     for (int i = 0; i < 16; ++i)
         if (string[i] != 0)
             wrong("make_game_string: the string is not zeroed");
-    play::GameString g{new_token(s, "game string"), heap_text(s, text)};
+    world::GameString g{new_token(s, "game string"), heap_text(s, text)};
     std::memcpy(string, &g, sizeof g);
 }
 
 ORMEL_MSABI void release_game_string(uint8_t* string) {
     auto& s = game_state();
-    play::GameString g;
+    world::GameString g;
     std::memcpy(&g, string, sizeof g);
     s.enter("release_game_string", {g.token});
     give_back(s, g.token, "game string");
@@ -131,7 +131,7 @@ ORMEL_MSABI void release_game_string(uint8_t* string) {
 
 ORMEL_MSABI void name_blip(uint64_t object, const uint8_t* string) {
     auto& s = game_state();
-    play::GameString g;
+    world::GameString g;
     std::memcpy(&g, string, sizeof g);
     s.enter("name_blip", {object, g.token});
     if (!s.world.outstanding.count(g.token))
@@ -149,7 +149,7 @@ ORMEL_MSABI void set_waypoint(uint64_t waypoint, const float* p, uint64_t value,
     s.enter("set_waypoint", {waypoint, value, zero});
     if (waypoint != s.play.waypoint || zero != 0 || p[3] != 0.0f)
         wrong("set_waypoint: unexpected arguments");
-    auto& w = *reinterpret_cast<play::Waypoint*>(waypoint);
+    auto& w = *reinterpret_cast<world::Waypoint*>(waypoint);
     w.x = p[0];
     w.y = p[1];
     w.target = 1;
@@ -159,7 +159,7 @@ ORMEL_MSABI void set_waypoint(uint64_t waypoint, const float* p, uint64_t value,
 
 } // namespace
 
-void* blip_function(Fn fn) {
+void* function_target(Fn fn) {
     switch (fn) {
     case Fn::GameAlloc: return reinterpret_cast<void*>(&game_alloc);
     case Fn::BlipOfId: return reinterpret_cast<void*>(&blip_of_id);
@@ -171,23 +171,25 @@ void* blip_function(Fn fn) {
     case Fn::SetWaypoint: return reinterpret_cast<void*>(&set_waypoint);
     case Fn::DestroyBlipInfo: return reinterpret_cast<void*>(&destroy_blip_info);
     case Fn::DestroyOtherBlipInfo: return reinterpret_cast<void*>(&destroy_other_blip_info);
-    default: return nullptr;
+    default: break;
     }
+    if (void* f = world_query_function(fn))
+        return f;
+    no_simulation(function_name(fn));
 }
 
 void init_blips(Game::State& s) {
     PlayState& p = s.play;
     p.blip_manager = s.heap_alloc(0x40);
-    *reinterpret_cast<uint64_t*>(play_data(s, play::Data::BlipManager)) = p.blip_manager;
+    *reinterpret_cast<uint64_t*>(data_address(s, world::Data::BlipManager)) = p.blip_manager;
     const uint64_t methods = position_methods(s);
     std::memset(reinterpret_cast<void*>(methods), 0, 0x40);
-    *reinterpret_cast<uint64_t*>(methods + play::kDestroySlot) =
-        s.base + play::kFunctions[static_cast<int>(Fn::DestroyBlipInfo)].rva;
+    *reinterpret_cast<uint64_t*>(methods + world::kDestroySlot) = s.base + function_slot(Fn::DestroyBlipInfo).rva;
     p.other_info_methods = s.heap_alloc(0x40);
-    *reinterpret_cast<uint64_t*>(p.other_info_methods + play::kDestroySlot) =
-        s.base + play::kFunctions[static_cast<int>(Fn::DestroyOtherBlipInfo)].rva;
-    p.waypoint = s.heap_alloc(sizeof(play::Waypoint));
-    *reinterpret_cast<uint64_t*>(play_data(s, play::Data::Waypoint)) = p.waypoint;
+    *reinterpret_cast<uint64_t*>(p.other_info_methods + world::kDestroySlot) =
+        s.base + function_slot(Fn::DestroyOtherBlipInfo).rva;
+    p.waypoint = s.heap_alloc(sizeof(world::Waypoint));
+    *reinterpret_cast<uint64_t*>(data_address(s, world::Data::Waypoint)) = p.waypoint;
 }
 
 // ---- Tests' view ---------------------------------------------------------------------------
@@ -200,7 +202,7 @@ std::vector<BlipView> Game::blips() const {
         v.id = id;
         v.sprite = b.sprite;
         v.name = b.name;
-        const auto* info = reinterpret_cast<const play::PositionBlipInfo*>(blip_at(b.object).info);
+        const auto* info = reinterpret_cast<const world::PositionBlipInfo*>(blip_at(b.object).info);
         v.position_info = info->methods == position_methods(s);
         v.position = {info->position[0], info->position[1], info->position[2]};
         out.push_back(v);
@@ -209,17 +211,18 @@ std::vector<BlipView> Game::blips() const {
 }
 
 void Game::set_blip_manager(bool present) {
-    *reinterpret_cast<uint64_t*>(play_data(*state_, play::Data::BlipManager)) = present ? state_->play.blip_manager : 0;
+    *reinterpret_cast<uint64_t*>(data_address(*state_, world::Data::BlipManager)) =
+        present ? state_->play.blip_manager : 0;
 }
 
 void Game::reject_blip_sprite(uint32_t sprite) { state_->play.rejected_sprites.insert(sprite); }
 
 uint32_t Game::add_game_blip(uint32_t sprite) {
     State& s = *state_;
-    const uint64_t info = s.heap_alloc(sizeof(play::PositionBlipInfo));
-    reinterpret_cast<play::PositionBlipInfo*>(info)->methods = s.play.other_info_methods;
+    const uint64_t info = s.heap_alloc(sizeof(world::PositionBlipInfo));
+    reinterpret_cast<world::PositionBlipInfo*>(info)->methods = s.play.other_info_methods;
     const uint32_t id = s.play.next_blip++;
-    const uint64_t object = s.heap_alloc(sizeof(play::BlipObject));
+    const uint64_t object = s.heap_alloc(sizeof(world::BlipObject));
     blip_at(object).info = info;
     blip_at(object).id = id;
     s.play.blips[id] = {object, sprite, {}, false};
@@ -229,11 +232,11 @@ uint32_t Game::add_game_blip(uint32_t sprite) {
 void Game::remove_on_next_blip(const EntityRef& e) { state_->play.remove_on_next_blip = e.id; }
 
 void Game::set_waypoint_object(bool present) {
-    *reinterpret_cast<uint64_t*>(play_data(*state_, play::Data::Waypoint)) = present ? state_->play.waypoint : 0;
+    *reinterpret_cast<uint64_t*>(data_address(*state_, world::Data::Waypoint)) = present ? state_->play.waypoint : 0;
 }
 
 void Game::set_waypoint_raw(float x, float y, uint64_t target, std::uint8_t set) {
-    auto& w = *reinterpret_cast<play::Waypoint*>(state_->play.waypoint);
+    auto& w = *reinterpret_cast<world::Waypoint*>(state_->play.waypoint);
     w.x = x;
     w.y = y;
     w.target = target;

@@ -13,18 +13,16 @@ namespace standin {
 
 namespace {
 
+using spawning::Fn;
 using std::uint16_t;
 using std::uint32_t;
 using std::uint64_t;
 using std::uint8_t;
-using world::Fn;
 
 [[noreturn]] void wrong(const char* what) {
     std::fprintf(stderr, "stand-in game: %s\n", what);
     std::abort();
 }
-
-uint64_t data_address(Game::State& s, world::Data d) { return s.base + world::kData[static_cast<int>(d)].rva; }
 
 // The record lookups' answer under a fault, or none.
 ModelState* model_by_hash(Game::State& s, uint64_t hash) {
@@ -34,7 +32,8 @@ ModelState* model_by_hash(Game::State& s, uint64_t hash) {
 
 bool model_in_use(Game::State& s, const ModelState& m) {
     for (auto& [id, e] : s.entities)
-        if (e.ref.kind != Kind::Building && reinterpret_cast<const world::EntityFields*>(e.ref.object)->model_info == m.info)
+        if (e.ref.kind != Kind::Building &&
+            reinterpret_cast<const spawning::EntityFields*>(e.ref.object)->model_info == m.info)
             return true;
     return false;
 }
@@ -45,11 +44,11 @@ EntityRef create_from(Game::State& s, Kind kind, const ModelState& m, const floa
     spec.position = {placement[12], placement[13], placement[14]};
     spec.heading = std::atan2(-placement[4], placement[5]);
     EntityRef ref = Game::current()->spawn(kind, spec);
-    auto& f = *reinterpret_cast<world::EntityFields*>(ref.object);
+    auto& f = *reinterpret_cast<spawning::EntityFields*>(ref.object);
     f.model_info = m.info;
-    f.population = world::kPopulationScripted << world::kPopulationShift;
+    f.population = spawning::kPopulationScripted << spawning::kPopulationShift;
     if (kind != Kind::Vehicle) // a vehicle's drawable comes with its records
-        f.drawable = s.heap_alloc(sizeof(world::Drawable));
+        f.drawable = s.heap_alloc(sizeof(tasks::Drawable));
     return ref;
 }
 
@@ -60,7 +59,7 @@ std::set<uint64_t>& prepared_vehicle_records(Game::State& s) { return s.world.ve
 ORMEL_MSABI uint64_t model_lookup(uint64_t hash, uint32_t* index, uint64_t zero) {
     auto& s = game_state();
     s.enter("model_lookup", {hash, *index, zero});
-    if (*index != world::kNoModelIndex)
+    if (*index != spawning::kNoModelIndex)
         wrong("model_lookup: the model index was not preset to 0x3FFFFF");
     uint64_t answer;
     if (s.faulted("model_lookup", answer))
@@ -87,16 +86,16 @@ ORMEL_MSABI void request_model(uint16_t* word, const uint32_t* index, uint64_t c
     s.enter("request_model", {*index, context, a, b, c});
     if (*word != 0 || *zero != 0 || std::memcmp(zeroed16, "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16) != 0)
         wrong("request_model: the request word, the u32 and the 16 bytes must come zeroed");
-    if (context != data_address(s, world::Data::StreamingContext))
+    if (context != data_address(s, spawning::Data::StreamingContext))
         wrong("request_model: not the game's streaming context");
-    if (a != world::kRequestFlags[0] || b != world::kRequestFlags[1] || c != world::kRequestFlags[2])
+    if (a != spawning::kRequestFlags[0] || b != spawning::kRequestFlags[1] || c != spawning::kRequestFlags[2])
         wrong("request_model: unexpected flags");
     ModelState* m = model_by_index(s, *index);
     if (s.fault("request_model") != Fault::None || !m)
         return;
     WorldState& w = s.world;
     uint16_t request = w.next_request;
-    w.next_request = static_cast<uint16_t>(w.next_request % world::kRequestIndexBits + 1);
+    w.next_request = static_cast<uint16_t>(w.next_request % spawning::kRequestIndexBits + 1);
     // The bits above the index are the game's own.
     *word = static_cast<uint16_t>(request | 0x8000);
     w.requests[*word] = m->spec.hash;
@@ -141,7 +140,7 @@ ORMEL_MSABI void release_model_request(const uint16_t* word) {
 ORMEL_MSABI void prepare_ped_record(uint8_t* record, const uint32_t* index, const float* placement) {
     auto& s = game_state();
     s.enter("prepare_ped_record", {*index});
-    auto* r = reinterpret_cast<world::PedCreationRecord*>(record);
+    auto* r = reinterpret_cast<spawning::PedCreationRecord*>(record);
     r->model_index = *index;
     std::memcpy(r->placement, placement, sizeof r->placement);
     const uint64_t object = new_token(s, "ped record object");
@@ -156,9 +155,10 @@ ORMEL_MSABI uint64_t create_ped(uint8_t* record) {
     uint64_t answer;
     if (s.faulted("create_ped", answer))
         return answer;
-    const auto* r = reinterpret_cast<const world::PedCreationRecord*>(record);
-    if (r->flag_00 != world::kPedFlag00 || r->flag_04 != world::kPedFlag04 || r->flag_08 != world::kPedFlag08 ||
-        r->flag_60 != world::kPedFlag60 || r->flag_64 != world::kPedFlag64 || r->flag_69 != world::kPedFlag69)
+    const auto* r = reinterpret_cast<const spawning::PedCreationRecord*>(record);
+    if (r->flag_00 != spawning::kPedFlag00 || r->flag_04 != spawning::kPedFlag04 ||
+        r->flag_08 != spawning::kPedFlag08 || r->flag_60 != spawning::kPedFlag60 ||
+        r->flag_64 != spawning::kPedFlag64 || r->flag_69 != spawning::kPedFlag69)
         wrong("create_ped: the record's flags are not what the game build wants");
     const ModelState* m = model_by_index(s, r->model_index);
     if (!m || !m->loaded || m->spec.kind != ModelKind::Ped)
@@ -198,15 +198,15 @@ ORMEL_MSABI void prepare_vehicle_record(uint8_t* record) {
     s.enter("prepare_vehicle_record", {});
     if (reinterpret_cast<uint64_t>(record) % 32 != 0)
         wrong("prepare_vehicle_record: the record is not 32-byte aligned");
-    for (uint32_t i = 0; i < world::kVehicleRecordBytes; ++i)
+    for (uint32_t i = 0; i < spawning::kVehicleRecordBytes; ++i)
         if (record[i] != 0)
             wrong("prepare_vehicle_record: the record does not come zeroed");
     const uint64_t parts[4] = {new_token(s, "vehicle record value"), new_token(s, "vehicle record block"),
                                new_token(s, "vehicle record block"), new_token(s, "vehicle record part")};
-    std::memcpy(record + world::kVehicleRecordValue, &parts[0], 8);
-    std::memcpy(record + world::kVehicleRecordBlockA, &parts[1], 8);
-    std::memcpy(record + world::kVehicleRecordBlockB, &parts[2], 8);
-    std::memcpy(record + world::kVehicleRecordPart, &parts[3], 8);
+    std::memcpy(record + spawning::kVehicleRecordValue, &parts[0], 8);
+    std::memcpy(record + spawning::kVehicleRecordBlockA, &parts[1], 8);
+    std::memcpy(record + spawning::kVehicleRecordBlockB, &parts[2], 8);
+    std::memcpy(record + spawning::kVehicleRecordPart, &parts[3], 8);
     prepared_vehicle_records(s).insert(reinterpret_cast<uint64_t>(record));
 }
 
@@ -218,7 +218,7 @@ ORMEL_MSABI uint64_t create_vehicle(uint8_t* record) {
         return answer;
     if (!prepared_vehicle_records(s).count(reinterpret_cast<uint64_t>(record)))
         wrong("create_vehicle: the record was not prepared");
-    for (const world::FixedValue& v : world::kVehicleRecordValues) {
+    for (const spawning::FixedValue& v : spawning::kVehicleRecordValues) {
         uint32_t got = 0;
         std::memcpy(&got, record + v.offset, v.width);
         if (got != v.value) {
@@ -227,14 +227,14 @@ ORMEL_MSABI uint64_t create_vehicle(uint8_t* record) {
             std::abort();
         }
     }
-    if (field<uint32_t>(record, world::kVehicleRecordCounter) !=
-        *reinterpret_cast<uint32_t*>(data_address(s, world::Data::CreationCounter)))
+    if (field<uint32_t>(record, spawning::kVehicleRecordCounter) !=
+        *reinterpret_cast<uint32_t*>(data_address(s, spawning::Data::CreationCounter)))
         wrong("create_vehicle: the record does not carry the creation counter");
-    const ModelState* m = model_by_index(s, field<uint32_t>(record, world::kVehicleRecordModelIndex));
+    const ModelState* m = model_by_index(s, field<uint32_t>(record, spawning::kVehicleRecordModelIndex));
     if (!m || !m->loaded || m->spec.kind != ModelKind::Vehicle)
         return 0;
     float placement[16];
-    std::memcpy(placement, record + world::kVehicleRecordPlacement, sizeof placement);
+    std::memcpy(placement, record + spawning::kVehicleRecordPlacement, sizeof placement);
     EntityRef ref = create_from(s, Kind::Vehicle, *m, placement);
     VehicleState& v = vehicle_state(s, *s.by_id(ref.id));
     v.passenger_seats = m->spec.passenger_seats;
@@ -243,7 +243,7 @@ ORMEL_MSABI uint64_t create_vehicle(uint8_t* record) {
     v.never_ready = s.world.seat_ready_frames == kNever;
     v.ready_at_frame = s.world.frame + (v.never_ready ? 0 : s.world.seat_ready_frames);
     if (v.never_ready || v.ready_at_frame > s.world.frame)
-        reinterpret_cast<world::SeatManager*>(v.seat_manager)->flags |= world::kSeatManagerBusy;
+        reinterpret_cast<tasks::SeatManager*>(v.seat_manager)->flags |= tasks::kSeatManagerBusy;
     return ref.object;
 }
 
@@ -276,8 +276,8 @@ ORMEL_MSABI void finish_vehicle_setup(uint64_t vehicle, uint8_t* record) {
 ORMEL_MSABI void release_vehicle_record_part(uint8_t* part) {
     auto& s = game_state();
     s.enter("release_vehicle_record_part", {});
-    uint8_t* record = part - world::kVehicleRecordPart;
-    if (field<uint64_t>(record, world::kVehicleRecordPartState) != world::kVehicleRecordPartReleasable) {
+    uint8_t* record = part - spawning::kVehicleRecordPart;
+    if (field<uint64_t>(record, spawning::kVehicleRecordPartState) != spawning::kVehicleRecordPartReleasable) {
         ++s.world.bad_releases["vehicle record part released before it was releasable"];
         return;
     }
@@ -305,7 +305,7 @@ ORMEL_MSABI void release_vehicle_record_value(uint64_t value) {
 ORMEL_MSABI uint64_t create_object(uint64_t hash, const float* placement, uint32_t one, uint32_t word) {
     auto& s = game_state();
     s.enter("create_object", {hash, one, word});
-    if (one != 1 || word != *reinterpret_cast<uint32_t*>(data_address(s, world::Data::ObjectCreationWord)))
+    if (one != 1 || word != *reinterpret_cast<uint32_t*>(data_address(s, spawning::Data::ObjectCreationWord)))
         wrong("create_object: unexpected arguments");
     uint64_t answer;
     if (s.faulted("create_object", answer))
@@ -377,7 +377,8 @@ ORMEL_MSABI bool vehicle_needed(uint32_t id) {
     EntityState* e = s.by_id(id);
     if (!e || e->ref.kind != Kind::Vehicle)
         return false;
-    const uint64_t player = *reinterpret_cast<uint64_t*>(s.base + layout::kData[static_cast<int>(layout::Data::PlayerPed)].rva);
+    const uint64_t player =
+        *reinterpret_cast<uint64_t*>(s.base + entities::kData[static_cast<int>(entities::Data::PlayerPed)].rva);
     for (const auto& [seat, ped] : vehicle_state(s, *e).occupants)
         if (EntityState* p = s.by_id(ped); p && p->ref.object == player)
             return true;
@@ -398,7 +399,7 @@ ORMEL_MSABI void delete_object(uint64_t object) {
 
 } // namespace
 
-void* creation_function(Fn fn) {
+void* function_target(Fn fn) {
     switch (fn) {
     case Fn::ModelLookup: return reinterpret_cast<void*>(&model_lookup);
     case Fn::ModelLoaded: return reinterpret_cast<void*>(&model_loaded);
@@ -426,8 +427,9 @@ void* creation_function(Fn fn) {
     case Fn::VehicleNeeded: return reinterpret_cast<void*>(&vehicle_needed);
     case Fn::DeleteVehicle: return reinterpret_cast<void*>(&delete_vehicle);
     case Fn::DeleteObject: return reinterpret_cast<void*>(&delete_object);
-    default: return nullptr;
+    case Fn::Count: break;
     }
+    no_simulation(function_name(fn));
 }
 
 } // namespace standin

@@ -19,20 +19,16 @@ Game* g_current = nullptr;
 Game::State* g_state = nullptr;
 uint64_t g_heap_high = 0; // heap bytes handed out by any game so far
 
-uint64_t data_rva(layout::Data d) { return layout::kData[static_cast<int>(d)].rva; }
-
 template <typename T>
 void poke(uint64_t address, T value) {
     std::memcpy(reinterpret_cast<void*>(address), &value, sizeof value);
 }
 
-uint32_t method_rva(layout::Fn fn) { return layout::kFunctions[static_cast<int>(fn)].rva; }
-
 // Each kind's move and turn methods.
-constexpr layout::Fn kMoveOf[4] = {layout::Fn::MovePed, layout::Fn::MoveVehicle, layout::Fn::MoveObject,
-                                   layout::Fn::MoveBuilding};
-constexpr layout::Fn kTurnOf[4] = {layout::Fn::TurnPed, layout::Fn::TurnVehicle, layout::Fn::TurnObject,
-                                   layout::Fn::TurnBuilding};
+constexpr entities::Fn kMoveOf[4] = {entities::Fn::MovePed, entities::Fn::MoveVehicle, entities::Fn::MoveObject,
+                                     entities::Fn::MoveBuilding};
+constexpr entities::Fn kTurnOf[4] = {entities::Fn::TurnPed, entities::Fn::TurnVehicle, entities::Fn::TurnObject,
+                                     entities::Fn::TurnBuilding};
 
 } // namespace
 
@@ -74,15 +70,16 @@ EntityState* Game::State::by_id(uint32_t id) {
 
 uint64_t Game::State::seat_component(EntityState& e) {
     if (!e.seat_component) {
-        e.seat_component = heap_alloc(sizeof(layout::SeatComponent));
-        reinterpret_cast<layout::SeatComponent*>(e.seat_component)->seat_record = heap_alloc(sizeof(layout::SeatRecord));
+        e.seat_component = heap_alloc(sizeof(entities::SeatComponent));
+        reinterpret_cast<entities::SeatComponent*>(e.seat_component)->seat_record =
+            heap_alloc(sizeof(entities::SeatRecord));
     }
     return e.seat_component;
 }
 
 uint64_t Game::State::ped_record(EntityState& e) {
     if (!e.ped_record)
-        e.ped_record = heap_alloc(sizeof(layout::PedRecord));
+        e.ped_record = heap_alloc(sizeof(entities::PedRecord));
     return e.ped_record;
 }
 
@@ -119,43 +116,46 @@ Game::Game(GameOptions options) : state_(std::make_unique<State>()) {
     s.heap_next = s.base + layout::kHeapRva;
 
     write_image(s);
-    for (const layout::FunctionSlot& f : layout::kFunctions)
-        s.known_names.insert(f.name);
+    for_each_function_table([&](const auto& table) {
+        for (const auto& f : table)
+            s.known_names.insert(f.name);
+    });
     for (const CommandEntry& c : s.commands)
         s.known_names.insert(c.name);
 
     const uint32_t capacity[5] = {s.options.ped_capacity, s.options.vehicle_capacity, s.options.object_capacity,
                                   s.options.building_capacity, s.options.model_info_capacity};
-    const layout::Data pool_slot[5] = {layout::Data::PedPool, layout::Data::VehiclePool, layout::Data::ObjectPool,
-                                       layout::Data::BuildingPool, layout::Data::ModelInfoPool};
+    const entities::Data pool_slot[5] = {entities::Data::PedPool, entities::Data::VehiclePool,
+                                         entities::Data::ObjectPool, entities::Data::BuildingPool,
+                                         entities::Data::ModelInfoPool};
     for (int i = 0; i < 5; ++i) {
         PoolState& p = s.pools[i];
         p.capacity = capacity[i];
         p.item_size = s.options.item_size;
-        p.record = s.heap_alloc(sizeof(layout::PoolRecord));
+        p.record = s.heap_alloc(sizeof(entities::PoolRecord));
         p.items = s.heap_alloc(uint64_t{p.capacity} * p.item_size);
         p.flags = s.heap_alloc(uint64_t{p.capacity} * 4);
         p.generation.assign(p.capacity, 0);
         p.used.assign(p.capacity, false);
-        auto* r = reinterpret_cast<layout::PoolRecord*>(p.record);
+        auto* r = reinterpret_cast<entities::PoolRecord*>(p.record);
         r->items = p.items;
         r->item_size = p.item_size;
         r->item_count = p.capacity;
         r->flags = p.flags;
-        r->live_mask = layout::kLiveBits;
+        r->live_mask = entities::kLiveBits;
         if (i < 4) {
-            p.methods = s.heap_alloc(layout::kMethodTableBytes);
-            poke<uint64_t>(p.methods + layout::kMoveSlot, s.base + method_rva(kMoveOf[i]));
-            poke<uint64_t>(p.methods + layout::kTurnSlot, s.base + method_rva(kTurnOf[i]));
+            p.methods = s.heap_alloc(entities::kMethodTableBytes);
+            poke<uint64_t>(p.methods + entities::kMoveSlot, s.base + function_slot(kMoveOf[i]).rva);
+            poke<uint64_t>(p.methods + entities::kTurnSlot, s.base + function_slot(kTurnOf[i]).rva);
         }
         GameImage::instance().commit(data_rva(pool_slot[i]), 8);
         poke<uint64_t>(s.base + data_rva(pool_slot[i]), p.record);
     }
-    GameImage::instance().commit(data_rva(layout::Data::PlayerPed), 8);
-    poke<uint64_t>(s.base + data_rva(layout::Data::PlayerPed), 0);
-    GameImage::instance().commit(layout::kKeyStateHalvesRva, layout::kKeyStateFlipRva + 4 - layout::kKeyStateHalvesRva);
-    std::memset(at<void>(layout::kKeyStateHalvesRva), 0, 512);
-    poke<uint32_t>(s.base + layout::kKeyStateFlipRva, 0);
+    GameImage::instance().commit(data_rva(entities::Data::PlayerPed), 8);
+    poke<uint64_t>(s.base + data_rva(entities::Data::PlayerPed), 0);
+    GameImage::instance().commit(input::kKeyStateHalvesRva, input::kKeyStateFlipRva + 4 - input::kKeyStateHalvesRva);
+    std::memset(at<void>(input::kKeyStateHalvesRva), 0, 512);
+    poke<uint32_t>(s.base + input::kKeyStateFlipRva, 0);
     init_world(s);
     init_play(s);
 }
@@ -182,13 +182,14 @@ EntityRef Game::spawn(Kind kind, const EntitySpec& spec) {
         std::abort();
     }
     p.used[index] = true;
-    p.generation[index] = (p.generation[index] + 1) & layout::kGenerationMask;
-    reinterpret_cast<uint32_t*>(p.flags)[index] = layout::kLiveBits | p.generation[index] << layout::kGenerationShift;
+    p.generation[index] = (p.generation[index] + 1) & entities::kGenerationMask;
+    reinterpret_cast<uint32_t*>(p.flags)[index] =
+        entities::kLiveBits | (p.generation[index] << entities::kGenerationShift);
 
     EntityState e;
     e.ref = {kind, index, p.items + uint64_t{index} * p.item_size, s.next_id++};
     std::memset(reinterpret_cast<void*>(e.ref.object), 0, p.item_size);
-    auto& o = *reinterpret_cast<layout::GameObject*>(e.ref.object);
+    auto& o = *reinterpret_cast<entities::GameObject*>(e.ref.object);
     o.methods = p.methods;
     o.id = e.ref.id;
     e.velocity = spec.velocity;
@@ -210,19 +211,19 @@ void Game::remove(const EntityRef& entity_ref) {
     world_on_remove(s, entity);
     PoolState& p = s.pools[static_cast<int>(entity.kind)];
     p.used[entity.index] = false;
-    reinterpret_cast<uint32_t*>(p.flags)[entity.index] = p.generation[entity.index] << layout::kGenerationShift;
+    reinterpret_cast<uint32_t*>(p.flags)[entity.index] = p.generation[entity.index] << entities::kGenerationShift;
     s.entities.erase(entity.id);
-    if (*at<uint64_t>(data_rva(layout::Data::PlayerPed)) == entity.object)
+    if (*at<uint64_t>(data_rva(entities::Data::PlayerPed)) == entity.object)
         set_player(nullptr);
 }
 
 void Game::set_player(const EntityRef* ped) {
-    *at<uint64_t>(data_rva(layout::Data::PlayerPed)) = ped ? ped->object : 0;
+    *at<uint64_t>(data_rva(entities::Data::PlayerPed)) = ped ? ped->object : 0;
 }
 
 void Game::set_key(std::uint8_t vk, bool down) {
-    uint32_t current = *at<uint32_t>(layout::kKeyStateFlipRva) & 1;
-    at<uint8_t>(layout::kKeyStateHalvesRva)[current * 256 + vk] = down ? 0x80 : 0;
+    uint32_t current = *at<uint32_t>(input::kKeyStateFlipRva) & 1;
+    at<uint8_t>(input::kKeyStateHalvesRva)[current * 256 + vk] = down ? 0x80 : 0;
 }
 
 void Game::seat(const EntityRef& ped, const EntityRef& vehicle, SeatWay way) {
@@ -230,13 +231,13 @@ void Game::seat(const EntityRef& ped, const EntityRef& vehicle, SeatWay way) {
     State& s = *state_;
     EntityState& e = s.entities.at(ped.id);
     if (way == SeatWay::SeatComponent) {
-        auto* record = reinterpret_cast<layout::SeatRecord*>(
-            reinterpret_cast<layout::SeatComponent*>(s.seat_component(e))->seat_record);
-        record->flags |= layout::kSeatedFlag;
+        auto* record = reinterpret_cast<entities::SeatRecord*>(
+            reinterpret_cast<entities::SeatComponent*>(s.seat_component(e))->seat_record);
+        record->flags |= entities::kSeatedFlag;
         record->vehicle_id = vehicle.id;
     } else {
-        auto* record = reinterpret_cast<layout::PedRecord*>(s.ped_record(e));
-        record->flags |= layout::kInVehicleFlag;
+        auto* record = reinterpret_cast<entities::PedRecord*>(s.ped_record(e));
+        record->flags |= entities::kInVehicleFlag;
         record->vehicle = vehicle.object | 0x5; // the game keeps tags in the low bits
     }
 }
@@ -244,13 +245,13 @@ void Game::seat(const EntityRef& ped, const EntityRef& vehicle, SeatWay way) {
 void Game::unseat(const EntityRef& ped) {
     EntityState& e = state_->entities.at(ped.id);
     if (e.seat_component) {
-        auto* c = reinterpret_cast<layout::SeatComponent*>(e.seat_component);
+        auto* c = reinterpret_cast<entities::SeatComponent*>(e.seat_component);
         if (c->seat_record)
-            reinterpret_cast<layout::SeatRecord*>(c->seat_record)->flags &= ~layout::kSeatedFlag;
+            reinterpret_cast<entities::SeatRecord*>(c->seat_record)->flags &= ~entities::kSeatedFlag;
     }
     if (e.ped_record) {
-        auto* r = reinterpret_cast<layout::PedRecord*>(e.ped_record);
-        r->flags &= ~layout::kInVehicleFlag;
+        auto* r = reinterpret_cast<entities::PedRecord*>(e.ped_record);
+        r->flags &= ~entities::kInVehicleFlag;
         r->vehicle = 0;
     }
 }
@@ -272,17 +273,18 @@ void Game::step(uint64_t ms) {
     state_->controls_held_back.clear();
 }
 
-layout::GameObject& Game::object(const EntityRef& e) const {
-    return *reinterpret_cast<layout::GameObject*>(e.object);
+entities::GameObject& Game::object(const EntityRef& e) const {
+    return *reinterpret_cast<entities::GameObject*>(e.object);
 }
 
-layout::SeatComponent& Game::seat_component(const EntityRef& ped) {
-    return *reinterpret_cast<layout::SeatComponent*>(state_->seat_component(state_->entities.at(ped.id)));
+entities::SeatComponent& Game::seat_component(const EntityRef& ped) {
+    return *reinterpret_cast<entities::SeatComponent*>(state_->seat_component(state_->entities.at(ped.id)));
 }
 
 Vec Game::position(const EntityRef& e) const {
     const auto& o = object(e);
-    return {o.sector_x * layout::kSectorSize + o.in_sector_x, o.sector_y * layout::kSectorSize + o.in_sector_y, o.z};
+    return {o.sector_x * entities::kSectorSize + o.in_sector_x, o.sector_y * entities::kSectorSize + o.in_sector_y,
+            o.z};
 }
 
 float Game::heading(const EntityRef& e) const {
@@ -307,8 +309,8 @@ uint32_t Game::flag_word(const EntityRef& e) const {
 uint32_t Game::group_of(const EntityRef& ped) const { return state_->entities.at(ped.id).group; }
 uint32_t Game::default_group_of(const EntityRef& ped) const { return state_->entities.at(ped.id).default_group; }
 
-layout::PoolRecord& Game::pool_record(uint32_t pool_index) const {
-    return *reinterpret_cast<layout::PoolRecord*>(state_->pools[pool_index].record);
+entities::PoolRecord& Game::pool_record(uint32_t pool_index) const {
+    return *reinterpret_cast<entities::PoolRecord*>(state_->pools[pool_index].record);
 }
 
 void Game::set_profile_stat(uint32_t value_hash, std::int32_t value) { state_->profile_stats[value_hash] = value; }

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "standin/game/game_layout.h"
+#include "standin/game/layout/entities.h"
 
 namespace standin {
 
@@ -212,9 +212,9 @@ public:
     std::uint32_t flag_word(const EntityRef& e) const;
     std::uint32_t group_of(const EntityRef& ped) const;
     std::uint32_t default_group_of(const EntityRef& ped) const;
-    layout::PoolRecord& pool_record(std::uint32_t pool_index) const;
-    layout::GameObject& object(const EntityRef& e) const;
-    layout::SeatComponent& seat_component(const EntityRef& ped);
+    layout::entities::PoolRecord& pool_record(std::uint32_t pool_index) const;
+    layout::entities::GameObject& object(const EntityRef& e) const;
+    layout::entities::SeatComponent& seat_component(const EntityRef& ped);
 
     // ---- Commands ----------------------------------------------------------
     void set_profile_stat(std::uint32_t value_hash, std::int32_t value);

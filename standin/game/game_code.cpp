@@ -100,7 +100,7 @@ public:
     // of the simulation, and the hash block 0x44 bytes in (hash load at 0x47).
     void relationship_handler(uint32_t rva, uint64_t hash, uint64_t key) {
         Bytes b;
-        for (uint8_t x : layout::kRelationshipPrologue)
+        for (uint8_t x : commands::kRelationshipPrologue)
             b.v.push_back(x);
         b.op({0xB8}).u64(reinterpret_cast<uint64_t>(&standin_command_entry)); // (48) mov rax, entry
         b.op({0x48, 0xBA}).u64(key);                                          // mov rdx, key
@@ -123,7 +123,7 @@ public:
     uint32_t write_exception_table() {
         std::stable_sort(functions_.begin(), functions_.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
-        uint8_t* table = reinterpret_cast<uint8_t*>(s_.base + layout::kExceptionTableRva);
+        uint8_t* table = reinterpret_cast<uint8_t*>(s_.base + commands::kExceptionTableRva);
         std::memset(table, 0, g_exception_high);
         for (size_t i = 0; i < functions_.size(); ++i) {
             const uint32_t entry[3] = {functions_[i].first, functions_[i].second, 0};
@@ -179,18 +179,18 @@ void write_headers(Game::State& s, uint32_t exception_count) {
     poke<uint32_t>(b + 0x3C, layout::kNtHeaderRva);
     const uint64_t nt = b + layout::kNtHeaderRva;
     const Section sections[] = {
-        {".text", layout::kTextRva, layout::kTextEnd - layout::kTextRva, 0x60000020},
+        {".text", commands::kTextRva, commands::kTextEnd - commands::kTextRva, 0x60000020},
         {".ormel", layout::kHostSectionRva, layout::kHostSectionSize, 0x60000020},
         {".data", layout::kHostSectionRva + layout::kHostSectionSize,
-         layout::kExceptionTableRva - (layout::kHostSectionRva + layout::kHostSectionSize), 0xC0000040},
-        {".pdata", layout::kExceptionTableRva, 12 * layout::kFixedExceptionCount, 0x40000040},
+         commands::kExceptionTableRva - (layout::kHostSectionRva + layout::kHostSectionSize), 0xC0000040},
+        {".pdata", commands::kExceptionTableRva, 12 * commands::kFixedExceptionCount, 0x40000040},
         {".heap", layout::kHeapRva, layout::kHeapEnd - layout::kHeapRva, 0xC0000080},
     };
     const uint16_t optional_size = 0xF0;
     poke<uint32_t>(nt, 0x00004550);
     poke<uint16_t>(nt + 4, 0x8664);
     poke<uint16_t>(nt + 6, static_cast<uint16_t>(sizeof sections / sizeof sections[0]));
-    poke<uint32_t>(nt + 8, layout::kTimeStamp);
+    poke<uint32_t>(nt + 8, layout::imports::kTimeStamp);
     poke<uint16_t>(nt + 0x14, optional_size);
     poke<uint16_t>(nt + 0x16, 0x0022);
     const uint64_t opt = nt + 0x18;
@@ -201,7 +201,7 @@ void write_headers(Game::State& s, uint32_t exception_count) {
     poke<uint32_t>(opt + 0x38, static_cast<uint32_t>(GameImage::kSize));
     poke<uint32_t>(opt + 0x3C, 0x1000);       // headers
     poke<uint32_t>(opt + 0x6C, 16);           // data directories
-    poke<uint32_t>(opt + 0x70 + 3 * 8, layout::kExceptionTableRva);
+    poke<uint32_t>(opt + 0x70 + 3 * 8, commands::kExceptionTableRva);
     poke<uint32_t>(opt + 0x70 + 3 * 8 + 4, 12 * exception_count);
     uint64_t sh = opt + optional_size;
     for (const Section& sec : sections) {
@@ -222,17 +222,15 @@ void write_image(Game::State& s) {
         GameImage::instance().commit(p, kPage, true);
         std::memset(reinterpret_cast<void*>(s.base + p), 0xCC, kPage);
     }
-    GameImage::instance().commit(layout::kExceptionTableRva, 12ull * layout::kFixedExceptionCount);
+    GameImage::instance().commit(commands::kExceptionTableRva, 12ull * commands::kFixedExceptionCount);
 
     CodeWriter code(s);
-    for (const layout::FunctionSlot& f : layout::kFunctions)
-        code.jump_stub(f.rva, function_target(f.fn));
-    for (const world::FunctionSlot& f : world::kFunctions)
-        code.jump_stub(f.rva, world_function_target(f.fn));
-    for (const play::FunctionSlot& f : play::kFunctions)
-        code.jump_stub(f.rva, play_function_target(f.fn));
+    for_each_function_table([&](const auto& table) {
+        for (const auto& f : table)
+            code.jump_stub(f.rva, function_target(f.fn));
+    });
     // The code the language switch checks, as the game has it (not listed as functions).
-    for (const play::CodeBytes& c : play::kLanguageCode) {
+    for (const language::CodeBytes& c : language::kLanguageCode) {
         Bytes b;
         for (std::uint8_t i = 0; i < c.size; ++i)
             b.v.push_back(c.bytes[i]);
@@ -249,36 +247,42 @@ void write_image(Game::State& s) {
         std::fprintf(stderr, "stand-in game: no simulation for command %.*s\n", int(name.size()), name.data());
         std::abort();
     };
-    for (const layout::CommandSlot& c : layout::kFixedCommands) {
+    for (const commands::CommandSlot& c : commands::kCommands) {
         if (c.hash)
             code.relationship_handler(c.rva, c.hash, key_of(c.name));
         else
             code.command_stub(c.rva, key_of(c.name));
     }
-    for (const world::CommandSlot& c : world::kCommands)
+    for (const tasks::CommandSlot& c : tasks::kCommands)
         code.command_stub(c.rva, key_of(c.name));
-    for (const play::CommandSlot& c : play::kCommands)
+    for (const inventory::CommandSlot& c : inventory::kCommands)
+        code.command_stub(c.rva, key_of(c.name));
+    for (const world::CommandSlot& c : world::kCommands)
         code.command_stub(c.rva, key_of(c.name));
 
     uint32_t next = layout::kPrivateCodeRva + 0x1000;
     bool long_shape = false;
-    for (const layout::HashedCommand& c : layout::kHashedCommands) {
+    auto hashed = [&](std::uint64_t hash, const char* name) {
         const auto& missing = s.options.missing_commands;
-        if (std::find(missing.begin(), missing.end(), c.hash) != missing.end())
-            continue;
-        code.shaped_handler(next, c.hash, key_of(c.name),
+        if (std::find(missing.begin(), missing.end(), hash) != missing.end())
+            return;
+        code.shaped_handler(next, hash, key_of(name),
                             long_shape ? CodeWriter::Shape::LongAt7 : CodeWriter::Shape::ShortAt4);
         // A function listed twice in the exception table still names one handler.
         code.list_twice(next);
-        s.hashed_rva[c.hash] = next;
+        s.hashed_rva[hash] = next;
         next += 0x80;
         long_shape = !long_shape;
-    }
+    };
+    for (const commands::HashedCommand& c : commands::kHashedCommands)
+        hashed(c.hash, c.name);
+    for (const mod_commands::HashedCommand& c : mod_commands::kHashedCommands)
+        hashed(c.hash, c.name);
     // Two functions that load the same hash: the scan must drop it.
     for (int i = 0; i < 2; ++i, next += 0x80)
-        code.shaped_handler(next, layout::kAmbiguousHash, key_of("decoy"), CodeWriter::Shape::ShortAt4);
+        code.shaped_handler(next, commands::kAmbiguousHash, key_of("decoy"), CodeWriter::Shape::ShortAt4);
     // A handler in the host's own section is not game code.
-    code.shaped_handler(layout::kHostSectionRva, layout::kHostSectionHash, key_of("decoy"),
+    code.shaped_handler(layout::kHostSectionRva, commands::kHostSectionHash, key_of("decoy"),
                         CodeWriter::Shape::ShortAt4);
 
     write_headers(s, code.write_exception_table());

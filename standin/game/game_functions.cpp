@@ -13,9 +13,9 @@ namespace standin {
 
 namespace {
 
+using entities::Fn;
 using std::uint32_t;
 using std::uint64_t;
-using layout::Fn;
 
 uint64_t bits(float f) { return std::bit_cast<uint32_t>(f); }
 
@@ -136,7 +136,7 @@ ORMEL_MSABI uint64_t relationship_group_known(uint32_t group) {
 template <Fn F>
 ORMEL_MSABI void move_method(uint64_t object, const float* p, uint32_t a, uint32_t b, uint32_t c) {
     auto& s = game_state();
-    const char* name = layout::kFunctions[static_cast<int>(F)].name;
+    const char* name = function_slot(F).name;
     s.enter(name, {object, bits(p[0]), bits(p[1]), bits(p[2]), a, b, c});
     if (s.fault(name) != Fault::None)
         return;
@@ -147,7 +147,7 @@ ORMEL_MSABI void move_method(uint64_t object, const float* p, uint32_t a, uint32
 template <Fn F>
 ORMEL_MSABI void turn_method(uint64_t object, float heading) {
     auto& s = game_state();
-    const char* name = layout::kFunctions[static_cast<int>(F)].name;
+    const char* name = function_slot(F).name;
     s.enter(name, {object, bits(heading)});
     if (s.fault(name) != Fault::None)
         return;
@@ -155,21 +155,21 @@ ORMEL_MSABI void turn_method(uint64_t object, float heading) {
         write_heading(*e, heading);
 }
 
-layout::GameObject& object_of(const EntityState& e) { return *reinterpret_cast<layout::GameObject*>(e.ref.object); }
+entities::GameObject& object_of(const EntityState& e) { return *reinterpret_cast<entities::GameObject*>(e.ref.object); }
 
 void write_position(const EntityState& e, const float* p) {
-    layout::GameObject& o = object_of(e);
-    const float sx = std::floor(p[0] / layout::kSectorSize);
-    const float sy = std::floor(p[1] / layout::kSectorSize);
+    entities::GameObject& o = object_of(e);
+    const float sx = std::floor(p[0] / entities::kSectorSize);
+    const float sy = std::floor(p[1] / entities::kSectorSize);
     o.sector_x = static_cast<std::int16_t>(sx);
     o.sector_y = static_cast<std::int16_t>(sy);
-    o.in_sector_x = p[0] - sx * layout::kSectorSize;
-    o.in_sector_y = p[1] - sy * layout::kSectorSize;
+    o.in_sector_x = p[0] - sx * entities::kSectorSize;
+    o.in_sector_y = p[1] - sy * entities::kSectorSize;
     o.z = p[2];
 }
 
 void write_heading(const EntityState& e, float h) {
-    layout::GameObject& o = object_of(e);
+    entities::GameObject& o = object_of(e);
     const float c = std::cos(h), sn = std::sin(h);
     const float right[3] = {c, sn, 0}, forward[3] = {-sn, c, 0}, up[3] = {0, 0, 1};
     std::memcpy(o.right, right, sizeof right);
@@ -205,7 +205,6 @@ void* function_target(Fn fn) {
     case Fn::SeatComponentOfId: return reinterpret_cast<void*>(&seat_component_of_id);
     case Fn::VehicleOfId: return reinterpret_cast<void*>(&vehicle_of_id);
     case Fn::PedRecordOfId: return reinterpret_cast<void*>(&ped_record_of_id);
-    case Fn::RelationshipGroupKnown: return reinterpret_cast<void*>(&relationship_group_known);
     case Fn::MoveVehicle: return reinterpret_cast<void*>(&move_method<Fn::MoveVehicle>);
     case Fn::MoveObject: return reinterpret_cast<void*>(&move_method<Fn::MoveObject>);
     case Fn::MovePed: return reinterpret_cast<void*>(&move_method<Fn::MovePed>);
@@ -216,7 +215,17 @@ void* function_target(Fn fn) {
     case Fn::TurnBuilding: return reinterpret_cast<void*>(&turn_method<Fn::TurnBuilding>);
     case Fn::Count: break;
     }
-    std::fprintf(stderr, "stand-in game: no simulation for function %d\n", static_cast<int>(fn));
+    no_simulation(function_name(fn));
+}
+
+void* function_target(commands::Fn fn) {
+    if (fn == commands::Fn::RelationshipGroupKnown)
+        return reinterpret_cast<void*>(&relationship_group_known);
+    no_simulation(function_name(fn));
+}
+
+void no_simulation(const char* function) {
+    std::fprintf(stderr, "stand-in game: no simulation for function %s\n", function);
     std::abort();
 }
 
@@ -260,7 +269,7 @@ void register_commands(Game::State& s) {
     };
 }
 
-extern "C" ORMEL_MSABI void standin_command_entry(layout::CommandCall* call, std::uint64_t key) {
+extern "C" ORMEL_MSABI void standin_command_entry(commands::CommandCall* call, std::uint64_t key) {
     auto& s = game_state();
     if (key >= s.commands.size()) {
         std::fprintf(stderr, "stand-in game: command handler with unknown key %llu\n", static_cast<unsigned long long>(key));

@@ -33,7 +33,7 @@ void (*g_before_move)() = nullptr;
 std::atomic<std::uint32_t> g_move_calls{0};
 std::atomic<std::uint32_t> g_last_move_flags{0};
 std::atomic<std::uint32_t> g_create_directory_calls{0};
-std::array<std::uint32_t, 12> g_slots = kGameImportSlots;
+std::array<std::uint32_t, 12> g_slots = layout::imports::kSlots;
 
 #if defined(_WIN32)
 

@@ -10,31 +10,15 @@
 #include <cstdint>
 
 #include "ormel-rt/link.h"
+#include "standin/game/layout/imports.h"
 
 namespace standin {
-
-// The game's own record of its slots, kept apart from the library's table so that
-// a test can compare the two entry by entry.
-inline constexpr std::array<std::uint32_t, 12> kGameImportSlots = {
-    0x6793950, // GetFileAttributesW
-    0x67938F8, // CreateDirectoryW
-    0x6793908, // DeleteFileW
-    0x6793D88, // MoveFileExW
-    0x6793920, // FindFirstFileW
-    0x6793928, // FindNextFileW
-    0x6793918, // FindClose
-    0x6793A68, // VirtualAlloc
-    0x6793A78, // VirtualQueryEx
-    0x67934A8, // GetCurrentProcess
-    0x6793540, // LoadLibraryExW
-    0x6793538, // LoadLibraryExA
-};
 
 class GameImports {
 public:
     // Commits the slots' pages of the game image and fills the slots (at `slots`,
     // the game's own RVAs by default). Resets the counters and injected failures.
-    static void install(const std::array<std::uint32_t, 12>& slots = kGameImportSlots);
+    static void install(const std::array<std::uint32_t, 12>& slots = layout::imports::kSlots);
     // Leaves one slot as a game that does not import the function would.
     static void clear_slot(ormel::GameImport which);
 

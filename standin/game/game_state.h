@@ -11,6 +11,7 @@
 
 #include "ormel-rt/base.h"
 #include "standin/game/game.h"
+#include "standin/game/layout/all.h"
 #include "standin/game/play_state.h"
 #include "standin/game/world_state.h"
 
@@ -98,9 +99,68 @@ struct Game::State {
 // The state of the installed game; aborts when none is.
 Game::State& game_state();
 
+// What each function the stand-in places lands in, by the layout header that places it.
+void* function_target(entities::Fn fn);
+void* function_target(commands::Fn fn);
+void* function_target(spawning::Fn fn);
+void* function_target(tasks::Fn fn);
+void* function_target(inventory::Fn fn);
+void* function_target(world::Fn fn);
+void* function_target(text::Fn fn);
+void* function_target(language::Fn fn);
+[[noreturn]] void no_simulation(const char* function);
+
+// Calls `visit` with the function table of every layout header that places functions.
+template <typename Visit>
+void for_each_function_table(Visit&& visit) {
+    visit(entities::kFunctions);
+    visit(commands::kFunctions);
+    visit(spawning::kFunctions);
+    visit(tasks::kFunctions);
+    visit(inventory::kFunctions);
+    visit(world::kFunctions);
+    visit(text::kFunctions);
+    visit(language::kFunctions);
+}
+
+inline const auto& function_table(entities::Fn) { return entities::kFunctions; }
+inline const auto& function_table(commands::Fn) { return commands::kFunctions; }
+inline const auto& function_table(spawning::Fn) { return spawning::kFunctions; }
+inline const auto& function_table(tasks::Fn) { return tasks::kFunctions; }
+inline const auto& function_table(inventory::Fn) { return inventory::kFunctions; }
+inline const auto& function_table(world::Fn) { return world::kFunctions; }
+inline const auto& function_table(text::Fn) { return text::kFunctions; }
+inline const auto& function_table(language::Fn) { return language::kFunctions; }
+template <typename Fn>
+const auto& function_slot(Fn fn) {
+    return function_table(fn)[static_cast<int>(fn)];
+}
+template <typename Fn>
+const char* function_name(Fn fn) {
+    const auto& table = function_table(fn);
+    return static_cast<std::size_t>(fn) < std::size(table) ? table[static_cast<int>(fn)].name : "(none)";
+}
+
+// The data slots of every layout header that places data, by their enums.
+inline const auto& data_table(entities::Data) { return entities::kData; }
+inline const auto& data_table(spawning::Data) { return spawning::kData; }
+inline const auto& data_table(tasks::Data) { return tasks::kData; }
+inline const auto& data_table(inventory::Data) { return inventory::kData; }
+inline const auto& data_table(world::Data) { return world::kData; }
+inline const auto& data_table(text::Data) { return text::kData; }
+inline const auto& data_table(language::Data) { return language::kData; }
+template <typename Data>
+std::uint32_t data_rva(Data d) {
+    return data_table(d)[static_cast<int>(d)].rva;
+}
+// The slot's address in the installed game.
+template <typename Data>
+std::uint64_t data_address(const Game::State& s, Data d) {
+    return s.base + data_rva(d);
+}
+
 // Simulation entry points (game_functions.cpp).
-void* function_target(layout::Fn fn);
-extern "C" ORMEL_MSABI void standin_command_entry(layout::CommandCall* call, std::uint64_t key);
+extern "C" ORMEL_MSABI void standin_command_entry(commands::CommandCall* call, std::uint64_t key);
 void register_commands(Game::State& s);
 // Writes an entity's position and axes into its game object.
 void place_entity(const EntityState& e, const Vec& position, float heading);

@@ -13,17 +13,19 @@ namespace standin {
 
 namespace {
 
+using inventory::Fn;
 using std::int32_t;
 using std::uint32_t;
 using std::uint64_t;
-using play::Fn;
 
 [[noreturn]] void wrong(const char* what) {
     std::fprintf(stderr, "stand-in game: %s\n", what);
     std::abort();
 }
 
-uint32_t& counter(Game::State& s) { return *reinterpret_cast<uint32_t*>(play_data(s, play::Data::TransactionCounter)); }
+uint32_t& counter(Game::State& s) {
+    return *reinterpret_cast<uint32_t*>(data_address(s, inventory::Data::TransactionCounter));
+}
 
 // The ped whose inventory object, item store or adder this is.
 EntityState* owner_of(Game::State& s, uint64_t address, uint64_t PlayEntity::*field, uint64_t offset = 0) {
@@ -34,15 +36,15 @@ EntityState* owner_of(Game::State& s, uint64_t address, uint64_t PlayEntity::*fi
 }
 
 EntityState* owner_of_store(Game::State& s, uint64_t store) {
-    return owner_of(s, store, &PlayEntity::object, offsetof(play::InventoryObject, item_store));
+    return owner_of(s, store, &PlayEntity::object, offsetof(inventory::InventoryObject, item_store));
 }
 
 bool arrived(const Game::State& s, const HeldItem& item) { return item.count > 0 && s.play.now_ms >= item.arrives_at; }
 
 uint64_t record_of(Game::State& s, uint32_t hash, HeldItem& item) {
     if (!item.record) {
-        item.record = s.heap_alloc(sizeof(play::InventoryRecord));
-        auto* r = reinterpret_cast<play::InventoryRecord*>(item.record);
+        item.record = s.heap_alloc(sizeof(inventory::InventoryRecord));
+        auto* r = reinterpret_cast<inventory::InventoryRecord*>(item.record);
         r->weapon_words[0] = uint64_t{hash} << 32 | 0x00D1;
         r->weapon_words[1] = 0x0000000200000003ull;
     }
@@ -119,7 +121,7 @@ ORMEL_MSABI void add_inventory_item(uint64_t adder, uint32_t* copy, uint32_t has
                                     const uint8_t* zero) {
     auto& s = game_state();
     s.enter("add_inventory_item", {adder, *copy, hash, count, transaction, *zero});
-    if (transaction != play::kAddTransaction || *zero != 0)
+    if (transaction != inventory::kAddTransaction || *zero != 0)
         wrong("add_inventory_item: unexpected transaction");
     if (*copy != counter(s))
         wrong("add_inventory_item: the counter copy is not the game's counter");
@@ -140,7 +142,7 @@ ORMEL_MSABI void take_inventory_item(uint64_t store, uint32_t* copy, uint32_t ha
                                      uint32_t transaction, uint64_t zero) {
     auto& s = game_state();
     s.enter("take_inventory_item", {store, *copy, hash, count, transaction, zero});
-    if (transaction != play::kTakeTransaction || zero != 0)
+    if (transaction != inventory::kTakeTransaction || zero != 0)
         wrong("take_inventory_item: unexpected transaction");
     if (*copy != counter(s))
         wrong("take_inventory_item: the counter copy is not the game's counter");
@@ -171,12 +173,12 @@ ORMEL_MSABI uint64_t inventory_counter() {
 
 ORMEL_MSABI void give_weapon(uint64_t store, uint32_t* out, const uint8_t* record, const uint8_t* scratch) {
     auto& s = game_state();
-    play::GiveRecord g;
+    inventory::GiveRecord g;
     std::memcpy(&g, record, sizeof g);
     s.enter("give_weapon", {store, g.weapon, g.ammo});
-    if (g.kind != play::kGiveKind || g.flags != play::kGiveFlags)
+    if (g.kind != inventory::kGiveKind || g.flags != inventory::kGiveFlags)
         wrong("give_weapon: unexpected give record");
-    for (uint32_t i = 0; i < play::kGiveScratch; ++i)
+    for (uint32_t i = 0; i < inventory::kGiveScratch; ++i)
         if (scratch[i] != 0)
             wrong("give_weapon: the scratch bytes are not zeroed");
     if (s.fault("give_weapon") != Fault::None)
@@ -228,14 +230,14 @@ ORMEL_MSABI void ready_ped_for_weapon(const uint64_t* handle, uint32_t one) {
     EntityState* e = play_by_handle(s, handle);
     if (!e || one != 1)
         wrong("ready_ped_for_weapon: not a ped's handle");
-    reinterpret_cast<play::WeaponState*>(play_ped(s, *e).weapon_state)->flags |= play::kReadyBit;
+    reinterpret_cast<inventory::WeaponState*>(play_ped(s, *e).weapon_state)->flags |= inventory::kReadyBit;
 }
 
 // The ped and inventory item an inventory record belongs to.
 bool weapon_of_record(Game::State& s, uint64_t weapon_field, EntityState*& ped, uint32_t& hash) {
     for (auto& [id, inv] : s.play.peds)
         for (auto& [h, item] : inv.items)
-            if (item.record && item.record + offsetof(play::InventoryRecord, weapon_words) == weapon_field) {
+            if (item.record && item.record + offsetof(inventory::InventoryRecord, weapon_words) == weapon_field) {
                 ped = s.by_id(id);
                 hash = h;
                 return ped != nullptr;
@@ -245,7 +247,7 @@ bool weapon_of_record(Game::State& s, uint64_t weapon_field, EntityState*& ped, 
 
 ORMEL_MSABI bool equip_weapon(uint64_t target, uint64_t weapon, uint64_t zero, const uint8_t* request) {
     auto& s = game_state();
-    play::EquipRequest r;
+    inventory::EquipRequest r;
     std::memcpy(&r, request, sizeof r);
     s.enter("equip_weapon", {target, weapon, zero, r.mode, r.kind, r.flags});
     if (zero != 0 || r.kind != 3 || r.flags != 0x0101 || (r.mode != 1 && r.mode != 2))
@@ -257,7 +259,7 @@ ORMEL_MSABI bool equip_weapon(uint64_t target, uint64_t weapon, uint64_t zero, c
     if (!weapon_of_record(s, weapon, ped, hash))
         wrong("equip_weapon: not an inventory record's weapon");
     PlayEntity& inv = play_ped(s, *ped);
-    if (target != inv.equipment + play::kEquipmentTarget)
+    if (target != inv.equipment + inventory::kEquipmentTarget)
         wrong("equip_weapon: not the ped's equipment");
     inv.drawn = hash;
     inv.drawn_by = "equip";
@@ -291,7 +293,7 @@ ORMEL_MSABI uint64_t weapon_info(uint32_t hash) {
 ORMEL_MSABI void take_lock(uint64_t lock) {
     auto& s = game_state();
     s.enter("take_lock", {lock});
-    if (lock != play_data(s, play::Data::OutfitLock))
+    if (lock != data_address(s, inventory::Data::OutfitLock))
         wrong("take_lock: not the outfit lock");
     if (s.play.lock_depth++ == 0)
         s.world.outstanding[lock] = "outfit lock";
@@ -300,7 +302,7 @@ ORMEL_MSABI void take_lock(uint64_t lock) {
 ORMEL_MSABI void release_lock(uint64_t lock) {
     auto& s = game_state();
     s.enter("release_lock", {lock});
-    if (lock != play_data(s, play::Data::OutfitLock) || s.play.lock_depth == 0)
+    if (lock != data_address(s, inventory::Data::OutfitLock) || s.play.lock_depth == 0)
         wrong("release_lock: the outfit lock is not held");
     if (--s.play.lock_depth == 0)
         s.world.outstanding.erase(lock);
@@ -319,8 +321,8 @@ ORMEL_MSABI uint64_t outfit_record(uint32_t id) {
         return 0;
     OutfitState& o = it->second;
     if (!o.record)
-        o.record = s.heap_alloc(sizeof(play::OutfitRecordLayout));
-    auto* r = reinterpret_cast<play::OutfitRecordLayout*>(o.record);
+        o.record = s.heap_alloc(sizeof(inventory::OutfitRecordLayout));
+    auto* r = reinterpret_cast<inventory::OutfitRecordLayout*>(o.record);
     if (o.items.size() > o.capacity) {
         o.capacity = static_cast<uint32_t>(o.items.size());
         r->items = s.heap_alloc(8ull * o.capacity);
@@ -353,7 +355,7 @@ bool descriptor_ready(Game::State& s, uint64_t word, uint32_t tail) {
 
 } // namespace
 
-void* inventory_function(Fn fn) {
+void* function_target(Fn fn) {
     switch (fn) {
     case Fn::ItemRecord: return reinterpret_cast<void*>(&item_record);
     case Fn::ResolveItemHash: return reinterpret_cast<void*>(&resolve_item_hash);
@@ -376,8 +378,9 @@ void* inventory_function(Fn fn) {
     case Fn::TakeLock: return reinterpret_cast<void*>(&take_lock);
     case Fn::ReleaseLock: return reinterpret_cast<void*>(&release_lock);
     case Fn::OutfitRecord: return reinterpret_cast<void*>(&outfit_record);
-    default: return nullptr;
+    case Fn::Count: break;
     }
+    no_simulation(function_name(fn));
 }
 
 void add_inventory_commands(std::vector<CommandEntry>& commands) {
@@ -454,8 +457,8 @@ void add_inventory_commands(std::vector<CommandEntry>& commands) {
 
 void init_inventory(Game::State& s) {
     PlayState& p = s.play;
-    p.item_table = s.heap_alloc(sizeof(play::ItemTable));
-    *reinterpret_cast<uint64_t*>(play_data(s, play::Data::ItemTable)) = p.item_table;
+    p.item_table = s.heap_alloc(sizeof(inventory::ItemTable));
+    *reinterpret_cast<uint64_t*>(data_address(s, inventory::Data::ItemTable)) = p.item_table;
     counter(s) = 0x5000;
 }
 
@@ -465,31 +468,31 @@ void Game::add_item(uint32_t hash, uint32_t kind) {
     State& s = *state_;
     PlayState& p = s.play;
     p.item_list.push_back({hash, kind});
-    const uint64_t record = s.heap_alloc(sizeof(play::ItemRecord));
-    reinterpret_cast<play::ItemRecord*>(record)->kind = kind;
+    const uint64_t record = s.heap_alloc(sizeof(inventory::ItemRecord));
+    reinterpret_cast<inventory::ItemRecord*>(record)->kind = kind;
     p.item_records[hash] = record;
     // The table's list is rewritten whole: it lives in the heap, which never shrinks.
-    const uint64_t list = s.heap_alloc(sizeof(play::ItemEntry) * p.item_list.size());
+    const uint64_t list = s.heap_alloc(sizeof(inventory::ItemEntry) * p.item_list.size());
     for (size_t i = 0; i < p.item_list.size(); ++i) {
-        auto* entry = reinterpret_cast<play::ItemEntry*>(list + sizeof(play::ItemEntry) * i);
+        auto* entry = reinterpret_cast<inventory::ItemEntry*>(list + sizeof(inventory::ItemEntry) * i);
         entry->hash = p.item_list[i].first;
         entry->kind = p.item_list[i].second;
     }
-    auto* table = reinterpret_cast<play::ItemTable*>(p.item_table);
+    auto* table = reinterpret_cast<inventory::ItemTable*>(p.item_table);
     table->list = list;
     table->count = static_cast<std::uint16_t>(p.item_list.size());
 }
 
 void Game::add_weapon(const WeaponSpec& spec) {
     State& s = *state_;
-    add_item(spec.hash, play::kKindWeapon);
+    add_item(spec.hash, inventory::kKindWeapon);
     s.play.weapons[spec.hash] = spec;
     if (spec.info) {
-        const uint64_t info = s.heap_alloc(sizeof(play::WeaponInfo));
+        const uint64_t info = s.heap_alloc(sizeof(inventory::WeaponInfo));
         if (spec.group) {
-            const uint64_t group = s.heap_alloc(sizeof(play::WeaponGroupRecord));
-            reinterpret_cast<play::WeaponGroupRecord*>(group)->hash = spec.group;
-            reinterpret_cast<play::WeaponInfo*>(info)->group_record = group;
+            const uint64_t group = s.heap_alloc(sizeof(inventory::WeaponGroupRecord));
+            reinterpret_cast<inventory::WeaponGroupRecord*>(group)->hash = spec.group;
+            reinterpret_cast<inventory::WeaponInfo*>(info)->group_record = group;
         }
         s.play.weapon_infos[spec.hash] = info;
     }
@@ -499,7 +502,7 @@ void Game::add_weapon(const WeaponSpec& spec) {
 
 void Game::set_item_table(bool present) {
     State& s = *state_;
-    *reinterpret_cast<uint64_t*>(play_data(s, play::Data::ItemTable)) = present ? s.play.item_table : 0;
+    *reinterpret_cast<uint64_t*>(data_address(s, inventory::Data::ItemTable)) = present ? s.play.item_table : 0;
 }
 
 void Game::set_inventory(const EntityRef& ped, bool present) {
@@ -512,7 +515,7 @@ void Game::set_inventory_accepts(const EntityRef& ped, bool accepts) {
 
 void Game::set_slot_groups(const EntityRef& ped, uint32_t groups) {
     PlayEntity& inv = play_ped(*state_, *state_->by_id(ped.id));
-    reinterpret_cast<play::SlotStore*>(inv.slots)->group_count = groups;
+    reinterpret_cast<inventory::SlotStore*>(inv.slots)->group_count = groups;
 }
 
 void Game::set_item_count(const EntityRef& ped, uint32_t hash, int32_t count) {
@@ -545,9 +548,9 @@ uint32_t Game::drawn_weapon(const EntityRef& ped) const { return play_ped(*state
 std::string Game::drawn_by(const EntityRef& ped) const { return play_ped(*state_, *state_->by_id(ped.id)).drawn_by; }
 
 void Game::set_weapon_state(const EntityRef& ped, bool ready, bool stance) {
-    auto* w = reinterpret_cast<play::WeaponState*>(play_ped(*state_, *state_->by_id(ped.id)).weapon_state);
-    w->flags = ready ? play::kReadyBit : 0;
-    w->stance = stance ? play::kStanceBit : 0;
+    auto* w = reinterpret_cast<inventory::WeaponState*>(play_ped(*state_, *state_->by_id(ped.id)).weapon_state);
+    w->flags = ready ? inventory::kReadyBit : 0;
+    w->stance = stance ? inventory::kStanceBit : 0;
 }
 
 void Game::set_equip_works(bool works) { state_->play.equip_works = works; }

@@ -24,22 +24,20 @@ using std::uint64_t;
 
 // ---- Helpers --------------------------------------------------------------------------
 
-uint64_t play_data(Game::State& s, play::Data d) { return s.base + play::kData[static_cast<int>(d)].rva; }
-
 PlayEntity& play_ped(Game::State& s, const EntityState& e) {
     PlayEntity& p = s.play.peds[e.ref.id];
     if (!p.object && e.ref.kind == Kind::Ped) {
-        p.object = s.heap_alloc(sizeof(play::InventoryObject));
-        p.slots = s.heap_alloc(sizeof(play::SlotStore));
+        p.object = s.heap_alloc(sizeof(inventory::InventoryObject));
+        p.slots = s.heap_alloc(sizeof(inventory::SlotStore));
         p.adder = s.heap_alloc(0x20);
-        auto& inv = *reinterpret_cast<play::InventoryObject*>(p.object);
+        auto& inv = *reinterpret_cast<inventory::InventoryObject*>(p.object);
         inv.slots = p.slots;
         inv.adder = p.adder;
         inv.item_store = 0x570BE; // the store's own first word
-        auto& slots = *reinterpret_cast<play::SlotStore*>(p.slots);
+        auto& slots = *reinterpret_cast<inventory::SlotStore*>(p.slots);
         slots.group_count = 12;
         slots.groups = s.heap_alloc(0x60);
-        p.weapon_state = s.heap_alloc(sizeof(play::WeaponState));
+        p.weapon_state = s.heap_alloc(sizeof(inventory::WeaponState));
         p.equipment = s.heap_alloc(0x40);
     }
     return p;
@@ -70,14 +68,6 @@ Vec word_vec(const char* command, const uint64_t* w) {
 
 // ---- Glue -----------------------------------------------------------------------------
 
-void* play_function_target(play::Fn fn) {
-    for (void* (*area)(play::Fn) : {&inventory_function, &blip_function, &probe_function, &text_function})
-        if (void* f = area(fn))
-            return f;
-    std::fprintf(stderr, "stand-in game: no simulation for function %s\n", play::kFunctions[static_cast<int>(fn)].name);
-    std::abort();
-}
-
 void register_play_commands(Game::State& s) {
     const std::size_t first = s.commands.size();
     add_inventory_commands(s.commands);
@@ -86,10 +76,13 @@ void register_play_commands(Game::State& s) {
     // Each handler takes exactly its command's words; a different count is the caller's fault.
     for (std::size_t i = first; i < s.commands.size(); ++i) {
         uint32_t words = ~0u;
-        for (const play::CommandSlot& c : play::kCommands)
+        for (const inventory::CommandSlot& c : inventory::kCommands)
             if (s.commands[i].name == c.name)
                 words = c.arg_words;
-        for (const play::HashedWords& c : play::kHashedWords)
+        for (const world::CommandSlot& c : world::kCommands)
+            if (s.commands[i].name == c.name)
+                words = c.arg_words;
+        for (const mod_commands::HashedCommand& c : mod_commands::kHashedCommands)
             if (s.commands[i].name == c.name)
                 words = c.arg_words;
         if (words == ~0u) {
@@ -108,12 +101,16 @@ void register_play_commands(Game::State& s) {
 }
 
 void init_play(Game::State& s) {
-    for (const play::DataSlot& d : play::kData) {
-        GameImage::instance().commit(d.rva, d.bytes);
-        std::memset(reinterpret_cast<void*>(s.base + d.rva), 0, d.bytes);
-    }
-    for (const play::FunctionSlot& f : play::kFunctions)
-        s.known_names.insert(f.name);
+    auto commit = [&](const auto& table) {
+        for (const auto& d : table) {
+            GameImage::instance().commit(d.rva, d.bytes);
+            std::memset(reinterpret_cast<void*>(s.base + d.rva), 0, d.bytes);
+        }
+    };
+    commit(inventory::kData);
+    commit(world::kData);
+    commit(text::kData);
+    commit(language::kData);
     init_inventory(s);
     init_blips(s);
     init_text(s);
@@ -131,8 +128,8 @@ void play_after_step(Game::State& s, uint64_t ms) {
 
 void Game::set_vehicle_labels(uint64_t model_hash, uint32_t name_label, uint32_t second_label) {
     const uint64_t info = state_->world.models.at(model_hash).info;
-    std::memcpy(reinterpret_cast<void*>(info + play::kModelNameLabel), &name_label, 4);
-    std::memcpy(reinterpret_cast<void*>(info + play::kModelSecondLabel), &second_label, 4);
+    std::memcpy(reinterpret_cast<void*>(info + world::kModelNameLabel), &name_label, 4);
+    std::memcpy(reinterpret_cast<void*>(info + world::kModelSecondLabel), &second_label, 4);
 }
 
 void Game::set_drawn_weapon(const EntityRef& ped, uint32_t hash) {

@@ -12,7 +12,7 @@
 
 #include "ormel-rt/base.h"
 #include "standin/game/game.h"
-#include "standin/game/play_layout.h"
+#include "standin/game/layout/all.h"
 
 namespace standin {
 
@@ -127,16 +127,13 @@ struct PlayState {
 };
 
 // Glue with the rest of the stand-in (play.cpp).
-void* play_function_target(play::Fn fn);
 void register_play_commands(Game::State& s);
 void init_play(Game::State& s);
 void play_after_step(Game::State& s, std::uint64_t ms);
 
 // Per area.
-void* inventory_function(play::Fn fn);
-void* blip_function(play::Fn fn);
-void* probe_function(play::Fn fn);
-void* text_function(play::Fn fn);
+// The world's functions that are not about blips (world_probes.cpp).
+void* world_query_function(world::Fn fn);
 void add_inventory_commands(std::vector<CommandEntry>& commands);
 void add_probe_commands(std::vector<CommandEntry>& commands);
 void add_mod_commands(std::vector<CommandEntry>& commands);
@@ -147,7 +144,6 @@ void init_text(Game::State& s);
 // Shared helpers.
 PlayEntity& play_ped(Game::State& s, const EntityState& e);
 EntityState* play_by_handle(Game::State& s, const std::uint64_t* words);
-std::uint64_t play_data(Game::State& s, play::Data d); // the slot's address
 // A copy of a NUL-terminated text in the heap.
 std::uint64_t heap_text(Game::State& s, std::string_view text);
 std::string read_text(std::uint64_t address);

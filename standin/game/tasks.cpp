@@ -81,7 +81,7 @@ Task* give(Game::State& s, const uint64_t* a, TaskKind kind, uint32_t type, uint
     t = Task{};
     t.kind = kind;
     t.type = type;
-    t.status = world::kTaskJustGiven;
+    t.status = tasks::kTaskJustGiven;
     t.given_at_ms = s.world.now_ms;
     t.words.assign(a, a + count);
     return &t;
@@ -109,27 +109,27 @@ void add_task_commands(std::vector<CommandEntry>& commands) {
         EntityState* ped = by_handle_words(s, a);
         const uint32_t type = low32("task_status", a[2]);
         if (!ped || ped->ref.kind != Kind::Ped) {
-            r[0] = world::kTaskNotGiven;
+            r[0] = tasks::kTaskNotGiven;
             return;
         }
         const Task& t = ped_state(s, *ped).task;
-        r[0] = t.kind != TaskKind::None && t.type == type ? t.status : world::kTaskNotGiven;
+        r[0] = t.kind != TaskKind::None && t.type == type ? t.status : tasks::kTaskNotGiven;
     });
     add(commands, "task_go_to", [](Game::State& s, const uint64_t* a, uint32_t n, uint64_t*) {
-        if (Task* t = give(s, a, TaskKind::GoTo, world::kTypeGoTo, n)) {
+        if (Task* t = give(s, a, TaskKind::GoTo, tasks::kTypeGoTo, n)) {
             t->target = vec_of("task_go_to", a + 2);
             t->speed = f32_of("task_go_to", a[4]);
             t->timeout = i32_of("task_go_to", a[5]);
         }
     });
     add(commands, "task_go_to_entity", [](Game::State& s, const uint64_t* a, uint32_t n, uint64_t*) {
-        if (Task* t = give(s, a, TaskKind::GoToEntity, world::kTypeGoTo, n)) {
+        if (Task* t = give(s, a, TaskKind::GoToEntity, tasks::kTypeGoTo, n)) {
             t->target_id = id_of_words(s, a + 2);
             t->timeout = i32_of("task_go_to_entity", a[6]);
         }
     });
     add(commands, "task_follow_entity", [](Game::State& s, const uint64_t* a, uint32_t n, uint64_t*) {
-        if (Task* t = give(s, a, TaskKind::Follow, world::kTypeFollow, n)) {
+        if (Task* t = give(s, a, TaskKind::Follow, tasks::kTypeFollow, n)) {
             t->target_id = id_of_words(s, a + 2);
             t->offset = vec_of("task_follow_entity", a + 4);
             t->speed = f32_of("task_follow_entity", a[6]);
@@ -138,14 +138,14 @@ void add_task_commands(std::vector<CommandEntry>& commands) {
         }
     });
     add(commands, "task_attack", [](Game::State& s, const uint64_t* a, uint32_t n, uint64_t*) {
-        if (Task* t = give(s, a, TaskKind::Attack, world::kTypeAttack, n)) {
+        if (Task* t = give(s, a, TaskKind::Attack, tasks::kTypeAttack, n)) {
             t->target_id = id_of_words(s, a + 2);
             t->flags = low32("task_attack", a[4]);
             t->target = vec_of("task_attack", a + 5);
         }
     });
     add(commands, "task_enter_vehicle", [](Game::State& s, const uint64_t* a, uint32_t n, uint64_t*) {
-        if (Task* t = give(s, a, TaskKind::EnterVehicle, world::kTypeEnterVehicle, n)) {
+        if (Task* t = give(s, a, TaskKind::EnterVehicle, tasks::kTypeEnterVehicle, n)) {
             t->target_id = id_of_words(s, a + 2);
             t->timeout = i32_of("task_enter_vehicle", a[4]);
             t->seat = i32_of("task_enter_vehicle", a[5]);
@@ -153,11 +153,11 @@ void add_task_commands(std::vector<CommandEntry>& commands) {
         }
     });
     add(commands, "task_stand_still", [](Game::State& s, const uint64_t* a, uint32_t n, uint64_t*) {
-        if (Task* t = give(s, a, TaskKind::StandStill, world::kTypeStandStill, n))
+        if (Task* t = give(s, a, TaskKind::StandStill, tasks::kTypeStandStill, n))
             t->timeout = i32_of("task_stand_still", a[2]);
     });
     add(commands, "task_wander", [](Game::State& s, const uint64_t* a, uint32_t n, uint64_t*) {
-        if (Task* t = give(s, a, TaskKind::Wander, world::kTypeWander, n)) {
+        if (Task* t = give(s, a, TaskKind::Wander, tasks::kTypeWander, n)) {
             t->radius = f32_of("task_wander", a[2]);
             t->flags = low32("task_wander", a[3]);
         }
@@ -192,21 +192,21 @@ void step_tasks_before(Game::State& s, float dt) {
     for (auto& [id, ps] : s.world.peds) {
         Task& t = ps.task;
         EntityState* ped = s.by_id(id);
-        if (!ped || t.kind == TaskKind::None || t.status == world::kTaskDone)
+        if (!ped || t.kind == TaskKind::None || t.status == tasks::kTaskDone)
             continue;
         EntityState* target = t.target_id ? s.by_id(t.target_id) : nullptr;
         EntityState* in = vehicle_of(s, *ped);
         switch (t.kind) {
         case TaskKind::GoTo:
             if (!in) {
-                t.status = world::kTaskRunning;
+                t.status = tasks::kTaskRunning;
                 head_for(*ped, t.target, std::fmin(std::fmax(t.speed, 0.0f), kPedTopSpeed), dt);
             }
             break;
         case TaskKind::GoToEntity:
         case TaskKind::Follow:
             if (!in && target) {
-                t.status = world::kTaskRunning;
+                t.status = tasks::kTaskRunning;
                 Vec goal = position_of(*target);
                 if (t.kind == TaskKind::Follow) {
                     // The offset is in the target's own axes.
@@ -219,26 +219,26 @@ void step_tasks_before(Game::State& s, float dt) {
             break;
         case TaskKind::EnterVehicle: {
             if (!target) {
-                t.status = world::kTaskDone;
+                t.status = tasks::kTaskDone;
                 break;
             }
-            t.status = world::kTaskRunning;
+            t.status = tasks::kTaskRunning;
             const bool timed_out = t.timeout >= 0 && s.world.now_ms - t.given_at_ms >= static_cast<uint64_t>(t.timeout);
             if (timed_out || distance(position_of(*ped), position_of(*target)) <= kNearVehicle) {
                 put_in_seat(s, *ped, *target, t.seat);
-                t.status = world::kTaskDone;
+                t.status = tasks::kTaskDone;
             } else {
                 head_for(*ped, position_of(*target), kWalk * t.speed, dt);
             }
             break;
         }
         case TaskKind::StandStill:
-            t.status = world::kTaskRunning;
+            t.status = tasks::kTaskRunning;
             if (!in)
                 ped->velocity = {};
             break;
         case TaskKind::Wander:
-            t.status = world::kTaskRunning;
+            t.status = tasks::kTaskRunning;
             if (!in) {
                 const float h = heading_of(*ped);
                 ped->velocity = {-std::sin(h), std::cos(h), 0};
@@ -251,21 +251,21 @@ void step_tasks_before(Game::State& s, float dt) {
                 const Vec at = position_of(*in);
                 place_entity(*ped, {at.x + 2, at.y, at.z}, heading_of(*in));
                 ped->velocity = {};
-                t.status = world::kTaskDone;
+                t.status = tasks::kTaskDone;
             } else {
-                t.status = world::kTaskRunning;
+                t.status = tasks::kTaskRunning;
             }
             break;
         case TaskKind::Cruise:
             if (target && drives(s, *ped, t.target_id)) {
-                t.status = world::kTaskRunning;
+                t.status = tasks::kTaskRunning;
                 const float h = heading_of(*target);
                 target->velocity = {-std::sin(h) * t.speed, std::cos(h) * t.speed, 0};
             }
             break;
         case TaskKind::DriveTo:
             if (target && drives(s, *ped, t.target_id)) {
-                t.status = world::kTaskRunning;
+                t.status = tasks::kTaskRunning;
                 head_for(*target, t.target, t.speed, dt);
             }
             break;
@@ -278,26 +278,26 @@ void step_tasks_after(Game::State& s) {
     for (auto& [id, ps] : s.world.peds) {
         Task& t = ps.task;
         EntityState* ped = s.by_id(id);
-        if (!ped || t.status != world::kTaskRunning)
+        if (!ped || t.status != tasks::kTaskRunning)
             continue;
         EntityState* target = t.target_id ? s.by_id(t.target_id) : nullptr;
         switch (t.kind) {
         case TaskKind::GoTo:
             if (distance(position_of(*ped), t.target) <= kArrived) {
                 ped->velocity = {};
-                t.status = world::kTaskDone;
+                t.status = tasks::kTaskDone;
             }
             break;
         case TaskKind::GoToEntity:
             if (target && distance(position_of(*ped), position_of(*target)) <= kNearEntity) {
                 ped->velocity = {};
-                t.status = world::kTaskDone;
+                t.status = tasks::kTaskDone;
             }
             break;
         case TaskKind::DriveTo:
             if (target && distance(position_of(*target), t.target) <= std::fmax(t.stop_within, kArrived)) {
                 target->velocity = {};
-                t.status = world::kTaskDone;
+                t.status = tasks::kTaskDone;
             }
             break;
         default: break;

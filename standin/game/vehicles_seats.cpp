@@ -14,7 +14,7 @@ namespace {
 using std::int32_t;
 using std::uint32_t;
 using std::uint64_t;
-using world::Fn;
+using tasks::Fn;
 
 [[noreturn]] void wrong(const char* what) {
     std::fprintf(stderr, "stand-in game: %s\n", what);
@@ -36,7 +36,7 @@ EntityState* vehicle_by_object(Game::State& s, uint64_t object) {
 }
 
 uint64_t player_object(Game::State& s) {
-    return *reinterpret_cast<uint64_t*>(s.base + layout::kData[static_cast<int>(layout::Data::PlayerPed)].rva);
+    return *reinterpret_cast<uint64_t*>(s.base + entities::kData[static_cast<int>(entities::Data::PlayerPed)].rva);
 }
 
 // ---- Direct functions ---------------------------------------------------------
@@ -109,7 +109,7 @@ ORMEL_MSABI uint64_t paint_record_of_drawable(uint64_t drawable) {
     case Fault::AnswerBadAddress: return s.bad_address();
     case Fault::None: break;
     }
-    return reinterpret_cast<const world::Drawable*>(drawable)->paint;
+    return reinterpret_cast<const tasks::Drawable*>(drawable)->paint;
 }
 
 ORMEL_MSABI uint64_t damage_record_of(uint64_t host, uint64_t vehicle) {
@@ -146,12 +146,12 @@ ORMEL_MSABI uint64_t parts_record_of_id(uint32_t id) {
 
 ORMEL_MSABI void restore_part(uint64_t part) {
     game_state().enter("restore_part", {part});
-    reinterpret_cast<world::Part*>(part)->damage = 0;
+    reinterpret_cast<tasks::Part*>(part)->damage = 0;
 }
 
 ORMEL_MSABI void restore_paint(uint64_t paint, float dirt, uint32_t zero) {
     game_state().enter("restore_paint", {paint, std::bit_cast<uint32_t>(dirt), zero});
-    reinterpret_cast<world::PaintRecord*>(paint)->dirt = dirt;
+    reinterpret_cast<tasks::PaintRecord*>(paint)->dirt = dirt;
 }
 
 // ---- Commands -----------------------------------------------------------------------
@@ -206,7 +206,7 @@ EntityState* vehicle_of(Game::State& s, const EntityState& ped, int32_t* seat) {
     return nullptr;
 }
 
-void* seat_function(Fn fn) {
+void* function_target(Fn fn) {
     switch (fn) {
     case Fn::VehicleHasSeats: return reinterpret_cast<void*>(&vehicle_has_seats);
     case Fn::SeatManagerOfId: return reinterpret_cast<void*>(&seat_manager_of_id);
@@ -220,8 +220,9 @@ void* seat_function(Fn fn) {
     case Fn::PartsRecordOfId: return reinterpret_cast<void*>(&parts_record_of_id);
     case Fn::RestorePart: return reinterpret_cast<void*>(&restore_part);
     case Fn::RestorePaint: return reinterpret_cast<void*>(&restore_paint);
-    default: return nullptr;
+    case Fn::Count: break;
     }
+    no_simulation(function_name(fn));
 }
 
 void add_vehicle_commands(std::vector<CommandEntry>& commands) {
@@ -260,7 +261,7 @@ void add_vehicle_commands(std::vector<CommandEntry>& commands) {
                         }});
     commands.push_back({"set_vehicle_paint_rgb", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t*) {
                             if (VehicleState* v = vehicle_of_words(s, a)) {
-                                auto* paint = reinterpret_cast<world::PaintRecord*>(v->paint);
+                                auto* paint = reinterpret_cast<tasks::PaintRecord*>(v->paint);
                                 for (int i = 0; i < 3; ++i)
                                     paint->rgb[i] = static_cast<float>(a[2 + i] & 0xFF) / 255.0f;
                             }

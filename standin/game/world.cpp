@@ -15,15 +15,16 @@ namespace {
 using std::uint32_t;
 using std::uint64_t;
 
-uint32_t rva_of(world::Fn fn) { return world::kFunctions[static_cast<int>(fn)].rva; }
-uint32_t rva_of(world::Data d) { return world::kData[static_cast<int>(d)].rva; }
-
-template <typename T>
-T& data(Game::State& s, world::Data d) {
-    return *reinterpret_cast<T*>(s.base + rva_of(d));
+template <typename T, typename Data>
+T& data(Game::State& s, Data d) {
+    return *reinterpret_cast<T*>(data_address(s, d));
 }
 
 Game::State& state_of(const std::unique_ptr<Game::State>& p) { return *p; }
+
+std::uint32_t& seat_request(uint64_t ped_record) {
+    return *reinterpret_cast<std::uint32_t*>(ped_record + tasks::kPedRecordSeatRequest);
+}
 
 EntityState& known(Game::State& s, const EntityRef& e) {
     EntityState* found = s.by_id(e.id);
@@ -46,11 +47,11 @@ void stream_models(WorldState& w) {
 
 void settle_seat_managers(WorldState& w) {
     for (auto& [id, v] : w.vehicles) {
-        auto* manager = reinterpret_cast<world::SeatManager*>(v.seat_manager);
+        auto* manager = reinterpret_cast<tasks::SeatManager*>(v.seat_manager);
         if (!v.never_ready && w.frame >= v.ready_at_frame)
-            manager->flags &= static_cast<std::uint8_t>(~world::kSeatManagerBusy);
+            manager->flags &= static_cast<std::uint8_t>(~tasks::kSeatManagerBusy);
         else
-            manager->flags |= world::kSeatManagerBusy;
+            manager->flags |= tasks::kSeatManagerBusy;
     }
 }
 
@@ -58,23 +59,14 @@ void settle_seat_managers(WorldState& w) {
 
 // ---- Glue --------------------------------------------------------------------
 
-void* world_function_target(world::Fn fn) {
-    if (void* f = creation_function(fn))
-        return f;
-    if (void* f = seat_function(fn))
-        return f;
-    std::fprintf(stderr, "stand-in game: no simulation for world function %d\n", static_cast<int>(fn));
-    std::abort();
-}
-
 void register_world_commands(Game::State& s) {
     const std::size_t first = s.commands.size();
     add_task_commands(s.commands);
     add_vehicle_commands(s.commands);
     // Each handler takes exactly its command's words; a different count is the caller's fault.
     for (std::size_t i = first; i < s.commands.size(); ++i) {
-        const world::CommandSlot* slot = nullptr;
-        for (const world::CommandSlot& c : world::kCommands)
+        const tasks::CommandSlot* slot = nullptr;
+        for (const tasks::CommandSlot& c : tasks::kCommands)
             if (s.commands[i].name == c.name)
                 slot = &c;
         if (!slot) {
@@ -94,21 +86,21 @@ void register_world_commands(Game::State& s) {
 }
 
 void init_world(Game::State& s) {
-    for (const world::DataSlot& d : world::kData)
+    for (const spawning::DataSlot& d : spawning::kData)
         GameImage::instance().commit(d.rva, d.bytes);
-    for (const world::FunctionSlot& f : world::kFunctions)
-        s.known_names.insert(f.name);
+    for (const tasks::DataSlot& d : tasks::kData)
+        GameImage::instance().commit(d.rva, d.bytes);
     WorldState& w = s.world;
     w.setup_host = s.heap_alloc(0x40);
     w.damage_host = s.heap_alloc(0x40);
     w.ped_record_methods = s.heap_alloc(0x40);
-    *reinterpret_cast<uint64_t*>(w.ped_record_methods + world::kObjectReleaseSlot) =
-        s.base + rva_of(world::Fn::ReleasePedRecordObject);
-    data<uint32_t>(s, world::Data::StreamingContext) = 0;
-    data<uint32_t>(s, world::Data::CreationCounter) = 0x100;
-    data<uint64_t>(s, world::Data::VehicleSetupHost) = w.setup_host;
-    data<uint32_t>(s, world::Data::ObjectCreationWord) = 0x2A;
-    data<uint64_t>(s, world::Data::DamageHost) = w.damage_host;
+    *reinterpret_cast<uint64_t*>(w.ped_record_methods + spawning::kObjectReleaseSlot) =
+        s.base + function_slot(spawning::Fn::ReleasePedRecordObject).rva;
+    data<uint32_t>(s, spawning::Data::StreamingContext) = 0;
+    data<uint32_t>(s, spawning::Data::CreationCounter) = 0x100;
+    data<uint64_t>(s, spawning::Data::VehicleSetupHost) = w.setup_host;
+    data<uint32_t>(s, spawning::Data::ObjectCreationWord) = 0x2A;
+    data<uint64_t>(s, tasks::Data::DamageHost) = w.damage_host;
 }
 
 uint64_t new_token(Game::State& s, const char* what) {
@@ -131,18 +123,18 @@ VehicleState& vehicle_state(Game::State& s, const EntityState& e) {
     if (it != s.world.vehicles.end())
         return it->second;
     VehicleState& v = s.world.vehicles[e.ref.id];
-    v.seat_manager = s.heap_alloc(sizeof(world::SeatManager));
-    v.paint = s.heap_alloc(sizeof(world::PaintRecord));
-    v.drawable = s.heap_alloc(sizeof(world::Drawable));
-    reinterpret_cast<world::Drawable*>(v.drawable)->paint = v.paint;
-    v.damage = s.heap_alloc(sizeof(world::DamageRecord));
-    v.parts = s.heap_alloc(sizeof(world::PartsRecord));
-    auto* parts = reinterpret_cast<world::PartsRecord*>(v.parts);
+    v.seat_manager = s.heap_alloc(sizeof(tasks::SeatManager));
+    v.paint = s.heap_alloc(sizeof(tasks::PaintRecord));
+    v.drawable = s.heap_alloc(sizeof(tasks::Drawable));
+    reinterpret_cast<tasks::Drawable*>(v.drawable)->paint = v.paint;
+    v.damage = s.heap_alloc(sizeof(tasks::DamageRecord));
+    v.parts = s.heap_alloc(sizeof(tasks::PartsRecord));
+    auto* parts = reinterpret_cast<tasks::PartsRecord*>(v.parts);
     parts->count = 4;
-    parts->list = s.heap_alloc(sizeof(world::Part) * parts->count);
+    parts->list = s.heap_alloc(sizeof(tasks::Part) * parts->count);
     v.ready_at_frame = s.world.frame;
     v.door_values.assign(v.doors, 0);
-    reinterpret_cast<world::EntityFields*>(e.ref.object)->drawable = v.drawable;
+    reinterpret_cast<spawning::EntityFields*>(e.ref.object)->drawable = v.drawable;
     return v;
 }
 
@@ -163,8 +155,9 @@ EntityState* by_handle_words(Game::State& s, const uint64_t* words) {
 }
 
 void entity_at(const EntityState& e, Vec& position, float& heading) {
-    const auto& o = *reinterpret_cast<const layout::GameObject*>(e.ref.object);
-    position = {o.sector_x * layout::kSectorSize + o.in_sector_x, o.sector_y * layout::kSectorSize + o.in_sector_y, o.z};
+    const auto& o = *reinterpret_cast<const entities::GameObject*>(e.ref.object);
+    position = {o.sector_x * entities::kSectorSize + o.in_sector_x, o.sector_y * entities::kSectorSize + o.in_sector_y,
+                o.z};
     heading = std::atan2(-o.forward[0], o.forward[1]);
 }
 
@@ -172,7 +165,7 @@ void world_on_spawn(Game::State& s, EntityState& e) {
     if (e.ref.kind == Kind::Vehicle)
         vehicle_state(s, e);
     if (e.ref.kind == Kind::Ped)
-        reinterpret_cast<layout::PedRecord*>(s.ped_record(e))->seat_request = layout::kNoSeatRequest;
+        seat_request(s.ped_record(e)) = tasks::kNoSeatRequest;
 }
 
 void world_on_remove(Game::State& s, const EntityRef& e) {
@@ -223,18 +216,18 @@ void Game::add_model(const ModelSpec& spec) {
         std::abort();
     }
     p.used[slot] = true;
-    p.generation[slot] = (p.generation[slot] + 1) & layout::kGenerationMask;
-    reinterpret_cast<uint32_t*>(p.flags)[slot] = layout::kLiveBits | p.generation[slot] << layout::kGenerationShift;
+    p.generation[slot] = (p.generation[slot] + 1) & entities::kGenerationMask;
+    reinterpret_cast<uint32_t*>(p.flags)[slot] = entities::kLiveBits | p.generation[slot] << entities::kGenerationShift;
     ModelState m;
     m.spec = spec;
     m.info = p.items + uint64_t{slot} * p.item_size;
     m.index = 0x1000 + slot;
     m.loaded = spec.resident;
-    auto* info = reinterpret_cast<world::ModelInfoRecord*>(m.info);
+    auto* info = reinterpret_cast<spawning::ModelInfoRecord*>(m.info);
     info->hash = spec.hash;
-    info->kind = spec.kind == ModelKind::Vehicle ? world::kModelKindVehicle
-                 : spec.kind == ModelKind::Ped   ? world::kModelKindPed
-                                                 : world::kModelKindObject;
+    info->kind = spec.kind == ModelKind::Vehicle ? spawning::kModelKindVehicle
+                 : spec.kind == ModelKind::Ped   ? spawning::kModelKindPed
+                                                 : spawning::kModelKindObject;
     s.world.models[spec.hash] = m;
 }
 
@@ -262,9 +255,9 @@ EntityRef Game::place_object(uint64_t model_hash, const Vec& position) {
     State& s = state_of(state_);
     const ModelState& m = s.world.models.at(model_hash);
     EntityRef ref = spawn(Kind::Object, EntitySpec{position});
-    auto& f = *reinterpret_cast<world::EntityFields*>(ref.object);
+    auto& f = *reinterpret_cast<spawning::EntityFields*>(ref.object);
     f.model_info = m.info;
-    f.drawable = s.heap_alloc(sizeof(world::Drawable));
+    f.drawable = s.heap_alloc(sizeof(tasks::Drawable));
     return ref;
 }
 
@@ -275,13 +268,13 @@ std::optional<EntityRef> Game::entity_of(uint64_t object) const {
 }
 
 uint64_t Game::model_of(const EntityRef& e) const {
-    const uint64_t info = reinterpret_cast<const world::EntityFields*>(e.object)->model_info;
-    return info ? reinterpret_cast<const world::ModelInfoRecord*>(info)->hash : 0;
+    const uint64_t info = reinterpret_cast<const spawning::EntityFields*>(e.object)->model_info;
+    return info ? reinterpret_cast<const spawning::ModelInfoRecord*>(info)->hash : 0;
 }
 
 void Game::set_population(const EntityRef& e, uint32_t type) {
     known(*state_, e);
-    reinterpret_cast<world::EntityFields*>(e.object)->population = type << world::kPopulationShift;
+    reinterpret_cast<spawning::EntityFields*>(e.object)->population = type << spawning::kPopulationShift;
 }
 
 void Game::set_mission_held(const EntityRef& e, bool held) {
@@ -298,7 +291,7 @@ void Game::set_needed(const EntityRef& vehicle, bool needed) {
 }
 
 void Game::set_seat_request(const EntityRef& ped, uint32_t request) {
-    reinterpret_cast<layout::PedRecord*>(state_->ped_record(known(*state_, ped)))->seat_request = request;
+    seat_request(state_->ped_record(known(*state_, ped))) = request;
 }
 
 void Game::set_seat_ready_frames(uint32_t frames) { state_->world.seat_ready_frames = frames; }
@@ -315,12 +308,12 @@ void Game::set_passenger_seats(const EntityRef& vehicle, uint32_t seats) {
 }
 
 void Game::set_vehicle_setup_host(bool present, bool accepts) {
-    data<uint64_t>(*state_, world::Data::VehicleSetupHost) = present ? state_->world.setup_host : 0;
+    data<uint64_t>(*state_, spawning::Data::VehicleSetupHost) = present ? state_->world.setup_host : 0;
     state_->world.setup_accepts = accepts;
 }
 
 void Game::set_damage_host(bool present) {
-    data<uint64_t>(*state_, world::Data::DamageHost) = present ? state_->world.damage_host : 0;
+    data<uint64_t>(*state_, tasks::Data::DamageHost) = present ? state_->world.damage_host : 0;
 }
 
 bool Game::vehicle_setup_done(const EntityRef& vehicle) const {
@@ -354,36 +347,37 @@ void Game::put_in_seat(const EntityRef& ped, const EntityRef& vehicle, std::int3
 bool Game::engine_on(const EntityRef& vehicle) const { return vehicle_state(*state_, known(*state_, vehicle)).engine; }
 
 void Game::set_paint(const EntityRef& vehicle, float r, float g, float b) {
-    auto* paint = reinterpret_cast<world::PaintRecord*>(vehicle_state(*state_, known(*state_, vehicle)).paint);
+    auto* paint = reinterpret_cast<tasks::PaintRecord*>(vehicle_state(*state_, known(*state_, vehicle)).paint);
     paint->rgb[0] = r;
     paint->rgb[1] = g;
     paint->rgb[2] = b;
 }
 
 Vec Game::paint(const EntityRef& vehicle) const {
-    const auto* paint = reinterpret_cast<const world::PaintRecord*>(vehicle_state(*state_, known(*state_, vehicle)).paint);
+    const auto* paint =
+        reinterpret_cast<const tasks::PaintRecord*>(vehicle_state(*state_, known(*state_, vehicle)).paint);
     return {paint->rgb[0], paint->rgb[1], paint->rgb[2]};
 }
 
 float Game::paint_dirt(const EntityRef& vehicle) const {
-    return reinterpret_cast<const world::PaintRecord*>(vehicle_state(*state_, known(*state_, vehicle)).paint)->dirt;
+    return reinterpret_cast<const tasks::PaintRecord*>(vehicle_state(*state_, known(*state_, vehicle)).paint)->dirt;
 }
 
 std::uint8_t Game::damage_flags(const EntityRef& vehicle) const {
-    return reinterpret_cast<const world::DamageRecord*>(vehicle_state(*state_, known(*state_, vehicle)).damage)->flags;
+    return reinterpret_cast<const tasks::DamageRecord*>(vehicle_state(*state_, known(*state_, vehicle)).damage)->flags;
 }
 
 void Game::damage_parts(const EntityRef& vehicle, uint32_t count) {
-    auto* parts = reinterpret_cast<world::PartsRecord*>(vehicle_state(*state_, known(*state_, vehicle)).parts);
-    auto* list = reinterpret_cast<world::Part*>(parts->list);
+    auto* parts = reinterpret_cast<tasks::PartsRecord*>(vehicle_state(*state_, known(*state_, vehicle)).parts);
+    auto* list = reinterpret_cast<tasks::Part*>(parts->list);
     for (uint32_t i = 0; i < parts->count; ++i)
         list[i].damage = i < count ? 1 : 0;
 }
 
 uint32_t Game::damaged_parts(const EntityRef& vehicle) const {
     const auto* parts =
-        reinterpret_cast<const world::PartsRecord*>(vehicle_state(*state_, known(*state_, vehicle)).parts);
-    const auto* list = reinterpret_cast<const world::Part*>(parts->list);
+        reinterpret_cast<const tasks::PartsRecord*>(vehicle_state(*state_, known(*state_, vehicle)).parts);
+    const auto* list = reinterpret_cast<const tasks::Part*>(parts->list);
     uint32_t n = 0;
     for (uint32_t i = 0; i < parts->count; ++i)
         n += list[i].damage != 0;

@@ -17,7 +17,7 @@ namespace {
 using std::int32_t;
 using std::uint32_t;
 using std::uint64_t;
-using play::Fn;
+using world::Fn;
 
 [[noreturn]] void wrong(const char* what) {
     std::fprintf(stderr, "stand-in game: %s\n", what);
@@ -38,7 +38,7 @@ std::optional<float> ground_at(const Game::State& s, float x, float y, float bel
 }
 
 uint64_t player_object(Game::State& s) {
-    return *reinterpret_cast<uint64_t*>(s.base + layout::kData[static_cast<int>(layout::Data::PlayerPed)].rva);
+    return *reinterpret_cast<uint64_t*>(s.base + entities::kData[static_cast<int>(entities::Data::PlayerPed)].rva);
 }
 
 Vec position_of(const EntityState& e) {
@@ -77,7 +77,7 @@ ORMEL_MSABI uint64_t player_record_of_id(uint32_t id) {
         return answer;
     PlayEntity& p = play_ped(s, *e);
     if (!p.player_record)
-        p.player_record = s.heap_alloc(sizeof(play::PlayerRecord));
+        p.player_record = s.heap_alloc(sizeof(world::PlayerRecord));
     return p.player_record;
 }
 
@@ -90,22 +90,23 @@ ORMEL_MSABI void set_wanted_level(uint64_t ped, uint32_t level, uint32_t a, uint
     if (!e || e->ref.object != player_object(s))
         return;
     const uint64_t record = player_record_of_id(e->ref.id);
-    reinterpret_cast<play::PlayerRecord*>(record)->wanted = static_cast<int32_t>(level);
+    reinterpret_cast<world::PlayerRecord*>(record)->wanted = static_cast<int32_t>(level);
 }
 
 uint64_t skeleton_of(Game::State& s, EntityState& e) {
     PlayEntity& p = play_ped(s, e);
     if (!p.skeleton) {
-        p.skeleton = s.heap_alloc(sizeof(play::Skeleton));
-        auto& k = *reinterpret_cast<play::Skeleton*>(p.skeleton);
+        p.skeleton = s.heap_alloc(sizeof(world::Skeleton));
+        auto& k = *reinterpret_cast<world::Skeleton*>(p.skeleton);
         k.bones = 8;
         k.matrices = 2;
         k.data = s.heap_alloc(0x200);
         const std::int16_t slot = 1;
-        std::memcpy(reinterpret_cast<void*>(k.data + play::kSlotsBase + play::kSlotsPerMatrix * 2 + 2 * kHeadBoneIndex),
-                    &slot, 2);
+        std::memcpy(
+            reinterpret_cast<void*>(k.data + world::kSlotsBase + world::kSlotsPerMatrix * 2 + 2 * kHeadBoneIndex),
+            &slot, 2);
         const float offset[3] = {0.0f, 0.1f, 0.7f};
-        std::memcpy(reinterpret_cast<void*>(k.data + play::kOffsetsBase + play::kOffsetBytes * (2 + slot)), offset,
+        std::memcpy(reinterpret_cast<void*>(k.data + world::kOffsetsBase + world::kOffsetBytes * (2 + slot)), offset,
                     sizeof offset);
     }
     return p.skeleton;
@@ -128,7 +129,7 @@ ORMEL_MSABI bool bone_index(uint64_t skeleton, uint32_t bone, int32_t* index) {
     s.enter("bone_index", {skeleton, bone, static_cast<uint32_t>(*index)});
     if (*index != -1)
         wrong("bone_index: the index is not preset to -1");
-    if (s.fault("bone_index") != Fault::None || bone != play::kHeadBoneId)
+    if (s.fault("bone_index") != Fault::None || bone != world::kHeadBoneId)
         return false;
     *index = kHeadBoneIndex;
     return true;
@@ -208,7 +209,7 @@ void camera_commands(std::vector<CommandEntry>& commands, const char* position, 
 
 } // namespace
 
-void* probe_function(Fn fn) {
+void* world_query_function(Fn fn) {
     switch (fn) {
     case Fn::GroundHeight: return reinterpret_cast<void*>(&ground_height);
     case Fn::PlayerRecordOfId: return reinterpret_cast<void*>(&player_record_of_id);
@@ -248,7 +249,7 @@ void add_probe_commands(std::vector<CommandEntry>& commands) {
         write_floats(a[3], p.normal);
         std::memcpy(reinterpret_cast<void*>(a[4]), p.handle, 16);
         s.play.probe_results.erase(it);
-        r[0] = play::kProbeReady;
+        r[0] = world::kProbeReady;
     });
     add(commands, "script_ground_z", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
         const Vec p = word_vec("script_ground_z", a);
@@ -336,15 +337,15 @@ void Game::set_interior(const EntityRef& e, uint32_t interior) {
 
 int32_t Game::wanted(const EntityRef& ped) const {
     const uint64_t record = play_ped(*state_, *state_->by_id(ped.id)).player_record;
-    return record ? reinterpret_cast<const play::PlayerRecord*>(record)->wanted : 0;
+    return record ? reinterpret_cast<const world::PlayerRecord*>(record)->wanted : 0;
 }
 
 void Game::set_wanted_raw(const EntityRef& ped, int32_t level) {
     State& s = *state_;
     PlayEntity& p = play_ped(s, *s.by_id(ped.id));
     if (!p.player_record)
-        p.player_record = s.heap_alloc(sizeof(play::PlayerRecord));
-    reinterpret_cast<play::PlayerRecord*>(p.player_record)->wanted = level;
+        p.player_record = s.heap_alloc(sizeof(world::PlayerRecord));
+    reinterpret_cast<world::PlayerRecord*>(p.player_record)->wanted = level;
 }
 
 uint32_t Game::relation(uint32_t a, uint32_t b) const {
@@ -360,22 +361,22 @@ uint32_t Game::accuracy(const EntityRef& ped) const { return play_ped(*state_, *
 
 void Game::set_head_offset(const EntityRef& ped, const Vec& offset) {
     State& s = *state_;
-    const auto& k = *reinterpret_cast<play::Skeleton*>(skeleton_of(s, *s.by_id(ped.id)));
+    const auto& k = *reinterpret_cast<world::Skeleton*>(skeleton_of(s, *s.by_id(ped.id)));
     std::int16_t slot;
     std::memcpy(&slot,
-                reinterpret_cast<void*>(k.data + play::kSlotsBase + play::kSlotsPerMatrix * uint64_t(k.matrices) +
+                reinterpret_cast<void*>(k.data + world::kSlotsBase + world::kSlotsPerMatrix * uint64_t(k.matrices) +
                                         2 * kHeadBoneIndex),
                 2);
-    write_floats(k.data + play::kOffsetsBase + play::kOffsetBytes * (uint64_t(k.matrices) + uint64_t(slot)), offset);
+    write_floats(k.data + world::kOffsetsBase + world::kOffsetBytes * (uint64_t(k.matrices) + uint64_t(slot)), offset);
 }
 
 void Game::set_skeleton(const EntityRef& ped, uint32_t bones, int32_t matrices, std::int16_t slot) {
     State& s = *state_;
-    auto& k = *reinterpret_cast<play::Skeleton*>(skeleton_of(s, *s.by_id(ped.id)));
+    auto& k = *reinterpret_cast<world::Skeleton*>(skeleton_of(s, *s.by_id(ped.id)));
     k.bones = bones;
     k.matrices = matrices;
     if (matrices > 0 && matrices < 3)
-        std::memcpy(reinterpret_cast<void*>(k.data + play::kSlotsBase + play::kSlotsPerMatrix * uint64_t(matrices) +
+        std::memcpy(reinterpret_cast<void*>(k.data + world::kSlotsBase + world::kSlotsPerMatrix * uint64_t(matrices) +
                                             2 * kHeadBoneIndex),
                     &slot, 2);
 }

@@ -10,7 +10,7 @@
 
 #include "ormel-rt/base.h"
 #include "standin/game/game.h"
-#include "standin/game/world_layout.h"
+#include "standin/game/layout/all.h"
 
 namespace standin {
 
@@ -74,7 +74,6 @@ struct WorldState {
 };
 
 // Glue with the rest of the stand-in (world.cpp).
-void* world_function_target(world::Fn fn);
 void register_world_commands(Game::State& s);
 void init_world(Game::State& s);
 void world_on_spawn(Game::State& s, EntityState& e);
@@ -83,8 +82,6 @@ void world_before_step(Game::State& s, std::uint64_t ms);
 void world_after_step(Game::State& s, std::uint64_t ms);
 
 // Per area.
-void* creation_function(world::Fn fn);
-void* seat_function(world::Fn fn);
 void add_task_commands(std::vector<CommandEntry>& commands);
 void add_vehicle_commands(std::vector<CommandEntry>& commands);
 void step_tasks_before(Game::State& s, float dt);

@@ -35,12 +35,6 @@ class Win32 : public GameFixture {};
 
 // --- the game's import slots ---------------------------------------------------
 
-TEST(Win32GameBuild, BuiltInImportTableAgreesWithTheStandInGame) {
-    for (usize row = 0; row < kImports; ++row)
-        EXPECT_EQ(game_build::kImports[row].slot_rva, standin::kGameImportSlots[row])
-            << game_build::kImports[row].function;
-}
-
 TEST_F(Win32, GameImportsComeFromTheSlotsOfTheMeasuredBuild) {
     for (usize row = 0; row < kImports; ++row) {
         const auto& r = game_build::kImports[row];
@@ -85,7 +79,7 @@ TEST_F(Win32, AnAcceptedGameTableNamesTheSlotsWhateverTheTimeStamp) {
 }
 
 TEST_F(Win32, ImportCellsCacheOnlyWhileLinked) {
-    const u32 rva = standin::kGameImportSlots[static_cast<usize>(GameImport::DeleteFileW)];
+    const u32 rva = standin::layout::imports::kSlots[static_cast<usize>(GameImport::DeleteFileW)];
     void* real = *GameImage::instance().at<void*>(rva);
 
     // Not linked: unavailable, and that must not stick.

@@ -11,6 +11,9 @@
 #include "ormel-rt/game_build/commands.h"
 #include "ormel/game/commands.h"
 #include "ormel/game/handles.h"
+#include "standin/game/layout/commands.h"
+#include "standin/game/layout/image.h"
+#include "standin/game/layout/mod_commands.h"
 
 namespace {
 
@@ -385,9 +388,11 @@ protected:
 
     std::vector<CommandEntry> expected_table() {
         std::vector<CommandEntry> t;
-        for (const auto& c : layout::kHashedCommands)
+        for (const auto& c : layout::commands::kHashedCommands)
             t.push_back({c.hash, static_cast<u32>(game().hashed_handler_rva(c.hash))});
-        for (const auto& c : layout::kFixedCommands)
+        for (const auto& c : layout::mod_commands::kHashedCommands)
+            t.push_back({c.hash, static_cast<u32>(game().hashed_handler_rva(c.hash))});
+        for (const auto& c : layout::commands::kCommands)
             if (c.hash)
                 t.push_back({c.hash, c.rva});
         std::sort(t.begin(), t.end(), [](auto& a, auto& b) { return a.hash < b.hash; });
@@ -406,11 +411,11 @@ TEST_F(GameCommand, TheStandInsTableThreeWays) {
     GameTable t{};
     t.code_start_rva = 0x1000;
     t.code_end_rva = layout::kHostSectionRva + layout::kHostSectionSize;
-    t.exception_table_rva = layout::kExceptionTableRva;
+    t.exception_table_rva = layout::commands::kExceptionTableRva;
     t.exception_entry_count = from_headers.exception_count;
     const auto with_host = scan_command_table(choose_image_view(base, &t));
     auto expected = expected_table();
-    expected.push_back({layout::kHostSectionHash, layout::kHostSectionRva});
+    expected.push_back({layout::commands::kHostSectionHash, layout::kHostSectionRva});
     std::sort(expected.begin(), expected.end(), [](auto& a, auto& b) { return a.hash < b.hash; });
     EXPECT_EQ(with_host, expected);
 

@@ -9,6 +9,8 @@
 #include "ormel/game/handles.h"
 #include "ormel/game/player.h"
 #include "standin/game/game.h"
+#include "standin/game/layout/commands.h"
+#include "standin/game/layout/mod_commands.h"
 #include "standin/host/win/win_host.h"
 
 namespace {
@@ -51,7 +53,9 @@ WIN_SCENARIO(game_access) {
     WCHECK(ormel::write_profile_stat(cell, 0x00C0FFEE, -5.0f).is_ok());
     WCHECK_EQ(game.profile_stat(0x00C0FFEE), -5);
     // Every hashed command the stand-in generates, and the two relationship handlers.
-    WCHECK_EQ(cell.borrow()->command_table.entries().size(), std::size(standin::layout::kHashedCommands) + 2);
+    WCHECK_EQ(cell.borrow()->command_table.entries().size(),
+              std::size(standin::layout::commands::kHashedCommands) +
+                  std::size(standin::layout::mod_commands::kHashedCommands) + 2);
 
     // A stale reference never reaches the game.
     game.remove(me);

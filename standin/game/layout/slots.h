@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace standin {
+namespace standin::layout {
 
 // A game function the library calls at a fixed offset.
 template <typename Fn>
@@ -31,4 +31,4 @@ struct DataSlotOf {
     std::uint32_t bytes;
 };
 
-} // namespace standin
+} // namespace standin::layout
