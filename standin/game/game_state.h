@@ -12,8 +12,8 @@
 #include "ormel-rt/base.h"
 #include "standin/game/game.h"
 #include "standin/game/layout/all.h"
-#include "standin/game/play_state.h"
-#include "standin/game/world_state.h"
+#include "standin/game/spawning.h"
+#include "standin/game/world.h"
 
 namespace standin {
 
@@ -159,16 +159,16 @@ std::uint64_t data_address(const Game::State& s, Data d) {
     return s.base + data_rva(d);
 }
 
-// Simulation entry points (game_functions.cpp).
+// Simulation entry points (entities.cpp).
 extern "C" ORMEL_MSABI void standin_command_entry(commands::CommandCall* call, std::uint64_t key);
 void register_commands(Game::State& s);
 // Writes an entity's position and axes into its game object.
 void place_entity(const EntityState& e, const Vec& position, float heading);
 
-// Code and headers (game_code.cpp).
+// Code and headers (image_code.cpp).
 void write_image(Game::State& s);
 
-// Reports faults inside the image with their offsets (game_faults.cpp).
+// Reports faults inside the image with their offsets (fault_reporter.cpp).
 void install_fault_reporter(std::uint64_t base, std::uint64_t size);
 
 } // namespace standin

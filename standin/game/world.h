@@ -132,7 +132,7 @@ void init_play(Game::State& s);
 void play_after_step(Game::State& s, std::uint64_t ms);
 
 // Per area.
-// The world's functions that are not about blips (world_probes.cpp).
+// The world's functions that are not about blips (world_queries.cpp).
 void* world_query_function(world::Fn fn);
 void add_inventory_commands(std::vector<CommandEntry>& commands);
 void add_probe_commands(std::vector<CommandEntry>& commands);
