@@ -39,7 +39,7 @@ ORMEL_MSABI uint64_t game_alloc(uint64_t size) {
     if (size != sizeof(world::PositionBlipInfo))
         wrong("game_alloc: only blip infos are allocated here");
     const uint64_t info = s.heap_alloc(size);
-    s.world.outstanding[info] = "blip info";
+    s.outstanding[info] = "blip info";
     return info;
 }
 
@@ -65,46 +65,46 @@ ORMEL_MSABI uint64_t blip_of_id(uint64_t manager, uint32_t id) {
     case Fault::AnswerBadAddress: return s.bad_address();
     case Fault::None: break;
     }
-    if (manager != s.play.blip_manager)
+    if (manager != s.world.blip_manager)
         wrong("blip_of_id: not the blip manager");
-    auto it = s.play.blips.find(id);
-    return it == s.play.blips.end() ? 0 : it->second.object;
+    auto it = s.world.blips.find(id);
+    return it == s.world.blips.end() ? 0 : it->second.object;
 }
 
 ORMEL_MSABI uint64_t create_blip(uint64_t manager, uint32_t sprite, uint64_t* slot) {
     auto& s = game_state();
     s.enter("create_blip", {manager, sprite, *slot});
-    if (manager != s.play.blip_manager)
+    if (manager != s.world.blip_manager)
         wrong("create_blip: not the blip manager");
     const uint64_t info = *slot;
     const auto* i = reinterpret_cast<const world::PositionBlipInfo*>(info);
     if (i->methods != position_methods(s) || i->tag != world::kPositionBlipTag || i->tail != 0)
         wrong("create_blip: the info is not a position blip info");
-    if (s.play.remove_on_next_blip) {
-        if (EntityState* e = s.by_id(*s.play.remove_on_next_blip)) {
+    if (s.world.remove_on_next_blip) {
+        if (EntityState* e = s.by_id(*s.world.remove_on_next_blip)) {
             const EntityRef ref = e->ref; // removal frees the state it lives in
             Game::current()->remove(ref);
         }
-        s.play.remove_on_next_blip.reset();
+        s.world.remove_on_next_blip.reset();
     }
-    if (s.fault("create_blip") != Fault::None || sprite == 0 || s.play.rejected_sprites.count(sprite))
+    if (s.fault("create_blip") != Fault::None || sprite == 0 || s.world.rejected_sprites.count(sprite))
         return 0;
-    const uint32_t id = s.play.next_blip++;
+    const uint32_t id = s.world.next_blip++;
     const uint64_t object = s.heap_alloc(sizeof(world::BlipObject));
     blip_at(object).info = info;
     blip_at(object).id = id;
     *slot = 0;
-    s.play.blips[id] = {object, sprite, {}, true};
+    s.world.blips[id] = {object, sprite, {}, true};
     return object;
 }
 
 ORMEL_MSABI void delete_blip(uint64_t manager, uint64_t object) {
     auto& s = game_state();
     s.enter("delete_blip", {manager, object});
-    for (auto it = s.play.blips.begin(); it != s.play.blips.end(); ++it)
+    for (auto it = s.world.blips.begin(); it != s.world.blips.end(); ++it)
         if (it->second.object == object) {
             free_info(s, blip_at(object).info);
-            s.play.blips.erase(it);
+            s.world.blips.erase(it);
             return;
         }
     wrong("delete_blip: no such blip");
@@ -134,9 +134,9 @@ ORMEL_MSABI void name_blip(uint64_t object, const uint8_t* string) {
     world::GameString g;
     std::memcpy(&g, string, sizeof g);
     s.enter("name_blip", {object, g.token});
-    if (!s.world.outstanding.count(g.token))
+    if (!s.outstanding.count(g.token))
         wrong("name_blip: not a live game string");
-    for (auto& [id, b] : s.play.blips)
+    for (auto& [id, b] : s.world.blips)
         if (b.object == object) {
             b.name = read_text(g.text);
             return;
@@ -147,14 +147,14 @@ ORMEL_MSABI void name_blip(uint64_t object, const uint8_t* string) {
 ORMEL_MSABI void set_waypoint(uint64_t waypoint, const float* p, uint64_t value, uint64_t zero) {
     auto& s = game_state();
     s.enter("set_waypoint", {waypoint, value, zero});
-    if (waypoint != s.play.waypoint || zero != 0 || p[3] != 0.0f)
+    if (waypoint != s.world.waypoint || zero != 0 || p[3] != 0.0f)
         wrong("set_waypoint: unexpected arguments");
     auto& w = *reinterpret_cast<world::Waypoint*>(waypoint);
     w.x = p[0];
     w.y = p[1];
     w.target = 1;
     w.set = 1;
-    s.play.last_waypoint_value = value;
+    s.world.last_waypoint_value = value;
 }
 
 } // namespace
@@ -179,7 +179,8 @@ void* function_target(Fn fn) {
 }
 
 void init_blips(Game::State& s) {
-    PlayState& p = s.play;
+    commit_data(s, world::kData);
+    WorldState& p = s.world;
     p.blip_manager = s.heap_alloc(0x40);
     *reinterpret_cast<uint64_t*>(data_address(s, world::Data::BlipManager)) = p.blip_manager;
     const uint64_t methods = position_methods(s);
@@ -197,7 +198,7 @@ void init_blips(Game::State& s) {
 std::vector<BlipView> Game::blips() const {
     State& s = *state_;
     std::vector<BlipView> out;
-    for (const auto& [id, b] : s.play.blips) {
+    for (const auto& [id, b] : s.world.blips) {
         BlipView v;
         v.id = id;
         v.sprite = b.sprite;
@@ -212,37 +213,37 @@ std::vector<BlipView> Game::blips() const {
 
 void Game::set_blip_manager(bool present) {
     *reinterpret_cast<uint64_t*>(data_address(*state_, world::Data::BlipManager)) =
-        present ? state_->play.blip_manager : 0;
+        present ? state_->world.blip_manager : 0;
 }
 
-void Game::reject_blip_sprite(uint32_t sprite) { state_->play.rejected_sprites.insert(sprite); }
+void Game::reject_blip_sprite(uint32_t sprite) { state_->world.rejected_sprites.insert(sprite); }
 
 uint32_t Game::add_game_blip(uint32_t sprite) {
     State& s = *state_;
     const uint64_t info = s.heap_alloc(sizeof(world::PositionBlipInfo));
-    reinterpret_cast<world::PositionBlipInfo*>(info)->methods = s.play.other_info_methods;
-    const uint32_t id = s.play.next_blip++;
+    reinterpret_cast<world::PositionBlipInfo*>(info)->methods = s.world.other_info_methods;
+    const uint32_t id = s.world.next_blip++;
     const uint64_t object = s.heap_alloc(sizeof(world::BlipObject));
     blip_at(object).info = info;
     blip_at(object).id = id;
-    s.play.blips[id] = {object, sprite, {}, false};
+    s.world.blips[id] = {object, sprite, {}, false};
     return id;
 }
 
-void Game::remove_on_next_blip(const EntityRef& e) { state_->play.remove_on_next_blip = e.id; }
+void Game::remove_on_next_blip(const EntityRef& e) { state_->world.remove_on_next_blip = e.id; }
 
 void Game::set_waypoint_object(bool present) {
-    *reinterpret_cast<uint64_t*>(data_address(*state_, world::Data::Waypoint)) = present ? state_->play.waypoint : 0;
+    *reinterpret_cast<uint64_t*>(data_address(*state_, world::Data::Waypoint)) = present ? state_->world.waypoint : 0;
 }
 
 void Game::set_waypoint_raw(float x, float y, uint64_t target, std::uint8_t set) {
-    auto& w = *reinterpret_cast<world::Waypoint*>(state_->play.waypoint);
+    auto& w = *reinterpret_cast<world::Waypoint*>(state_->world.waypoint);
     w.x = x;
     w.y = y;
     w.target = target;
     w.set = set;
 }
 
-uint64_t Game::waypoint_value() const { return state_->play.last_waypoint_value; }
+uint64_t Game::waypoint_value() const { return state_->world.last_waypoint_value; }
 
 } // namespace standin

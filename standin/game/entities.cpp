@@ -1,6 +1,7 @@
-// The stand-in game's functions and script commands: what the jump stubs and the
-// command handlers land in. Each logs its call, checks its thread, honours its
-// fault switch and then does its small piece of simulation.
+// The stand-in game's entity functions: script handles, physics, velocity, health,
+// the seat component and ped record of an id, and the move and turn methods. Each
+// logs its call, checks its thread, honours its fault switch and then does its
+// small piece of simulation.
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -125,14 +126,6 @@ ORMEL_MSABI uint64_t ped_record_of_id(uint32_t id) {
     return e && e->ref.kind == Kind::Ped ? s.ped_record(*e) : 0;
 }
 
-ORMEL_MSABI uint64_t relationship_group_known(uint32_t group) {
-    auto& s = game_state();
-    s.enter("relationship_group_known", {group});
-    if (s.fault("relationship_group_known") != Fault::None)
-        return 0;
-    return s.known_groups.count(group) ? 1 : 0;
-}
-
 template <Fn F>
 ORMEL_MSABI void move_method(uint64_t object, const float* p, uint32_t a, uint32_t b, uint32_t c) {
     auto& s = game_state();
@@ -177,15 +170,6 @@ void write_heading(const EntityState& e, float h) {
     std::memcpy(o.up, up, sizeof up);
 }
 
-// ---- Script commands ---------------------------------------------------------
-
-EntityState* by_handle(Game::State& s, const uint64_t* words) {
-    for (auto& [id, e] : s.entities)
-        if (e.handle_word == words[0] && static_cast<uint64_t>(e.ref.kind) + 1 == words[1])
-            return &e;
-    return nullptr;
-}
-
 } // namespace
 
 void place_entity(const EntityState& e, const Vec& p, float heading) {
@@ -216,70 +200,6 @@ void* function_target(Fn fn) {
     case Fn::Count: break;
     }
     no_simulation(function_name(fn));
-}
-
-void* function_target(commands::Fn fn) {
-    if (fn == commands::Fn::RelationshipGroupKnown)
-        return reinterpret_cast<void*>(&relationship_group_known);
-    no_simulation(function_name(fn));
-}
-
-void no_simulation(const char* function) {
-    std::fprintf(stderr, "stand-in game: no simulation for function %s\n", function);
-    std::abort();
-}
-
-void register_commands(Game::State& s) {
-    s.commands = {
-        {"set_ped_relationship_group",
-         [](Game::State& st, const uint64_t* a, uint32_t, uint64_t*) {
-             if (EntityState* e = by_handle(st, a))
-                 e->group = static_cast<uint32_t>(a[2]);
-         }},
-        {"set_ped_default_relationship_group",
-         [](Game::State& st, const uint64_t* a, uint32_t, uint64_t*) {
-             if (EntityState* e = by_handle(st, a))
-                 e->default_group = static_cast<uint32_t>(a[2]);
-         }},
-        {"disable_control",
-         [](Game::State& st, const uint64_t* a, uint32_t, uint64_t*) {
-             st.controls_held_back.insert(static_cast<uint32_t>(a[1]));
-         }},
-        {"control_active",
-         [](Game::State& st, const uint64_t* a, uint32_t, uint64_t* r) {
-             const uint32_t control = static_cast<uint32_t>(a[1]);
-             const auto it = st.controls_active.find(control);
-             r[0] = it != st.controls_active.end() && it->second && !st.controls_held_back.count(control);
-         }},
-        {"read_profile_stat",
-         [](Game::State& st, const uint64_t* a, uint32_t, uint64_t* r) {
-             const auto it = st.profile_stats.find(static_cast<uint32_t>(a[0]));
-             r[0] = static_cast<uint32_t>(it == st.profile_stats.end() ? 0 : it->second);
-         }},
-        {"write_profile_stat",
-         [](Game::State& st, const uint64_t* a, uint32_t, uint64_t*) {
-             st.profile_stats[static_cast<uint32_t>(a[0])] =
-                 static_cast<std::int32_t>(std::bit_cast<float>(static_cast<uint32_t>(a[1])));
-         }},
-        {"decoy",
-         [](Game::State&, const uint64_t*, uint32_t, uint64_t*) {
-             std::fprintf(stderr, "stand-in game: a decoy handler the scan must not take was called\n");
-             std::abort();
-         }},
-    };
-}
-
-extern "C" ORMEL_MSABI void standin_command_entry(commands::CommandCall* call, std::uint64_t key) {
-    auto& s = game_state();
-    if (key >= s.commands.size()) {
-        std::fprintf(stderr, "stand-in game: command handler with unknown key %llu\n", static_cast<unsigned long long>(key));
-        std::abort();
-    }
-    const CommandEntry& c = s.commands[key];
-    s.enter(c.name, std::vector<uint64_t>(call->args, call->args + call->arg_count));
-    if (s.fault(c.name) != Fault::None)
-        return;
-    c.sim(s, call->args, call->arg_count, call->results);
 }
 
 } // namespace standin

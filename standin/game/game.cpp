@@ -97,6 +97,57 @@ void Game::State::enter(std::string_view name, std::vector<uint64_t> args) {
     calls.push_back({std::string(name), std::move(args)});
 }
 
+EntityState& known_entity(Game::State& s, const EntityRef& e) {
+    EntityState* found = s.by_id(e.id);
+    if (!found) {
+        std::fprintf(stderr, "stand-in game: entity %u does not exist\n", e.id);
+        std::abort();
+    }
+    return *found;
+}
+
+uint64_t heap_text(Game::State& s, std::string_view text) {
+    const uint64_t at = s.heap_alloc(text.size() + 1);
+    std::memcpy(reinterpret_cast<void*>(at), text.data(), text.size());
+    return at;
+}
+
+std::string read_text(uint64_t address) { return std::string(reinterpret_cast<const char*>(address)); }
+
+void no_simulation(const char* function) {
+    std::fprintf(stderr, "stand-in game: no simulation for function %s\n", function);
+    std::abort();
+}
+
+uint64_t new_token(Game::State& s, const char* what) {
+    const uint64_t token = s.heap_alloc(16);
+    s.outstanding[token] = what;
+    return token;
+}
+
+void give_back(Game::State& s, uint64_t token, const char* what) {
+    auto it = s.outstanding.find(token);
+    if (it == s.outstanding.end() || it->second != what) {
+        ++s.bad_releases[std::string(what) + " never handed out"];
+        return;
+    }
+    s.outstanding.erase(it);
+}
+
+EntityState* by_handle_words(Game::State& s, const uint64_t* words) {
+    for (auto& [id, e] : s.entities)
+        if (e.handle_word == words[0] && static_cast<uint64_t>(e.ref.kind) + 1 == words[1])
+            return &e;
+    return nullptr;
+}
+
+void entity_at(const EntityState& e, Vec& position, float& heading) {
+    const auto& o = *reinterpret_cast<const entities::GameObject*>(e.ref.object);
+    position = {o.sector_x * entities::kSectorSize + o.in_sector_x, o.sector_y * entities::kSectorSize + o.in_sector_y,
+                o.z};
+    heading = std::atan2(-o.forward[0], o.forward[1]);
+}
+
 Game::Game(GameOptions options) : state_(std::make_unique<State>()) {
     if (g_current) {
         std::fprintf(stderr, "stand-in game: only one game at a time\n");
@@ -156,8 +207,12 @@ Game::Game(GameOptions options) : state_(std::make_unique<State>()) {
     GameImage::instance().commit(input::kKeyStateHalvesRva, input::kKeyStateFlipRva + 4 - input::kKeyStateHalvesRva);
     std::memset(at<void>(input::kKeyStateHalvesRva), 0, 512);
     poke<uint32_t>(s.base + input::kKeyStateFlipRva, 0);
-    init_world(s);
-    init_play(s);
+    init_spawning(s);
+    init_vehicles(s);
+    init_inventory(s);
+    init_blips(s);
+    init_text(s);
+    init_language(s);
 }
 
 Game::~Game() {
@@ -200,7 +255,7 @@ EntityRef Game::spawn(Kind kind, const EntitySpec& spec) {
         e.physics = s.heap_alloc(0x40);
     place_entity(e, spec.position, spec.heading);
     s.entities[e.ref.id] = e;
-    world_on_spawn(s, s.entities[e.ref.id]);
+    vehicles_on_spawn(s, s.entities[e.ref.id]);
     return e.ref;
 }
 
@@ -208,7 +263,10 @@ void Game::remove(const EntityRef& entity_ref) {
     // Callers may hand in a reference into the entity's own state, which goes below.
     const EntityRef entity = entity_ref;
     State& s = *state_;
-    world_on_remove(s, entity);
+    if (s.by_id(entity.id)) {
+        vehicles_on_remove(s, entity);
+        s.spawning.mission_held.erase(entity.id);
+    }
     PoolState& p = s.pools[static_cast<int>(entity.kind)];
     p.used[entity.index] = false;
     reinterpret_cast<uint32_t*>(p.flags)[entity.index] = p.generation[entity.index] << entities::kGenerationShift;
@@ -257,9 +315,12 @@ void Game::unseat(const EntityRef& ped) {
 }
 
 void Game::step(uint64_t ms) {
-    world_before_step(*state_, ms);
+    State& s = *state_;
+    // Tasks see the time at the end of the frame they move in.
+    s.now_ms += ms;
     const float dt = static_cast<float>(ms) / 1000.0f;
-    for (auto& [id, e] : state_->entities) {
+    step_tasks_before(s, dt);
+    for (auto& [id, e] : s.entities) {
         if (!e.physics)
             continue;
         Vec p = position(e.ref);
@@ -268,9 +329,12 @@ void Game::step(uint64_t ms) {
         p.z += e.velocity.z * dt;
         place_entity(e, p, heading(e.ref));
     }
-    world_after_step(*state_, ms);
-    play_after_step(*state_, ms);
-    state_->controls_held_back.clear();
+    ++s.frame;
+    stream_models(s);
+    settle_seat_managers(s);
+    step_tasks_after(s);
+    step_probes(s);
+    s.controls_held_back.clear();
 }
 
 entities::GameObject& Game::object(const EntityRef& e) const {
@@ -349,5 +413,13 @@ void Game::set_fault(std::string_view name, Fault fault) {
 }
 
 uint64_t Game::foreign_thread_calls() const { return state_->foreign_thread_calls; }
+
+std::optional<EntityRef> Game::entity_of(uint64_t object) const {
+    if (EntityState* e = state_->by_object(object))
+        return e->ref;
+    return std::nullopt;
+}
+
+float Game::health(const EntityRef& e) const { return known_entity(*state_, e).health; }
 
 } // namespace standin

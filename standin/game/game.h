@@ -112,8 +112,7 @@ struct Task {
     std::vector<std::uint64_t> words; // the command's argument words as they came
 };
 
-
-// ---- Items, blips, probes, text and languages (play.cpp) ----------------------
+// ---- Items, blips, probes, text and languages -------------------------------
 inline constexpr std::uint32_t kNeverArrives = 0xFFFFFFFF;
 
 // A weapon of the item table with its info and label.
@@ -189,7 +188,7 @@ public:
         return reinterpret_cast<T*>(base() + rva);
     }
 
-    // ---- World -------------------------------------------------------------
+    // ---- World ------------------------------------------------------------
     // Takes the lowest free slot of the kind's pool; the slot's generation moves on.
     EntityRef spawn(Kind kind, const EntitySpec& spec = {});
     // Frees the slot: its flag word loses the live bits, its handle resolves to nothing.
@@ -216,7 +215,7 @@ public:
     layout::entities::GameObject& object(const EntityRef& e) const;
     layout::entities::SeatComponent& seat_component(const EntityRef& ped);
 
-    // ---- Commands ----------------------------------------------------------
+    // ---- Commands ---------------------------------------------------------
     void set_profile_stat(std::uint32_t value_hash, std::int32_t value);
     std::int32_t profile_stat(std::uint32_t value_hash) const;
     void know_group(std::uint32_t group_hash);
@@ -233,7 +232,7 @@ public:
     void set_fault(std::string_view name, Fault fault);
     std::uint64_t foreign_thread_calls() const;
 
-    // ---- Models, creation, vehicles, seats and tasks (world.cpp) -------------
+    // ---- Models, creation, vehicles, seats and tasks ----------------------
     void add_model(const ModelSpec& spec);
     bool model_loaded(std::uint64_t hash) const;
     std::uint32_t model_index(std::uint64_t hash) const;
@@ -276,7 +275,7 @@ public:
 
     Task task_of(const EntityRef& ped) const;
 
-    // ---- Items, weapons, outfits, blips, probes, text, languages (play.cpp) ---
+    // ---- Items, weapons, outfits, blips, probes, text, languages ----------
     void add_item(std::uint32_t hash, std::uint32_t kind);
     void add_weapon(const WeaponSpec& spec);
     void set_label(std::uint32_t hash, std::string_view text); // any bytes up to a NUL

@@ -1,7 +1,9 @@
-// What the stand-in game keeps behind its image: the world's entities, the call
-// log, fault switches and the command registry. Shared by its own files only.
+// What the stand-in game keeps behind its image: the entities, the call log, fault
+// switches, the command registry, its clock and the books of what the library took,
+// and each area's own state. Shared by its own files only.
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -11,8 +13,15 @@
 
 #include "ormel-rt/base.h"
 #include "standin/game/game.h"
+#include "standin/game/game_image.h"
 #include "standin/game/layout/all.h"
+#include "standin/game/commands.h"
+#include "standin/game/inventory.h"
+#include "standin/game/languages.h"
+#include "standin/game/mod_commands.h"
+#include "standin/game/screen_text.h"
 #include "standin/game/spawning.h"
+#include "standin/game/tasks.h"
 #include "standin/game/world.h"
 
 namespace standin {
@@ -41,14 +50,6 @@ struct PoolState {
     std::vector<bool> used;
 };
 
-// A script command's simulation: the argument words, the result words.
-using CommandSim = std::function<void(Game::State&, const std::uint64_t* args, std::uint32_t count, std::uint64_t* results)>;
-
-struct CommandEntry {
-    std::string name;
-    CommandSim sim;
-};
-
 struct Game::State {
     GameOptions options;
     std::uint64_t base = 0;
@@ -69,10 +70,20 @@ struct Game::State {
     std::set<std::uint32_t> known_groups;
     std::map<std::uint32_t, bool> controls_active;
     std::set<std::uint32_t> controls_held_back;
-    // Models, creation, vehicles, seats and tasks.
+
+    std::uint64_t frame = 0;
+    std::uint64_t now_ms = 0;
+    // Game allocations not given back yet: token -> what it is.
+    std::map<std::uint64_t, std::string> outstanding;
+    std::map<std::string, std::int64_t, std::less<>> bad_releases;
+
+    SpawningState spawning;
+    TasksState tasks;
+    InventoryState inventory;
     WorldState world;
-    // Items, weapons, outfits, blips, probes, text and languages.
-    PlayState play;
+    TextState text;
+    LanguageState language;
+    ModCommandsState mod_commands;
 
     // Bump allocation in the image's heap area (zeroed, 16-aligned).
     std::uint64_t heap_alloc(std::uint64_t size);
@@ -158,11 +169,31 @@ template <typename Data>
 std::uint64_t data_address(const Game::State& s, Data d) {
     return s.base + data_rva(d);
 }
+template <typename T, typename Data>
+T& data_at(const Game::State& s, Data d) {
+    return *reinterpret_cast<T*>(data_address(s, d));
+}
 
-// Simulation entry points (entities.cpp).
-extern "C" ORMEL_MSABI void standin_command_entry(commands::CommandCall* call, std::uint64_t key);
-void register_commands(Game::State& s);
-// Writes an entity's position and axes into its game object.
+// Commits and zeroes a layout header's data slots.
+template <typename Table>
+void commit_data(Game::State& s, const Table& table) {
+    for (const auto& d : table) {
+        GameImage::instance().commit(d.rva, d.bytes);
+        std::memset(reinterpret_cast<void*>(s.base + d.rva), 0, d.bytes);
+    }
+}
+
+// Shared helpers (game.cpp).
+EntityState& known_entity(Game::State& s, const EntityRef& e); // aborts for an entity that does not exist
+EntityState* by_handle_words(Game::State& s, const std::uint64_t* words);
+void entity_at(const EntityState& e, Vec& position, float& heading);
+std::uint64_t new_token(Game::State& s, const char* what); // a game allocation to give back
+void give_back(Game::State& s, std::uint64_t token, const char* what);
+// A copy of a NUL-terminated text in the heap.
+std::uint64_t heap_text(Game::State& s, std::string_view text);
+std::string read_text(std::uint64_t address);
+
+// Writes an entity's position and axes into its game object (entities.cpp).
 void place_entity(const EntityState& e, const Vec& position, float heading);
 
 // Code and headers (image_code.cpp).

@@ -238,8 +238,6 @@ void write_image(Game::State& s) {
     }
 
     register_commands(s);
-    register_world_commands(s);
-    register_play_commands(s);
     auto key_of = [&](std::string_view name) -> uint64_t {
         for (size_t i = 0; i < s.commands.size(); ++i)
             if (s.commands[i].name == name)

@@ -28,18 +28,18 @@ uint32_t& counter(Game::State& s) {
 }
 
 // The ped whose inventory object, item store or adder this is.
-EntityState* owner_of(Game::State& s, uint64_t address, uint64_t PlayEntity::*field, uint64_t offset = 0) {
-    for (auto& [id, inv] : s.play.peds)
+EntityState* owner_of(Game::State& s, uint64_t address, uint64_t InventoryEntity::*field, uint64_t offset = 0) {
+    for (auto& [id, inv] : s.inventory.peds)
         if (inv.present && inv.*field && inv.*field + offset == address)
             return s.by_id(id);
     return nullptr;
 }
 
 EntityState* owner_of_store(Game::State& s, uint64_t store) {
-    return owner_of(s, store, &PlayEntity::object, offsetof(inventory::InventoryObject, item_store));
+    return owner_of(s, store, &InventoryEntity::object, offsetof(inventory::InventoryObject, item_store));
 }
 
-bool arrived(const Game::State& s, const HeldItem& item) { return item.count > 0 && s.play.now_ms >= item.arrives_at; }
+bool arrived(const Game::State& s, const HeldItem& item) { return item.count > 0 && s.now_ms >= item.arrives_at; }
 
 uint64_t record_of(Game::State& s, uint32_t hash, HeldItem& item) {
     if (!item.record) {
@@ -59,10 +59,10 @@ ORMEL_MSABI uint64_t item_record(uint64_t table, uint32_t hash) {
     uint64_t answer;
     if (s.faulted("item_record", answer))
         return answer;
-    if (table != s.play.item_table)
+    if (table != s.inventory.item_table)
         wrong("item_record: not the item table");
-    auto it = s.play.item_records.find(hash);
-    return it == s.play.item_records.end() ? 0 : it->second;
+    auto it = s.inventory.item_records.find(hash);
+    return it == s.inventory.item_records.end() ? 0 : it->second;
 }
 
 ORMEL_MSABI void resolve_item_hash(uint32_t hash, uint32_t* inout, uint32_t zero) {
@@ -70,8 +70,8 @@ ORMEL_MSABI void resolve_item_hash(uint32_t hash, uint32_t* inout, uint32_t zero
     s.enter("resolve_item_hash", {hash, *inout, zero});
     if (*inout != hash || zero != 0)
         wrong("resolve_item_hash: unexpected arguments");
-    auto it = s.play.weapons.find(hash);
-    if (it != s.play.weapons.end())
+    auto it = s.inventory.weapons.find(hash);
+    if (it != s.inventory.weapons.end())
         *inout = it->second.label;
 }
 
@@ -84,7 +84,7 @@ ORMEL_MSABI uint64_t ped_inventory(uint32_t id) {
     EntityState* e = s.by_id(id);
     if (!e || e->ref.kind != Kind::Ped)
         return 0;
-    PlayEntity& inv = play_ped(s, *e);
+    InventoryEntity& inv = inventory_of(s, *e);
     return inv.present ? inv.object : 0;
 }
 
@@ -99,7 +99,7 @@ ORMEL_MSABI uint64_t find_inventory_item(uint64_t store, const uint32_t* hash, c
     EntityState* e = owner_of_store(s, store);
     if (!e)
         wrong("find_inventory_item: not an item store");
-    PlayEntity& inv = play_ped(s, *e);
+    InventoryEntity& inv = inventory_of(s, *e);
     auto it = inv.items.find(*hash);
     if (it == inv.items.end() || !arrived(s, it->second))
         return 0;
@@ -112,7 +112,7 @@ ORMEL_MSABI int32_t item_count(uint64_t store, uint32_t hash) {
     EntityState* e = owner_of_store(s, store);
     if (!e)
         wrong("item_count: not an item store");
-    PlayEntity& inv = play_ped(s, *e);
+    InventoryEntity& inv = inventory_of(s, *e);
     auto it = inv.items.find(hash);
     return it == inv.items.end() ? 0 : it->second.count;
 }
@@ -127,10 +127,10 @@ ORMEL_MSABI void add_inventory_item(uint64_t adder, uint32_t* copy, uint32_t has
         wrong("add_inventory_item: the counter copy is not the game's counter");
     if (s.fault("add_inventory_item") != Fault::None)
         return;
-    EntityState* e = owner_of(s, adder, &PlayEntity::adder);
+    EntityState* e = owner_of(s, adder, &InventoryEntity::adder);
     if (!e)
         wrong("add_inventory_item: not an inventory's adder");
-    PlayEntity& inv = play_ped(s, *e);
+    InventoryEntity& inv = inventory_of(s, *e);
     if (!inv.accepts)
         return;
     inv.items[hash].count += static_cast<int32_t>(count);
@@ -151,7 +151,7 @@ ORMEL_MSABI void take_inventory_item(uint64_t store, uint32_t* copy, uint32_t ha
     EntityState* e = owner_of_store(s, store);
     if (!e)
         wrong("take_inventory_item: not an item store");
-    PlayEntity& inv = play_ped(s, *e);
+    InventoryEntity& inv = inventory_of(s, *e);
     HeldItem& item = inv.items[hash];
     if (!inv.accepts || item.count < static_cast<int32_t>(count))
         return;
@@ -166,7 +166,7 @@ ORMEL_MSABI uint64_t inventory_counter() {
     static const char* const names[] = {"inventory_counter_0", "inventory_counter_1", "inventory_counter_2",
                                         "inventory_counter_3"};
     s.enter(names[N], {});
-    return s.play.counters[N];
+    return s.inventory.counters[N];
 }
 
 // ---- Weapons ----------------------------------------------------------------------------
@@ -186,7 +186,7 @@ ORMEL_MSABI void give_weapon(uint64_t store, uint32_t* out, const uint8_t* recor
     EntityState* e = owner_of_store(s, store);
     if (!e)
         wrong("give_weapon: not an item store");
-    PlayEntity& inv = play_ped(s, *e);
+    InventoryEntity& inv = inventory_of(s, *e);
     if (!inv.accepts)
         return;
     HeldItem& item = inv.items[g.weapon];
@@ -194,14 +194,15 @@ ORMEL_MSABI void give_weapon(uint64_t store, uint32_t* out, const uint8_t* recor
     item.ammo += g.ammo;
     if (fresh) {
         item.count = 1;
-        item.arrives_at = s.play.weapon_arrival_ms == kNeverArrives ? ~uint64_t{0} : s.play.now_ms + s.play.weapon_arrival_ms;
+        item.arrives_at =
+            s.inventory.weapon_arrival_ms == kNeverArrives ? ~uint64_t{0} : s.now_ms + s.inventory.weapon_arrival_ms;
         *out = 1;
     }
 }
 
-PlayEntity* by_ped_id(Game::State& s, uint32_t id) {
+InventoryEntity* by_ped_id(Game::State& s, uint32_t id) {
     EntityState* e = s.by_id(id);
-    return e && e->ref.kind == Kind::Ped ? &play_ped(s, *e) : nullptr;
+    return e && e->ref.kind == Kind::Ped ? &inventory_of(s, *e) : nullptr;
 }
 
 ORMEL_MSABI uint64_t ped_weapon_state(uint32_t id) {
@@ -210,7 +211,7 @@ ORMEL_MSABI uint64_t ped_weapon_state(uint32_t id) {
     uint64_t answer;
     if (s.faulted("ped_weapon_state", answer))
         return answer;
-    PlayEntity* inv = by_ped_id(s, id);
+    InventoryEntity* inv = by_ped_id(s, id);
     return inv ? inv->weapon_state : 0;
 }
 
@@ -220,22 +221,22 @@ ORMEL_MSABI uint64_t ped_equipment(uint32_t id) {
     uint64_t answer;
     if (s.faulted("ped_equipment", answer))
         return answer;
-    PlayEntity* inv = by_ped_id(s, id);
+    InventoryEntity* inv = by_ped_id(s, id);
     return inv ? inv->equipment : 0;
 }
 
 ORMEL_MSABI void ready_ped_for_weapon(const uint64_t* handle, uint32_t one) {
     auto& s = game_state();
     s.enter("ready_ped_for_weapon", {handle[0], handle[1], one});
-    EntityState* e = play_by_handle(s, handle);
+    EntityState* e = by_handle_words(s, handle);
     if (!e || one != 1)
         wrong("ready_ped_for_weapon: not a ped's handle");
-    reinterpret_cast<inventory::WeaponState*>(play_ped(s, *e).weapon_state)->flags |= inventory::kReadyBit;
+    reinterpret_cast<inventory::WeaponState*>(inventory_of(s, *e).weapon_state)->flags |= inventory::kReadyBit;
 }
 
 // The ped and inventory item an inventory record belongs to.
 bool weapon_of_record(Game::State& s, uint64_t weapon_field, EntityState*& ped, uint32_t& hash) {
-    for (auto& [id, inv] : s.play.peds)
+    for (auto& [id, inv] : s.inventory.peds)
         for (auto& [h, item] : inv.items)
             if (item.record && item.record + offsetof(inventory::InventoryRecord, weapon_words) == weapon_field) {
                 ped = s.by_id(id);
@@ -252,13 +253,13 @@ ORMEL_MSABI bool equip_weapon(uint64_t target, uint64_t weapon, uint64_t zero, c
     s.enter("equip_weapon", {target, weapon, zero, r.mode, r.kind, r.flags});
     if (zero != 0 || r.kind != 3 || r.flags != 0x0101 || (r.mode != 1 && r.mode != 2))
         wrong("equip_weapon: unexpected request");
-    if (!s.play.equip_works || s.fault("equip_weapon") != Fault::None)
+    if (!s.inventory.equip_works || s.fault("equip_weapon") != Fault::None)
         return false;
     EntityState* ped = nullptr;
     uint32_t hash = 0;
     if (!weapon_of_record(s, weapon, ped, hash))
         wrong("equip_weapon: not an inventory record's weapon");
-    PlayEntity& inv = play_ped(s, *ped);
+    InventoryEntity& inv = inventory_of(s, *ped);
     if (target != inv.equipment + inventory::kEquipmentTarget)
         wrong("equip_weapon: not the ped's equipment");
     inv.drawn = hash;
@@ -274,7 +275,7 @@ ORMEL_MSABI void draw_weapon_script(uint64_t ped_object, const uint32_t* words, 
     if (!e || e->ref.kind != Kind::Ped)
         wrong("draw_weapon_script: not a ped");
     // The record's halves come high word first: the hash leads.
-    PlayEntity& inv = play_ped(s, *e);
+    InventoryEntity& inv = inventory_of(s, *e);
     if (words[1] != 0x00D1 || !inv.items.count(words[0]))
         wrong("draw_weapon_script: the weapon words are not the record's");
     inv.drawn = words[0];
@@ -284,8 +285,8 @@ ORMEL_MSABI void draw_weapon_script(uint64_t ped_object, const uint32_t* words, 
 ORMEL_MSABI uint64_t weapon_info(uint32_t hash) {
     auto& s = game_state();
     s.enter("weapon_info", {hash});
-    auto it = s.play.weapon_infos.find(hash);
-    return it == s.play.weapon_infos.end() ? 0 : it->second;
+    auto it = s.inventory.weapon_infos.find(hash);
+    return it == s.inventory.weapon_infos.end() ? 0 : it->second;
 }
 
 // ---- Outfit records -----------------------------------------------------------------------
@@ -295,29 +296,29 @@ ORMEL_MSABI void take_lock(uint64_t lock) {
     s.enter("take_lock", {lock});
     if (lock != data_address(s, inventory::Data::OutfitLock))
         wrong("take_lock: not the outfit lock");
-    if (s.play.lock_depth++ == 0)
-        s.world.outstanding[lock] = "outfit lock";
+    if (s.inventory.lock_depth++ == 0)
+        s.outstanding[lock] = "outfit lock";
 }
 
 ORMEL_MSABI void release_lock(uint64_t lock) {
     auto& s = game_state();
     s.enter("release_lock", {lock});
-    if (lock != data_address(s, inventory::Data::OutfitLock) || s.play.lock_depth == 0)
+    if (lock != data_address(s, inventory::Data::OutfitLock) || s.inventory.lock_depth == 0)
         wrong("release_lock: the outfit lock is not held");
-    if (--s.play.lock_depth == 0)
-        s.world.outstanding.erase(lock);
+    if (--s.inventory.lock_depth == 0)
+        s.outstanding.erase(lock);
 }
 
 ORMEL_MSABI uint64_t outfit_record(uint32_t id) {
     auto& s = game_state();
     s.enter("outfit_record", {id});
-    if (s.play.lock_depth == 0)
-        ++s.play.unlocked_record_reads;
+    if (s.inventory.lock_depth == 0)
+        ++s.inventory.unlocked_record_reads;
     uint64_t answer;
     if (s.faulted("outfit_record", answer))
         return answer;
-    auto it = s.play.outfits.find(id);
-    if (it == s.play.outfits.end())
+    auto it = s.inventory.outfits.find(id);
+    if (it == s.inventory.outfits.end())
         return 0;
     OutfitState& o = it->second;
     if (!o.record)
@@ -342,15 +343,15 @@ void add(std::vector<CommandEntry>& commands, const char* name, CommandSim sim) 
 }
 
 OutfitState* outfit_of(Game::State& s, uint64_t word, const char* command) {
-    auto it = s.play.outfits.find(word32(command, word));
-    return it == s.play.outfits.end() ? nullptr : &it->second;
+    auto it = s.inventory.outfits.find(word32(command, word));
+    return it == s.inventory.outfits.end() ? nullptr : &it->second;
 }
 
 bool descriptor_ready(Game::State& s, uint64_t word, uint32_t tail) {
-    if (s.play.outfit_ready_frames == kNever)
+    if (s.inventory.outfit_ready_frames == kNever)
         return false;
-    auto [it, fresh] = s.play.asked_at_frame.try_emplace({word, tail}, s.play.frame);
-    return s.play.frame >= it->second + s.play.outfit_ready_frames;
+    auto [it, fresh] = s.inventory.asked_at_frame.try_emplace({word, tail}, s.frame);
+    return s.frame >= it->second + s.inventory.outfit_ready_frames;
 }
 
 } // namespace
@@ -385,42 +386,42 @@ void* function_target(Fn fn) {
 
 void add_inventory_commands(std::vector<CommandEntry>& commands) {
     add(commands, "ped_weapon", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
-        EntityState* e = play_by_handle(s, a);
+        EntityState* e = by_handle_words(s, a);
         if (word32("ped_weapon", a[3]) != 0 || word32("ped_weapon", a[4]) != 0)
             wrong("ped_weapon: unexpected arguments");
         if (!e || e->ref.kind != Kind::Ped)
             return;
-        *reinterpret_cast<uint32_t*>(a[2]) = play_ped(s, *e).drawn;
+        *reinterpret_cast<uint32_t*>(a[2]) = inventory_of(s, *e).drawn;
         r[0] = 1;
     });
     add(commands, "ped_armed", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
-        EntityState* e = play_by_handle(s, a);
+        EntityState* e = by_handle_words(s, a);
         if (word32("ped_armed", a[2]) != 7)
             wrong("ped_armed: unexpected query");
-        r[0] = e && e->ref.kind == Kind::Ped && play_ped(s, *e).drawn != 0;
+        r[0] = e && e->ref.kind == Kind::Ped && inventory_of(s, *e).drawn != 0;
     });
     add(commands, "new_outfit", [](Game::State& s, const uint64_t*, uint32_t, uint64_t* r) {
-        const uint32_t id = s.play.next_outfit;
+        const uint32_t id = s.inventory.next_outfit;
         r[0] = id;
         if ((id & 0xFFFF) == 0xFFFF)
             return;
-        s.play.next_outfit = id + 1;
-        s.play.outfits[id].token = new_token(s, "outfit");
+        s.inventory.next_outfit = id + 1;
+        s.inventory.outfits[id].token = new_token(s, "outfit");
     });
     add(commands, "release_outfit", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t*) {
         const uint32_t id = word32("release_outfit", a[0]);
-        auto it = s.play.outfits.find(id);
-        if (it == s.play.outfits.end()) {
-            ++s.world.bad_releases["outfit never handed out"];
+        auto it = s.inventory.outfits.find(id);
+        if (it == s.inventory.outfits.end()) {
+            ++s.bad_releases["outfit never handed out"];
             return;
         }
         give_back(s, it->second.token, "outfit");
-        s.play.outfits.erase(it);
+        s.inventory.outfits.erase(it);
     });
     add(commands, "outfit_add_item", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
         OutfitState* o = outfit_of(s, a[0], "outfit_add_item");
         const OutfitItem item{static_cast<uint32_t>(a[1]), static_cast<uint32_t>(a[1] >> 32)};
-        if (!o || item.hash == 0 || s.play.rejected_items.count(item.hash))
+        if (!o || item.hash == 0 || s.inventory.rejected_items.count(item.hash))
             return;
         o->items.push_back(item);
         r[0] = 1;
@@ -436,27 +437,47 @@ void add_inventory_commands(std::vector<CommandEntry>& commands) {
         r[0] = descriptor_ready(s, a[0], word32("outfit_ready", a[1]));
     });
     add(commands, "apply_outfit", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
-        EntityState* e = play_by_handle(s, a);
+        EntityState* e = by_handle_words(s, a);
         const uint32_t tail = word32("apply_outfit", a[3]);
         if (word32("apply_outfit", a[4]) != 0)
             wrong("apply_outfit: unexpected last word");
         if (!e || e->ref.kind != Kind::Ped || !descriptor_ready(s, a[2], tail))
             return;
-        play_ped(s, *e).applied = std::make_pair(a[2], tail);
+        inventory_of(s, *e).applied = std::make_pair(a[2], tail);
         r[0] = 1;
     });
     add(commands, "capture_outfit", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
-        EntityState* e = play_by_handle(s, a);
+        EntityState* e = by_handle_words(s, a);
         OutfitState* o = outfit_of(s, a[2], "capture_outfit");
         if (!e || e->ref.kind != Kind::Ped || !o)
             return;
-        o->items = play_ped(s, *e).clothes;
+        o->items = inventory_of(s, *e).clothes;
         r[0] = 1;
     });
 }
 
+InventoryEntity& inventory_of(Game::State& s, const EntityState& e) {
+    InventoryEntity& p = s.inventory.peds[e.ref.id];
+    if (!p.object && e.ref.kind == Kind::Ped) {
+        p.object = s.heap_alloc(sizeof(inventory::InventoryObject));
+        p.slots = s.heap_alloc(sizeof(inventory::SlotStore));
+        p.adder = s.heap_alloc(0x20);
+        auto& inv = *reinterpret_cast<inventory::InventoryObject*>(p.object);
+        inv.slots = p.slots;
+        inv.adder = p.adder;
+        inv.item_store = 0x570BE; // the store's own first word
+        auto& slots = *reinterpret_cast<inventory::SlotStore*>(p.slots);
+        slots.group_count = 12;
+        slots.groups = s.heap_alloc(0x60);
+        p.weapon_state = s.heap_alloc(sizeof(inventory::WeaponState));
+        p.equipment = s.heap_alloc(0x40);
+    }
+    return p;
+}
+
 void init_inventory(Game::State& s) {
-    PlayState& p = s.play;
+    commit_data(s, inventory::kData);
+    InventoryState& p = s.inventory;
     p.item_table = s.heap_alloc(sizeof(inventory::ItemTable));
     *reinterpret_cast<uint64_t*>(data_address(s, inventory::Data::ItemTable)) = p.item_table;
     counter(s) = 0x5000;
@@ -466,7 +487,7 @@ void init_inventory(Game::State& s) {
 
 void Game::add_item(uint32_t hash, uint32_t kind) {
     State& s = *state_;
-    PlayState& p = s.play;
+    InventoryState& p = s.inventory;
     p.item_list.push_back({hash, kind});
     const uint64_t record = s.heap_alloc(sizeof(inventory::ItemRecord));
     reinterpret_cast<inventory::ItemRecord*>(record)->kind = kind;
@@ -486,7 +507,7 @@ void Game::add_item(uint32_t hash, uint32_t kind) {
 void Game::add_weapon(const WeaponSpec& spec) {
     State& s = *state_;
     add_item(spec.hash, inventory::kKindWeapon);
-    s.play.weapons[spec.hash] = spec;
+    s.inventory.weapons[spec.hash] = spec;
     if (spec.info) {
         const uint64_t info = s.heap_alloc(sizeof(inventory::WeaponInfo));
         if (spec.group) {
@@ -494,7 +515,7 @@ void Game::add_weapon(const WeaponSpec& spec) {
             reinterpret_cast<inventory::WeaponGroupRecord*>(group)->hash = spec.group;
             reinterpret_cast<inventory::WeaponInfo*>(info)->group_record = group;
         }
-        s.play.weapon_infos[spec.hash] = info;
+        s.inventory.weapon_infos[spec.hash] = info;
     }
     if (!spec.name.empty())
         set_label(spec.label, spec.name);
@@ -502,77 +523,83 @@ void Game::add_weapon(const WeaponSpec& spec) {
 
 void Game::set_item_table(bool present) {
     State& s = *state_;
-    *reinterpret_cast<uint64_t*>(data_address(s, inventory::Data::ItemTable)) = present ? s.play.item_table : 0;
+    *reinterpret_cast<uint64_t*>(data_address(s, inventory::Data::ItemTable)) = present ? s.inventory.item_table : 0;
 }
 
 void Game::set_inventory(const EntityRef& ped, bool present) {
-    play_ped(*state_, *state_->by_id(ped.id)).present = present;
+    inventory_of(*state_, *state_->by_id(ped.id)).present = present;
 }
 
 void Game::set_inventory_accepts(const EntityRef& ped, bool accepts) {
-    play_ped(*state_, *state_->by_id(ped.id)).accepts = accepts;
+    inventory_of(*state_, *state_->by_id(ped.id)).accepts = accepts;
 }
 
 void Game::set_slot_groups(const EntityRef& ped, uint32_t groups) {
-    PlayEntity& inv = play_ped(*state_, *state_->by_id(ped.id));
+    InventoryEntity& inv = inventory_of(*state_, *state_->by_id(ped.id));
     reinterpret_cast<inventory::SlotStore*>(inv.slots)->group_count = groups;
 }
 
 void Game::set_item_count(const EntityRef& ped, uint32_t hash, int32_t count) {
-    play_ped(*state_, *state_->by_id(ped.id)).items[hash].count = count;
+    inventory_of(*state_, *state_->by_id(ped.id)).items[hash].count = count;
 }
 
 int32_t Game::item_count(const EntityRef& ped, uint32_t hash) const {
-    const auto& items = play_ped(*state_, *state_->by_id(ped.id)).items;
+    const auto& items = inventory_of(*state_, *state_->by_id(ped.id)).items;
     auto it = items.find(hash);
     return it == items.end() ? 0 : it->second.count;
 }
 
 uint32_t Game::transaction_counter() const { return counter(*state_); }
 
-void Game::set_weapon_arrival_ms(uint32_t ms) { state_->play.weapon_arrival_ms = ms; }
+void Game::set_weapon_arrival_ms(uint32_t ms) { state_->inventory.weapon_arrival_ms = ms; }
 
 bool Game::has_weapon(const EntityRef& ped, uint32_t hash) const {
-    const auto& items = play_ped(*state_, *state_->by_id(ped.id)).items;
+    const auto& items = inventory_of(*state_, *state_->by_id(ped.id)).items;
     auto it = items.find(hash);
     return it != items.end() && arrived(*state_, it->second);
 }
 
 uint32_t Game::ammo(const EntityRef& ped, uint32_t hash) const {
-    const auto& items = play_ped(*state_, *state_->by_id(ped.id)).items;
+    const auto& items = inventory_of(*state_, *state_->by_id(ped.id)).items;
     auto it = items.find(hash);
     return it == items.end() ? 0 : it->second.ammo;
 }
 
-uint32_t Game::drawn_weapon(const EntityRef& ped) const { return play_ped(*state_, *state_->by_id(ped.id)).drawn; }
-std::string Game::drawn_by(const EntityRef& ped) const { return play_ped(*state_, *state_->by_id(ped.id)).drawn_by; }
+uint32_t Game::drawn_weapon(const EntityRef& ped) const { return inventory_of(*state_, *state_->by_id(ped.id)).drawn; }
+std::string Game::drawn_by(const EntityRef& ped) const {
+    return inventory_of(*state_, *state_->by_id(ped.id)).drawn_by;
+}
 
 void Game::set_weapon_state(const EntityRef& ped, bool ready, bool stance) {
-    auto* w = reinterpret_cast<inventory::WeaponState*>(play_ped(*state_, *state_->by_id(ped.id)).weapon_state);
+    auto* w = reinterpret_cast<inventory::WeaponState*>(inventory_of(*state_, *state_->by_id(ped.id)).weapon_state);
     w->flags = ready ? inventory::kReadyBit : 0;
     w->stance = stance ? inventory::kStanceBit : 0;
 }
 
-void Game::set_equip_works(bool works) { state_->play.equip_works = works; }
+void Game::set_equip_works(bool works) { state_->inventory.equip_works = works; }
 
 void Game::set_clothes(const EntityRef& ped, std::vector<OutfitItem> items) {
-    play_ped(*state_, *state_->by_id(ped.id)).clothes = std::move(items);
+    inventory_of(*state_, *state_->by_id(ped.id)).clothes = std::move(items);
 }
 
 std::vector<OutfitItem> Game::outfit_items(uint32_t id) const {
-    auto it = state_->play.outfits.find(id);
-    return it == state_->play.outfits.end() ? std::vector<OutfitItem>{} : it->second.items;
+    auto it = state_->inventory.outfits.find(id);
+    return it == state_->inventory.outfits.end() ? std::vector<OutfitItem>{} : it->second.items;
 }
 
-std::size_t Game::live_outfits() const { return state_->play.outfits.size(); }
-void Game::set_next_outfit(uint32_t id) { state_->play.next_outfit = id; }
-void Game::reject_outfit_item(uint32_t hash) { state_->play.rejected_items.insert(hash); }
-void Game::set_outfit_ready_frames(uint32_t frames) { state_->play.outfit_ready_frames = frames; }
+std::size_t Game::live_outfits() const { return state_->inventory.outfits.size(); }
+void Game::set_next_outfit(uint32_t id) { state_->inventory.next_outfit = id; }
+void Game::reject_outfit_item(uint32_t hash) { state_->inventory.rejected_items.insert(hash); }
+void Game::set_outfit_ready_frames(uint32_t frames) { state_->inventory.outfit_ready_frames = frames; }
 
 std::optional<std::pair<uint64_t, uint32_t>> Game::applied_outfit(const EntityRef& ped) const {
-    return play_ped(*state_, *state_->by_id(ped.id)).applied;
+    return inventory_of(*state_, *state_->by_id(ped.id)).applied;
 }
 
-uint32_t Game::unlocked_outfit_reads() const { return state_->play.unlocked_record_reads; }
+uint32_t Game::unlocked_outfit_reads() const { return state_->inventory.unlocked_record_reads; }
+
+void Game::set_drawn_weapon(const EntityRef& ped, uint32_t hash) {
+    inventory_of(*state_, *state_->by_id(ped.id)).drawn = hash;
+}
 
 } // namespace standin

@@ -26,8 +26,8 @@ using std::uint8_t;
 
 // The record lookups' answer under a fault, or none.
 ModelState* model_by_hash(Game::State& s, uint64_t hash) {
-    auto it = s.world.models.find(hash);
-    return it == s.world.models.end() ? nullptr : &it->second;
+    auto it = s.spawning.models.find(hash);
+    return it == s.spawning.models.end() ? nullptr : &it->second;
 }
 
 bool model_in_use(Game::State& s, const ModelState& m) {
@@ -52,7 +52,7 @@ EntityRef create_from(Game::State& s, Kind kind, const ModelState& m, const floa
     return ref;
 }
 
-std::set<uint64_t>& prepared_vehicle_records(Game::State& s) { return s.world.vehicle_records; }
+std::set<uint64_t>& prepared_vehicle_records(Game::State& s) { return s.spawning.vehicle_records; }
 
 // ---- Models and streaming ------------------------------------------------------
 
@@ -93,7 +93,7 @@ ORMEL_MSABI void request_model(uint16_t* word, const uint32_t* index, uint64_t c
     ModelState* m = model_by_index(s, *index);
     if (s.fault("request_model") != Fault::None || !m)
         return;
-    WorldState& w = s.world;
+    SpawningState& w = s.spawning;
     uint16_t request = w.next_request;
     w.next_request = static_cast<uint16_t>(w.next_request % spawning::kRequestIndexBits + 1);
     // The bits above the index are the game's own.
@@ -101,26 +101,26 @@ ORMEL_MSABI void request_model(uint16_t* word, const uint32_t* index, uint64_t c
     w.requests[*word] = m->spec.hash;
     if (!m->loaded && !m->streaming) {
         m->streaming = true;
-        m->streaming_since = w.frame;
+        m->streaming_since = s.frame;
     }
 }
 
 ORMEL_MSABI bool model_request_finished(const uint16_t* word) {
     auto& s = game_state();
     s.enter("model_request_finished", {*word});
-    auto it = s.world.requests.find(*word);
-    if (s.fault("model_request_finished") != Fault::None || it == s.world.requests.end())
+    auto it = s.spawning.requests.find(*word);
+    if (s.fault("model_request_finished") != Fault::None || it == s.spawning.requests.end())
         return false;
-    return s.world.models.at(it->second).loaded;
+    return s.spawning.models.at(it->second).loaded;
 }
 
 ORMEL_MSABI void release_model_request(const uint16_t* word) {
     auto& s = game_state();
     s.enter("release_model_request", {*word});
-    WorldState& w = s.world;
+    SpawningState& w = s.spawning;
     auto it = w.requests.find(*word);
     if (it == w.requests.end()) {
-        ++w.bad_releases["model request never handed out"];
+        ++s.bad_releases["model request never handed out"];
         return;
     }
     const uint64_t hash = it->second;
@@ -144,7 +144,7 @@ ORMEL_MSABI void prepare_ped_record(uint8_t* record, const uint32_t* index, cons
     r->model_index = *index;
     std::memcpy(r->placement, placement, sizeof r->placement);
     const uint64_t object = new_token(s, "ped record object");
-    *reinterpret_cast<uint64_t*>(object) = s.world.ped_record_methods;
+    *reinterpret_cast<uint64_t*>(object) = s.spawning.ped_record_methods;
     r->object = object;
     r->value = new_token(s, "ped record value");
 }
@@ -240,9 +240,9 @@ ORMEL_MSABI uint64_t create_vehicle(uint8_t* record) {
     v.passenger_seats = m->spec.passenger_seats;
     v.doors = m->spec.doors;
     v.door_values.assign(v.doors, 0);
-    v.never_ready = s.world.seat_ready_frames == kNever;
-    v.ready_at_frame = s.world.frame + (v.never_ready ? 0 : s.world.seat_ready_frames);
-    if (v.never_ready || v.ready_at_frame > s.world.frame)
+    v.never_ready = s.tasks.seat_ready_frames == kNever;
+    v.ready_at_frame = s.frame + (v.never_ready ? 0 : s.tasks.seat_ready_frames);
+    if (v.never_ready || v.ready_at_frame > s.frame)
         reinterpret_cast<tasks::SeatManager*>(v.seat_manager)->flags |= tasks::kSeatManagerBusy;
     return ref.object;
 }
@@ -250,9 +250,9 @@ ORMEL_MSABI uint64_t create_vehicle(uint8_t* record) {
 ORMEL_MSABI bool begin_vehicle_setup(uint64_t host, uint64_t vehicle, uint8_t* record, uint32_t all) {
     auto& s = game_state();
     s.enter("begin_vehicle_setup", {host, vehicle, all});
-    if (host != s.world.setup_host || all != 0xFFFFFFFF)
+    if (host != s.spawning.setup_host || all != 0xFFFFFFFF)
         wrong("begin_vehicle_setup: not the game's set-up object, or not for every part");
-    if (s.fault("begin_vehicle_setup") != Fault::None || !s.world.setup_accepts)
+    if (s.fault("begin_vehicle_setup") != Fault::None || !s.spawning.setup_accepts)
         return false;
     // The game takes whatever it was handed; only a vehicle keeps the record.
     if (EntityState* e = s.by_object(vehicle); e && e->ref.kind == Kind::Vehicle)
@@ -278,12 +278,12 @@ ORMEL_MSABI void release_vehicle_record_part(uint8_t* part) {
     s.enter("release_vehicle_record_part", {});
     uint8_t* record = part - spawning::kVehicleRecordPart;
     if (field<uint64_t>(record, spawning::kVehicleRecordPartState) != spawning::kVehicleRecordPartReleasable) {
-        ++s.world.bad_releases["vehicle record part released before it was releasable"];
+        ++s.bad_releases["vehicle record part released before it was releasable"];
         return;
     }
     give_back(s, field<uint64_t>(part, 0), "vehicle record part");
     prepared_vehicle_records(s).erase(reinterpret_cast<uint64_t>(record));
-    for (auto& [id, v] : s.world.vehicles)
+    for (auto& [id, v] : s.tasks.vehicles)
         if (v.setup_record == reinterpret_cast<uint64_t>(record))
             v.setup_record = 0;
 }
@@ -346,8 +346,8 @@ ORMEL_MSABI uint64_t mission_holder(uint64_t object) {
     EntityState* e = s.by_object(object);
     if (!e)
         return 0;
-    auto it = s.world.mission_held.find(e->ref.id);
-    return it != s.world.mission_held.end() && it->second ? 0x77 : 0;
+    auto it = s.spawning.mission_held.find(e->ref.id);
+    return it != s.spawning.mission_held.end() && it->second ? 0x77 : 0;
 }
 
 ORMEL_MSABI bool ped_deletable(uint64_t ped, uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e5, uint64_t f) {
@@ -430,6 +430,128 @@ void* function_target(Fn fn) {
     case Fn::Count: break;
     }
     no_simulation(function_name(fn));
+}
+
+// ---- Glue and helpers -------------------------------------------------------------
+
+void init_spawning(Game::State& s) {
+    commit_data(s, spawning::kData);
+    SpawningState& w = s.spawning;
+    w.setup_host = s.heap_alloc(0x40);
+    w.ped_record_methods = s.heap_alloc(0x40);
+    *reinterpret_cast<uint64_t*>(w.ped_record_methods + spawning::kObjectReleaseSlot) =
+        s.base + function_slot(spawning::Fn::ReleasePedRecordObject).rva;
+    data_at<uint32_t>(s, spawning::Data::StreamingContext) = 0;
+    data_at<uint32_t>(s, spawning::Data::CreationCounter) = 0x100;
+    data_at<uint64_t>(s, spawning::Data::VehicleSetupHost) = w.setup_host;
+    data_at<uint32_t>(s, spawning::Data::ObjectCreationWord) = 0x2A;
+}
+
+void stream_models(Game::State& s) {
+    for (auto& [hash, m] : s.spawning.models) {
+        if (m.loaded || !m.streaming || m.spec.load_frames == kNever)
+            continue;
+        if (s.frame >= m.streaming_since + m.spec.load_frames)
+            m.loaded = true;
+    }
+}
+
+ModelState* model_by_index(Game::State& s, uint32_t index) {
+    for (auto& [hash, m] : s.spawning.models)
+        if (m.index == index)
+            return &m;
+    return nullptr;
+}
+
+// ---- What tests see ----------------------------------------------------------
+
+void Game::add_model(const ModelSpec& spec) {
+    State& s = *state_;
+    PoolState& p = s.pools[4];
+    uint32_t slot = 0;
+    while (slot < p.capacity && p.used[slot])
+        ++slot;
+    if (slot == p.capacity || s.spawning.models.count(spec.hash)) {
+        std::fprintf(stderr, "stand-in game: no room for model %#llx (or it exists)\n",
+                     static_cast<unsigned long long>(spec.hash));
+        std::abort();
+    }
+    p.used[slot] = true;
+    p.generation[slot] = (p.generation[slot] + 1) & entities::kGenerationMask;
+    reinterpret_cast<uint32_t*>(p.flags)[slot] = entities::kLiveBits | p.generation[slot] << entities::kGenerationShift;
+    ModelState m;
+    m.spec = spec;
+    m.info = p.items + uint64_t{slot} * p.item_size;
+    m.index = 0x1000 + slot;
+    m.loaded = spec.resident;
+    auto* info = reinterpret_cast<spawning::ModelInfoRecord*>(m.info);
+    info->hash = spec.hash;
+    info->kind = spec.kind == ModelKind::Vehicle ? spawning::kModelKindVehicle
+                 : spec.kind == ModelKind::Ped   ? spawning::kModelKindPed
+                                                 : spawning::kModelKindObject;
+    s.spawning.models[spec.hash] = m;
+}
+
+bool Game::model_loaded(uint64_t hash) const {
+    auto it = state_->spawning.models.find(hash);
+    return it != state_->spawning.models.end() && it->second.loaded;
+}
+
+uint32_t Game::model_index(uint64_t hash) const { return state_->spawning.models.at(hash).index; }
+
+std::size_t Game::model_requests() const { return state_->spawning.requests.size(); }
+
+std::map<std::string, std::int64_t> Game::unreleased() const {
+    std::map<std::string, std::int64_t> out;
+    for (const auto& [token, what] : state_->outstanding)
+        ++out[what];
+    if (!state_->spawning.requests.empty())
+        out["model request"] = static_cast<std::int64_t>(state_->spawning.requests.size());
+    for (const auto& [what, n] : state_->bad_releases)
+        out[what] = n;
+    return out;
+}
+
+EntityRef Game::place_object(uint64_t model_hash, const Vec& position) {
+    State& s = *state_;
+    const ModelState& m = s.spawning.models.at(model_hash);
+    EntityRef ref = spawn(Kind::Object, EntitySpec{position});
+    auto& f = *reinterpret_cast<spawning::EntityFields*>(ref.object);
+    f.model_info = m.info;
+    f.drawable = s.heap_alloc(sizeof(tasks::Drawable));
+    return ref;
+}
+
+uint64_t Game::model_of(const EntityRef& e) const {
+    const uint64_t info = reinterpret_cast<const spawning::EntityFields*>(e.object)->model_info;
+    return info ? reinterpret_cast<const spawning::ModelInfoRecord*>(info)->hash : 0;
+}
+
+void Game::set_population(const EntityRef& e, uint32_t type) {
+    known_entity(*state_, e);
+    reinterpret_cast<spawning::EntityFields*>(e.object)->population = type << spawning::kPopulationShift;
+}
+
+void Game::set_mission_held(const EntityRef& e, bool held) {
+    known_entity(*state_, e);
+    state_->spawning.mission_held[e.id] = held;
+}
+
+void Game::set_deletable(const EntityRef& ped, bool deletable) {
+    ped_state(*state_, known_entity(*state_, ped)).deletable = deletable;
+}
+
+void Game::set_needed(const EntityRef& vehicle, bool needed) {
+    vehicle_state(*state_, known_entity(*state_, vehicle)).needed = needed;
+}
+
+void Game::set_vehicle_setup_host(bool present, bool accepts) {
+    data_at<uint64_t>(*state_, spawning::Data::VehicleSetupHost) = present ? state_->spawning.setup_host : 0;
+    state_->spawning.setup_accepts = accepts;
+}
+
+bool Game::vehicle_setup_done(const EntityRef& vehicle) const {
+    return vehicle_state(*state_, known_entity(*state_, vehicle)).setup_done;
 }
 
 } // namespace standin

@@ -82,7 +82,7 @@ Task* give(Game::State& s, const uint64_t* a, TaskKind kind, uint32_t type, uint
     t.kind = kind;
     t.type = type;
     t.status = tasks::kTaskJustGiven;
-    t.given_at_ms = s.world.now_ms;
+    t.given_at_ms = s.now_ms;
     t.words.assign(a, a + count);
     return &t;
 }
@@ -189,7 +189,7 @@ void add_task_commands(std::vector<CommandEntry>& commands) {
 }
 
 void step_tasks_before(Game::State& s, float dt) {
-    for (auto& [id, ps] : s.world.peds) {
+    for (auto& [id, ps] : s.tasks.peds) {
         Task& t = ps.task;
         EntityState* ped = s.by_id(id);
         if (!ped || t.kind == TaskKind::None || t.status == tasks::kTaskDone)
@@ -223,7 +223,7 @@ void step_tasks_before(Game::State& s, float dt) {
                 break;
             }
             t.status = tasks::kTaskRunning;
-            const bool timed_out = t.timeout >= 0 && s.world.now_ms - t.given_at_ms >= static_cast<uint64_t>(t.timeout);
+            const bool timed_out = t.timeout >= 0 && s.now_ms - t.given_at_ms >= static_cast<uint64_t>(t.timeout);
             if (timed_out || distance(position_of(*ped), position_of(*target)) <= kNearVehicle) {
                 put_in_seat(s, *ped, *target, t.seat);
                 t.status = tasks::kTaskDone;
@@ -275,7 +275,7 @@ void step_tasks_before(Game::State& s, float dt) {
 }
 
 void step_tasks_after(Game::State& s) {
-    for (auto& [id, ps] : s.world.peds) {
+    for (auto& [id, ps] : s.tasks.peds) {
         Task& t = ps.task;
         EntityState* ped = s.by_id(id);
         if (!ped || t.status != tasks::kTaskRunning)
@@ -304,7 +304,7 @@ void step_tasks_after(Game::State& s) {
         }
     }
     // Whoever sits in a vehicle goes where it goes.
-    for (auto& [id, v] : s.world.vehicles) {
+    for (auto& [id, v] : s.tasks.vehicles) {
         EntityState* vehicle = s.by_id(id);
         if (!vehicle)
             continue;
@@ -315,5 +315,11 @@ void step_tasks_after(Game::State& s) {
             }
     }
 }
+
+PedState& ped_state(Game::State& s, const EntityState& e) { return s.tasks.peds[e.ref.id]; }
+
+// ---- What tests see ----------------------------------------------------------
+
+Task Game::task_of(const EntityRef& ped) const { return ped_state(*state_, known_entity(*state_, ped)).task; }
 
 } // namespace standin

@@ -115,7 +115,7 @@ ORMEL_MSABI uint64_t paint_record_of_drawable(uint64_t drawable) {
 ORMEL_MSABI uint64_t damage_record_of(uint64_t host, uint64_t vehicle) {
     auto& s = game_state();
     s.enter("damage_record_of", {host, vehicle});
-    if (host != s.world.damage_host)
+    if (host != s.tasks.damage_host)
         wrong("damage_record_of: not the game's damage object");
     EntityState* e = vehicle_by_object(s, vehicle);
     if (s.fault("damage_record_of") != Fault::None || !e)
@@ -164,6 +164,10 @@ VehicleState* vehicle_of_words(Game::State& s, const uint64_t* a) {
 
 int32_t i32_of(uint64_t word) { return static_cast<int32_t>(static_cast<uint32_t>(word)); }
 
+std::uint32_t& seat_request(uint64_t ped_record) {
+    return *reinterpret_cast<std::uint32_t*>(ped_record + tasks::kPedRecordSeatRequest);
+}
+
 } // namespace
 
 bool put_in_seat(Game::State& s, EntityState& ped, EntityState& vehicle, int32_t seat) {
@@ -185,7 +189,7 @@ bool put_in_seat(Game::State& s, EntityState& ped, EntityState& vehicle, int32_t
 }
 
 void leave_seat(Game::State& s, EntityState& ped) {
-    for (auto& [id, v] : s.world.vehicles)
+    for (auto& [id, v] : s.tasks.vehicles)
         for (auto it = v.occupants.begin(); it != v.occupants.end(); ++it)
             if (it->second == ped.ref.id) {
                 v.occupants.erase(it);
@@ -196,7 +200,7 @@ void leave_seat(Game::State& s, EntityState& ped) {
 }
 
 EntityState* vehicle_of(Game::State& s, const EntityState& ped, int32_t* seat) {
-    for (auto& [id, v] : s.world.vehicles)
+    for (auto& [id, v] : s.tasks.vehicles)
         for (const auto& [at, occupant] : v.occupants)
             if (occupant == ped.ref.id) {
                 if (seat)
@@ -270,6 +274,165 @@ void add_vehicle_commands(std::vector<CommandEntry>& commands) {
                             if (EntityState* e = by_handle_words(s, a))
                                 r[0] = static_cast<uint32_t>(e->health);
                         }});
+}
+
+// ---- Glue and helpers -------------------------------------------------------------
+
+void init_vehicles(Game::State& s) {
+    commit_data(s, tasks::kData);
+    s.tasks.damage_host = s.heap_alloc(0x40);
+    data_at<uint64_t>(s, tasks::Data::DamageHost) = s.tasks.damage_host;
+}
+
+VehicleState& vehicle_state(Game::State& s, const EntityState& e) {
+    auto it = s.tasks.vehicles.find(e.ref.id);
+    if (it != s.tasks.vehicles.end())
+        return it->second;
+    VehicleState& v = s.tasks.vehicles[e.ref.id];
+    v.seat_manager = s.heap_alloc(sizeof(tasks::SeatManager));
+    v.paint = s.heap_alloc(sizeof(tasks::PaintRecord));
+    v.drawable = s.heap_alloc(sizeof(tasks::Drawable));
+    reinterpret_cast<tasks::Drawable*>(v.drawable)->paint = v.paint;
+    v.damage = s.heap_alloc(sizeof(tasks::DamageRecord));
+    v.parts = s.heap_alloc(sizeof(tasks::PartsRecord));
+    auto* parts = reinterpret_cast<tasks::PartsRecord*>(v.parts);
+    parts->count = 4;
+    parts->list = s.heap_alloc(sizeof(tasks::Part) * parts->count);
+    v.ready_at_frame = s.frame;
+    v.door_values.assign(v.doors, 0);
+    reinterpret_cast<spawning::EntityFields*>(e.ref.object)->drawable = v.drawable;
+    return v;
+}
+
+void settle_seat_managers(Game::State& s) {
+    for (auto& [id, v] : s.tasks.vehicles) {
+        auto* manager = reinterpret_cast<tasks::SeatManager*>(v.seat_manager);
+        if (!v.never_ready && s.frame >= v.ready_at_frame)
+            manager->flags &= static_cast<std::uint8_t>(~tasks::kSeatManagerBusy);
+        else
+            manager->flags |= tasks::kSeatManagerBusy;
+    }
+}
+
+void vehicles_on_spawn(Game::State& s, EntityState& e) {
+    if (e.ref.kind == Kind::Vehicle)
+        vehicle_state(s, e);
+    if (e.ref.kind == Kind::Ped)
+        seat_request(s.ped_record(e)) = tasks::kNoSeatRequest;
+}
+
+void vehicles_on_remove(Game::State& s, const EntityRef& e) {
+    EntityState* gone = s.by_id(e.id);
+    if (!gone)
+        return;
+    if (e.kind == Kind::Ped) {
+        leave_seat(s, *gone);
+        s.tasks.peds.erase(e.id);
+    } else if (e.kind == Kind::Vehicle) {
+        auto it = s.tasks.vehicles.find(e.id);
+        if (it != s.tasks.vehicles.end()) {
+            const auto occupants = it->second.occupants;
+            for (const auto& [seat, ped] : occupants)
+                if (EntityState* p = s.by_id(ped))
+                    leave_seat(s, *p);
+            s.tasks.vehicles.erase(it);
+        }
+    }
+}
+
+// ---- What tests see ----------------------------------------------------------
+
+void Game::set_seat_request(const EntityRef& ped, uint32_t request) {
+    seat_request(state_->ped_record(known_entity(*state_, ped))) = request;
+}
+
+void Game::set_seat_ready_frames(uint32_t frames) { state_->tasks.seat_ready_frames = frames; }
+
+void Game::set_seats_ready(const EntityRef& vehicle, bool ready) {
+    VehicleState& v = vehicle_state(*state_, known_entity(*state_, vehicle));
+    v.never_ready = !ready;
+    v.ready_at_frame = state_->frame;
+    settle_seat_managers(*state_);
+}
+
+void Game::set_passenger_seats(const EntityRef& vehicle, uint32_t seats) {
+    vehicle_state(*state_, known_entity(*state_, vehicle)).passenger_seats = seats;
+}
+
+void Game::set_damage_host(bool present) {
+    data_at<uint64_t>(*state_, tasks::Data::DamageHost) = present ? state_->tasks.damage_host : 0;
+}
+
+std::optional<std::int32_t> Game::seat_of(const EntityRef& ped) const {
+    std::int32_t seat = 0;
+    if (vehicle_of(*state_, known_entity(*state_, ped), &seat))
+        return seat;
+    return std::nullopt;
+}
+
+std::optional<EntityRef> Game::occupant(const EntityRef& vehicle, std::int32_t seat) const {
+    const VehicleState& v = vehicle_state(*state_, known_entity(*state_, vehicle));
+    auto it = v.occupants.find(seat);
+    if (it == v.occupants.end())
+        return std::nullopt;
+    if (EntityState* p = state_->by_id(it->second))
+        return p->ref;
+    return std::nullopt;
+}
+
+void Game::put_in_seat(const EntityRef& ped, const EntityRef& vehicle, std::int32_t seat) {
+    if (!standin::put_in_seat(*state_, known_entity(*state_, ped), known_entity(*state_, vehicle), seat)) {
+        std::fprintf(stderr, "stand-in game: seat %d of vehicle %u is not free\n", seat, vehicle.id);
+        std::abort();
+    }
+}
+
+bool Game::engine_on(const EntityRef& vehicle) const {
+    return vehicle_state(*state_, known_entity(*state_, vehicle)).engine;
+}
+
+void Game::set_paint(const EntityRef& vehicle, float r, float g, float b) {
+    auto* paint = reinterpret_cast<tasks::PaintRecord*>(vehicle_state(*state_, known_entity(*state_, vehicle)).paint);
+    paint->rgb[0] = r;
+    paint->rgb[1] = g;
+    paint->rgb[2] = b;
+}
+
+Vec Game::paint(const EntityRef& vehicle) const {
+    const auto* paint =
+        reinterpret_cast<const tasks::PaintRecord*>(vehicle_state(*state_, known_entity(*state_, vehicle)).paint);
+    return {paint->rgb[0], paint->rgb[1], paint->rgb[2]};
+}
+
+float Game::paint_dirt(const EntityRef& vehicle) const {
+    return reinterpret_cast<const tasks::PaintRecord*>(vehicle_state(*state_, known_entity(*state_, vehicle)).paint)
+        ->dirt;
+}
+
+std::uint8_t Game::damage_flags(const EntityRef& vehicle) const {
+    return reinterpret_cast<const tasks::DamageRecord*>(vehicle_state(*state_, known_entity(*state_, vehicle)).damage)
+        ->flags;
+}
+
+void Game::damage_parts(const EntityRef& vehicle, uint32_t count) {
+    auto* parts = reinterpret_cast<tasks::PartsRecord*>(vehicle_state(*state_, known_entity(*state_, vehicle)).parts);
+    auto* list = reinterpret_cast<tasks::Part*>(parts->list);
+    for (uint32_t i = 0; i < parts->count; ++i)
+        list[i].damage = i < count ? 1 : 0;
+}
+
+uint32_t Game::damaged_parts(const EntityRef& vehicle) const {
+    const auto* parts =
+        reinterpret_cast<const tasks::PartsRecord*>(vehicle_state(*state_, known_entity(*state_, vehicle)).parts);
+    const auto* list = reinterpret_cast<const tasks::Part*>(parts->list);
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < parts->count; ++i)
+        n += list[i].damage != 0;
+    return n;
+}
+
+uint32_t Game::restores(const EntityRef& vehicle) const {
+    return vehicle_state(*state_, known_entity(*state_, vehicle)).restores;
 }
 
 } // namespace standin

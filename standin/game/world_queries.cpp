@@ -1,7 +1,7 @@
 // The stand-in game's world queries: ground and water heights from boxes, shape-test
 // probes against the ground and the entities, interiors, the player's wanted level,
-// relationship groups, ped life state, accuracy and head bone, the cameras, and the
-// script commands the mod finds by hash.
+// relationship groups, ped life state, accuracy and head bone, vehicle model labels
+// and the cameras.
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -31,7 +31,7 @@ bool inside(const Box& b, float x, float y) { return x >= b.x0 && x <= b.x1 && y
 
 std::optional<float> ground_at(const Game::State& s, float x, float y, float below) {
     std::optional<float> z;
-    for (const Box& b : s.play.ground)
+    for (const Box& b : s.world.ground)
         if (inside(b, x, y) && b.z <= below && (!z || b.z > *z))
             z = b.z;
     return z;
@@ -75,7 +75,7 @@ ORMEL_MSABI uint64_t player_record_of_id(uint32_t id) {
     EntityState* e = s.by_id(id);
     if (!e || e->ref.object != player_object(s))
         return answer;
-    PlayEntity& p = play_ped(s, *e);
+    WorldEntity& p = world_entity(s, *e);
     if (!p.player_record)
         p.player_record = s.heap_alloc(sizeof(world::PlayerRecord));
     return p.player_record;
@@ -94,7 +94,7 @@ ORMEL_MSABI void set_wanted_level(uint64_t ped, uint32_t level, uint32_t a, uint
 }
 
 uint64_t skeleton_of(Game::State& s, EntityState& e) {
-    PlayEntity& p = play_ped(s, e);
+    WorldEntity& p = world_entity(s, e);
     if (!p.skeleton) {
         p.skeleton = s.heap_alloc(sizeof(world::Skeleton));
         auto& k = *reinterpret_cast<world::Skeleton*>(p.skeleton);
@@ -137,12 +137,12 @@ ORMEL_MSABI bool bone_index(uint64_t skeleton, uint32_t bone, int32_t* index) {
 
 // ---- Probes -----------------------------------------------------------------------
 
-PlayState::ProbeResult probe(Game::State& s, const Vec& a, const Vec& b, const uint64_t* ignore) {
-    PlayState::ProbeResult r;
+ProbeResult probe(Game::State& s, const Vec& a, const Vec& b, const uint64_t* ignore) {
+    ProbeResult r;
     const Vec d{b.x - a.x, b.y - a.y, b.z - a.z};
     float best = 2.0f;
     // The ground: where the line passes a box's height.
-    for (const Box& box : s.play.ground) {
+    for (const Box& box : s.world.ground) {
         if (d.z == 0)
             continue;
         const float t = (box.z - a.z) / d.z;
@@ -191,23 +191,31 @@ uint64_t pack(const Vec& v) {
 void camera_commands(std::vector<CommandEntry>& commands, const char* position, const char* rotation, const char* fov,
                      int which) {
     add(commands, position, [which](Game::State& s, const uint64_t*, uint32_t, uint64_t* r) {
-        const Vec& p = s.play.cameras[which].position;
+        const Vec& p = s.world.cameras[which].position;
         r[0] = pack(p);
         r[1] = std::bit_cast<uint32_t>(p.z);
     });
     add(commands, rotation, [which, rotation](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
         if (word32(rotation, a[0]) != 2)
             wrong("camera rotation: unexpected rotation order");
-        const Vec& p = s.play.cameras[which].rotation;
+        const Vec& p = s.world.cameras[which].rotation;
         r[0] = pack(p);
         r[1] = std::bit_cast<uint32_t>(p.z);
     });
     add(commands, fov, [which](Game::State& s, const uint64_t*, uint32_t, uint64_t* r) {
-        r[0] = std::bit_cast<uint32_t>(s.play.cameras[which].fov);
+        r[0] = std::bit_cast<uint32_t>(s.world.cameras[which].fov);
     });
 }
 
 } // namespace
+
+WorldEntity& world_entity(Game::State& s, const EntityState& e) { return s.world.entities[e.ref.id]; }
+
+void step_probes(Game::State& s) {
+    for (auto& [id, p] : s.world.probe_results)
+        if (p.frames_left > 0)
+            --p.frames_left;
+}
 
 void* world_query_function(Fn fn) {
     switch (fn) {
@@ -220,35 +228,35 @@ void* world_query_function(Fn fn) {
     }
 }
 
-void add_probe_commands(std::vector<CommandEntry>& commands) {
+void add_world_commands(std::vector<CommandEntry>& commands) {
     add(commands, "start_probe", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
         const Vec from = word_vec("start_probe", a);
         const Vec to = word_vec("start_probe", a + 2);
         word32("start_probe", a[4]);
         if (a[7] != 0)
             wrong("start_probe: unexpected last word");
-        const uint32_t id = s.play.next_probe++;
-        PlayState::ProbeResult result = probe(s, from, to, a + 5);
-        result.frames_left = s.play.probes_delayed ? 1 : 0;
-        s.play.probe_results[id] = result;
+        const uint32_t id = s.world.next_probe++;
+        ProbeResult result = probe(s, from, to, a + 5);
+        result.frames_left = s.world.probes_delayed ? 1 : 0;
+        s.world.probe_results[id] = result;
         r[0] = id;
     });
     add(commands, "probe_result", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
-        auto it = s.play.probe_results.find(word32("probe_result", a[0]));
+        auto it = s.world.probe_results.find(word32("probe_result", a[0]));
         if (a[5] != 0)
             wrong("probe_result: unexpected last word");
-        if (it == s.play.probe_results.end())
+        if (it == s.world.probe_results.end())
             return;
         if (it->second.frames_left > 0) {
             r[0] = 1; // still running
             return;
         }
-        const PlayState::ProbeResult& p = it->second;
+        const ProbeResult& p = it->second;
         *reinterpret_cast<uint32_t*>(a[1]) = p.hit;
         write_floats(a[2], p.position);
         write_floats(a[3], p.normal);
         std::memcpy(reinterpret_cast<void*>(a[4]), p.handle, 16);
-        s.play.probe_results.erase(it);
+        s.world.probe_results.erase(it);
         r[0] = world::kProbeReady;
     });
     add(commands, "script_ground_z", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
@@ -256,7 +264,7 @@ void add_probe_commands(std::vector<CommandEntry>& commands) {
         auto* out = reinterpret_cast<float*>(a[2]);
         if (!std::isnan(out[0]))
             wrong("script_ground_z: the out value is not preset to NaN");
-        for (const Box& b : s.play.water)
+        for (const Box& b : s.world.water)
             if (inside(b, p.x, p.y)) {
                 out[0] = b.z;
                 r[0] = 1;
@@ -264,100 +272,57 @@ void add_probe_commands(std::vector<CommandEntry>& commands) {
             }
     });
     add(commands, "entity_interior", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
-        if (EntityState* e = play_by_handle(s, a))
-            r[0] = play_ped(s, *e).interior;
+        if (EntityState* e = by_handle_words(s, a))
+            r[0] = world_entity(s, *e).interior;
     });
     add(commands, "set_group_relation", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t*) {
-        s.play.relations[{word32("set_group_relation", a[1]), word32("set_group_relation", a[2])}] =
+        s.world.relations[{word32("set_group_relation", a[1]), word32("set_group_relation", a[2])}] =
             word32("set_group_relation", a[0]);
     });
     add(commands, "ped_life_state", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
-        if (EntityState* e = play_by_handle(s, a))
-            r[0] = play_ped(s, *e).life_state;
+        if (EntityState* e = by_handle_words(s, a))
+            r[0] = world_entity(s, *e).life_state;
     });
     add(commands, "set_ped_accuracy", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t*) {
-        if (EntityState* e = play_by_handle(s, a))
-            play_ped(s, *e).accuracy = word32("set_ped_accuracy", a[2]);
+        if (EntityState* e = by_handle_words(s, a))
+            world_entity(s, *e).accuracy = word32("set_ped_accuracy", a[2]);
     });
     camera_commands(commands, "camera_position", "camera_rotation", "camera_fov", 0);
     camera_commands(commands, "second_camera_position", "second_camera_rotation", "second_camera_fov", 1);
 }
 
-void add_mod_commands(std::vector<CommandEntry>& commands) {
-    // Orders and switches the stand-in only logs.
-    for (const char* name : {"new_ped_defaults_a", "new_ped_defaults_b", "heli_fly_to", "drive_to_point", "boat_drive_to",
-                             "open_parachute", "clear_ped_tasks", "combat_ready_a", "combat_ready_b", "combat_ready_c",
-                             "hold_to_orders_a", "hold_to_orders_b"})
-        add(commands, name, [](Game::State&, const uint64_t*, uint32_t, uint64_t*) {});
-    add(commands, "set_entity_frozen", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t*) {
-        if (EntityState* e = play_by_handle(s, a))
-            s.play.frozen[e->ref.id] = word32("set_entity_frozen", a[2]) != 0;
-    });
-    add(commands, "set_vehicle_on_wheels", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
-        EntityState* e = play_by_handle(s, a);
-        r[0] = e && e->ref.kind == Kind::Vehicle;
-    });
-    add(commands, "nearest_road_node", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
-        word_vec("nearest_road_node", a);
-        if (word_f32("nearest_road_node", a[5]) != 3.0f || a[6] != 0)
-            wrong("nearest_road_node: unexpected arguments");
-        if (!s.play.road_node)
-            return;
-        write_floats(a[2], s.play.road_node->position);
-        *reinterpret_cast<float*>(a[3]) = s.play.road_node->heading;
-        r[0] = 1;
-    });
-    add(commands, "set_vehicle_door_lock", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t*) {
-        if (EntityState* e = play_by_handle(s, a))
-            s.play.door_locks[e->ref.id] = word32("set_vehicle_door_lock", a[2]);
-    });
-    add(commands, "is_point_occupied", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
-        word_vec("is_point_occupied", a);
-        r[0] = s.play.occupied;
-    });
-    add(commands, "ped_relationship_group", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
-        EntityState* e = play_by_handle(s, a);
-        if (e)
-            r[0] = s.play.ped_groups[e->ref.id];
-    });
-    add(commands, "ped_in_combat_with", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
-        EntityState* e = play_by_handle(s, a);
-        r[0] = e && s.play.in_combat.count(e->ref.id);
-    });
-}
-
 // ---- Tests' view ---------------------------------------------------------------------------
 
-void Game::add_ground(const Box& box) { state_->play.ground.push_back(box); }
-void Game::add_water(const Box& box) { state_->play.water.push_back(box); }
-void Game::set_probes_delayed(bool delayed) { state_->play.probes_delayed = delayed; }
+void Game::add_ground(const Box& box) { state_->world.ground.push_back(box); }
+void Game::add_water(const Box& box) { state_->world.water.push_back(box); }
+void Game::set_probes_delayed(bool delayed) { state_->world.probes_delayed = delayed; }
 void Game::set_interior(const EntityRef& e, uint32_t interior) {
-    play_ped(*state_, *state_->by_id(e.id)).interior = interior;
+    world_entity(*state_, *state_->by_id(e.id)).interior = interior;
 }
 
 int32_t Game::wanted(const EntityRef& ped) const {
-    const uint64_t record = play_ped(*state_, *state_->by_id(ped.id)).player_record;
+    const uint64_t record = world_entity(*state_, *state_->by_id(ped.id)).player_record;
     return record ? reinterpret_cast<const world::PlayerRecord*>(record)->wanted : 0;
 }
 
 void Game::set_wanted_raw(const EntityRef& ped, int32_t level) {
     State& s = *state_;
-    PlayEntity& p = play_ped(s, *s.by_id(ped.id));
+    WorldEntity& p = world_entity(s, *s.by_id(ped.id));
     if (!p.player_record)
         p.player_record = s.heap_alloc(sizeof(world::PlayerRecord));
     reinterpret_cast<world::PlayerRecord*>(p.player_record)->wanted = level;
 }
 
 uint32_t Game::relation(uint32_t a, uint32_t b) const {
-    auto it = state_->play.relations.find({a, b});
-    return it == state_->play.relations.end() ? 0 : it->second;
+    auto it = state_->world.relations.find({a, b});
+    return it == state_->world.relations.end() ? 0 : it->second;
 }
 
 void Game::set_life_state(const EntityRef& ped, uint32_t value) {
-    play_ped(*state_, *state_->by_id(ped.id)).life_state = value;
+    world_entity(*state_, *state_->by_id(ped.id)).life_state = value;
 }
 
-uint32_t Game::accuracy(const EntityRef& ped) const { return play_ped(*state_, *state_->by_id(ped.id)).accuracy; }
+uint32_t Game::accuracy(const EntityRef& ped) const { return world_entity(*state_, *state_->by_id(ped.id)).accuracy; }
 
 void Game::set_head_offset(const EntityRef& ped, const Vec& offset) {
     State& s = *state_;
@@ -381,27 +346,12 @@ void Game::set_skeleton(const EntityRef& ped, uint32_t bones, int32_t matrices, 
                     &slot, 2);
 }
 
-void Game::set_camera(int which, const CameraSpec& camera) { state_->play.cameras[which] = camera; }
-void Game::set_road_node(std::optional<RoadNodeSpec> node) { state_->play.road_node = node; }
-void Game::set_point_occupied(uint32_t answer) { state_->play.occupied = answer; }
+void Game::set_camera(int which, const CameraSpec& camera) { state_->world.cameras[which] = camera; }
 
-bool Game::frozen(const EntityRef& e) const {
-    auto it = state_->play.frozen.find(e.id);
-    return it != state_->play.frozen.end() && it->second;
-}
-
-uint32_t Game::door_lock(const EntityRef& vehicle) const {
-    auto it = state_->play.door_locks.find(vehicle.id);
-    return it == state_->play.door_locks.end() ? 0 : it->second;
-}
-
-void Game::set_ped_group(const EntityRef& ped, uint32_t group) { state_->play.ped_groups[ped.id] = group; }
-
-void Game::set_in_combat(const EntityRef& ped, bool fighting) {
-    if (fighting)
-        state_->play.in_combat.insert(ped.id);
-    else
-        state_->play.in_combat.erase(ped.id);
+void Game::set_vehicle_labels(uint64_t model_hash, uint32_t name_label, uint32_t second_label) {
+    const uint64_t info = state_->spawning.models.at(model_hash).info;
+    std::memcpy(reinterpret_cast<void*>(info + world::kModelNameLabel), &name_label, 4);
+    std::memcpy(reinterpret_cast<void*>(info + world::kModelSecondLabel), &second_label, 4);
 }
 
 } // namespace standin

@@ -1,0 +1,99 @@
+// The stand-in game's script commands that the mod finds by hash: orders and
+// switches it only logs, and the few whose answers tests set.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "standin/game/game_state.h"
+
+namespace standin {
+
+namespace {
+
+using std::uint32_t;
+using std::uint64_t;
+
+[[noreturn]] void wrong(const char* what) {
+    std::fprintf(stderr, "stand-in game: %s\n", what);
+    std::abort();
+}
+
+void add(std::vector<CommandEntry>& commands, const char* name, CommandSim sim) {
+    commands.push_back({name, std::move(sim)});
+}
+
+void write_floats(uint64_t address, const Vec& v) {
+    const float f[3] = {v.x, v.y, v.z};
+    std::memcpy(reinterpret_cast<void*>(address), f, sizeof f);
+}
+
+} // namespace
+
+void add_mod_commands(std::vector<CommandEntry>& commands) {
+    // Orders and switches the stand-in only logs.
+    for (const char* name : {"new_ped_defaults_a", "new_ped_defaults_b", "heli_fly_to", "drive_to_point",
+                             "boat_drive_to", "open_parachute", "clear_ped_tasks", "combat_ready_a", "combat_ready_b",
+                             "combat_ready_c", "hold_to_orders_a", "hold_to_orders_b"})
+        add(commands, name, [](Game::State&, const uint64_t*, uint32_t, uint64_t*) {});
+    add(commands, "set_entity_frozen", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t*) {
+        if (EntityState* e = by_handle_words(s, a))
+            s.mod_commands.frozen[e->ref.id] = word32("set_entity_frozen", a[2]) != 0;
+    });
+    add(commands, "set_vehicle_on_wheels", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
+        EntityState* e = by_handle_words(s, a);
+        r[0] = e && e->ref.kind == Kind::Vehicle;
+    });
+    add(commands, "nearest_road_node", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
+        word_vec("nearest_road_node", a);
+        if (word_f32("nearest_road_node", a[5]) != 3.0f || a[6] != 0)
+            wrong("nearest_road_node: unexpected arguments");
+        if (!s.mod_commands.road_node)
+            return;
+        write_floats(a[2], s.mod_commands.road_node->position);
+        *reinterpret_cast<float*>(a[3]) = s.mod_commands.road_node->heading;
+        r[0] = 1;
+    });
+    add(commands, "set_vehicle_door_lock", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t*) {
+        if (EntityState* e = by_handle_words(s, a))
+            s.mod_commands.door_locks[e->ref.id] = word32("set_vehicle_door_lock", a[2]);
+    });
+    add(commands, "is_point_occupied", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
+        word_vec("is_point_occupied", a);
+        r[0] = s.mod_commands.occupied;
+    });
+    add(commands, "ped_relationship_group", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
+        EntityState* e = by_handle_words(s, a);
+        if (e)
+            r[0] = s.mod_commands.ped_groups[e->ref.id];
+    });
+    add(commands, "ped_in_combat_with", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
+        EntityState* e = by_handle_words(s, a);
+        r[0] = e && s.mod_commands.in_combat.count(e->ref.id);
+    });
+}
+
+// ---- Tests' view ---------------------------------------------------------------------------
+
+void Game::set_road_node(std::optional<RoadNodeSpec> node) { state_->mod_commands.road_node = node; }
+void Game::set_point_occupied(uint32_t answer) { state_->mod_commands.occupied = answer; }
+
+bool Game::frozen(const EntityRef& e) const {
+    auto it = state_->mod_commands.frozen.find(e.id);
+    return it != state_->mod_commands.frozen.end() && it->second;
+}
+
+uint32_t Game::door_lock(const EntityRef& vehicle) const {
+    auto it = state_->mod_commands.door_locks.find(vehicle.id);
+    return it == state_->mod_commands.door_locks.end() ? 0 : it->second;
+}
+
+void Game::set_ped_group(const EntityRef& ped, uint32_t group) { state_->mod_commands.ped_groups[ped.id] = group; }
+
+void Game::set_in_combat(const EntityRef& ped, bool fighting) {
+    if (fighting)
+        state_->mod_commands.in_combat.insert(ped.id);
+    else
+        state_->mod_commands.in_combat.erase(ped.id);
+}
+
+} // namespace standin

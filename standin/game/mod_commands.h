@@ -1,0 +1,27 @@
+// What the stand-in game keeps for the commands the mod finds by hash. Shared by the
+// stand-in's own files only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "standin/game/commands.h"
+#include "standin/game/game.h"
+
+namespace standin {
+
+struct ModCommandsState {
+    std::optional<RoadNodeSpec> road_node;
+    std::uint32_t occupied = 0;
+    std::map<std::uint32_t, bool> frozen; // by entity id
+    std::map<std::uint32_t, std::uint32_t> door_locks;
+    std::map<std::uint32_t, std::uint32_t> ped_groups;
+    std::set<std::uint32_t> in_combat;
+};
+
+void add_mod_commands(std::vector<CommandEntry>& commands);
+
+} // namespace standin
