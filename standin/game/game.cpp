@@ -24,12 +24,6 @@ void poke(uint64_t address, T value) {
     std::memcpy(reinterpret_cast<void*>(address), &value, sizeof value);
 }
 
-// Each kind's move and turn methods.
-constexpr entities::Fn kMoveOf[4] = {entities::Fn::MovePed, entities::Fn::MoveVehicle, entities::Fn::MoveObject,
-                                     entities::Fn::MoveBuilding};
-constexpr entities::Fn kTurnOf[4] = {entities::Fn::TurnPed, entities::Fn::TurnVehicle, entities::Fn::TurnObject,
-                                     entities::Fn::TurnBuilding};
-
 } // namespace
 
 Game::State& game_state() {
@@ -174,34 +168,7 @@ Game::Game(GameOptions options) : state_(std::make_unique<State>()) {
     for (const CommandEntry& c : s.commands)
         s.known_names.insert(c.name);
 
-    const uint32_t capacity[5] = {s.options.ped_capacity, s.options.vehicle_capacity, s.options.object_capacity,
-                                  s.options.building_capacity, s.options.model_info_capacity};
-    const entities::Data pool_slot[5] = {entities::Data::PedPool, entities::Data::VehiclePool,
-                                         entities::Data::ObjectPool, entities::Data::BuildingPool,
-                                         entities::Data::ModelInfoPool};
-    for (int i = 0; i < 5; ++i) {
-        PoolState& p = s.pools[i];
-        p.capacity = capacity[i];
-        p.item_size = s.options.item_size;
-        p.record = s.heap_alloc(sizeof(entities::PoolRecord));
-        p.items = s.heap_alloc(uint64_t{p.capacity} * p.item_size);
-        p.flags = s.heap_alloc(uint64_t{p.capacity} * 4);
-        p.generation.assign(p.capacity, 0);
-        p.used.assign(p.capacity, false);
-        auto* r = reinterpret_cast<entities::PoolRecord*>(p.record);
-        r->items = p.items;
-        r->item_size = p.item_size;
-        r->item_count = p.capacity;
-        r->flags = p.flags;
-        r->live_mask = entities::kLiveBits;
-        if (i < 4) {
-            p.methods = s.heap_alloc(entities::kMethodTableBytes);
-            poke<uint64_t>(p.methods + entities::kMoveSlot, s.base + function_slot(kMoveOf[i]).rva);
-            poke<uint64_t>(p.methods + entities::kTurnSlot, s.base + function_slot(kTurnOf[i]).rva);
-        }
-        GameImage::instance().commit(data_rva(pool_slot[i]), 8);
-        poke<uint64_t>(s.base + data_rva(pool_slot[i]), p.record);
-    }
+    init_pools(s);
     GameImage::instance().commit(data_rva(entities::Data::PlayerPed), 8);
     poke<uint64_t>(s.base + data_rva(entities::Data::PlayerPed), 0);
     GameImage::instance().commit(input::kKeyStateHalvesRva, input::kKeyStateFlipRva + 4 - input::kKeyStateHalvesRva);
@@ -229,20 +196,14 @@ uint64_t Game::base() const { return state_->base; }
 EntityRef Game::spawn(Kind kind, const EntitySpec& spec) {
     State& s = *state_;
     PoolState& p = s.pools[static_cast<int>(kind)];
-    uint32_t index = 0;
-    while (index < p.capacity && p.used[index])
-        ++index;
+    const uint32_t index = take_slot(p);
     if (index == p.capacity) {
         std::fprintf(stderr, "stand-in game: pool %d is full\n", static_cast<int>(kind));
         std::abort();
     }
-    p.used[index] = true;
-    p.generation[index] = (p.generation[index] + 1) & entities::kGenerationMask;
-    reinterpret_cast<uint32_t*>(p.flags)[index] =
-        entities::kLiveBits | (p.generation[index] << entities::kGenerationShift);
 
     EntityState e;
-    e.ref = {kind, index, p.items + uint64_t{index} * p.item_size, s.next_id++};
+    e.ref = {kind, index, item_address(p, index), s.next_id++};
     std::memset(reinterpret_cast<void*>(e.ref.object), 0, p.item_size);
     auto& o = *reinterpret_cast<entities::GameObject*>(e.ref.object);
     o.methods = p.methods;
@@ -267,9 +228,7 @@ void Game::remove(const EntityRef& entity_ref) {
         vehicles_on_remove(s, entity);
         s.spawning.mission_held.erase(entity.id);
     }
-    PoolState& p = s.pools[static_cast<int>(entity.kind)];
-    p.used[entity.index] = false;
-    reinterpret_cast<uint32_t*>(p.flags)[entity.index] = p.generation[entity.index] << entities::kGenerationShift;
+    free_slot(s.pools[static_cast<int>(entity.kind)], entity.index);
     s.entities.erase(entity.id);
     if (*at<uint64_t>(data_rva(entities::Data::PlayerPed)) == entity.object)
         set_player(nullptr);
@@ -366,16 +325,8 @@ void Game::set_health(const EntityRef& e, float current, float maximum) {
 
 uint64_t Game::physics_record(const EntityRef& e) const { return state_->entities.at(e.id).physics; }
 
-uint32_t Game::flag_word(const EntityRef& e) const {
-    return reinterpret_cast<const uint32_t*>(state_->pools[static_cast<int>(e.kind)].flags)[e.index];
-}
-
 uint32_t Game::group_of(const EntityRef& ped) const { return state_->entities.at(ped.id).group; }
 uint32_t Game::default_group_of(const EntityRef& ped) const { return state_->entities.at(ped.id).default_group; }
-
-entities::PoolRecord& Game::pool_record(uint32_t pool_index) const {
-    return *reinterpret_cast<entities::PoolRecord*>(state_->pools[pool_index].record);
-}
 
 void Game::set_profile_stat(uint32_t value_hash, std::int32_t value) { state_->profile_stats[value_hash] = value; }
 std::int32_t Game::profile_stat(uint32_t value_hash) const {

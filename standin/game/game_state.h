@@ -19,6 +19,7 @@
 #include "standin/game/inventory.h"
 #include "standin/game/languages.h"
 #include "standin/game/mod_commands.h"
+#include "standin/game/pools.h"
 #include "standin/game/screen_text.h"
 #include "standin/game/spawning.h"
 #include "standin/game/tasks.h"
@@ -39,22 +40,11 @@ struct EntityState {
     std::uint32_t default_group = 0;
 };
 
-struct PoolState {
-    std::uint64_t record = 0;
-    std::uint64_t items = 0;
-    std::uint64_t flags = 0;
-    std::uint64_t methods = 0;
-    std::uint32_t capacity = 0;
-    std::uint32_t item_size = 0;
-    std::vector<std::uint32_t> generation;
-    std::vector<bool> used;
-};
-
 struct Game::State {
     GameOptions options;
     std::uint64_t base = 0;
     std::uint64_t heap_next = 0;
-    PoolState pools[5];
+    PoolState pools[kPoolCount];
     std::map<std::uint32_t, EntityState> entities; // by id
     std::uint32_t next_id = 1;
 

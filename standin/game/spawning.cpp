@@ -468,20 +468,15 @@ ModelState* model_by_index(Game::State& s, uint32_t index) {
 void Game::add_model(const ModelSpec& spec) {
     State& s = *state_;
     PoolState& p = s.pools[4];
-    uint32_t slot = 0;
-    while (slot < p.capacity && p.used[slot])
-        ++slot;
-    if (slot == p.capacity || s.spawning.models.count(spec.hash)) {
+    const uint32_t slot = s.spawning.models.count(spec.hash) ? p.capacity : take_slot(p);
+    if (slot == p.capacity) {
         std::fprintf(stderr, "stand-in game: no room for model %#llx (or it exists)\n",
                      static_cast<unsigned long long>(spec.hash));
         std::abort();
     }
-    p.used[slot] = true;
-    p.generation[slot] = (p.generation[slot] + 1) & entities::kGenerationMask;
-    reinterpret_cast<uint32_t*>(p.flags)[slot] = entities::kLiveBits | p.generation[slot] << entities::kGenerationShift;
     ModelState m;
     m.spec = spec;
-    m.info = p.items + uint64_t{slot} * p.item_size;
+    m.info = item_address(p, slot);
     m.index = 0x1000 + slot;
     m.loaded = spec.resident;
     auto* info = reinterpret_cast<spawning::ModelInfoRecord*>(m.info);
