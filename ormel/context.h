@@ -14,6 +14,7 @@
 #include "ormel/game/seating.h"
 #include "ormel/game/spawn.h"
 #include "ormel/game/streaming.h"
+#include "ormel/menu/text_prompt_request.h"
 #include "ormel/profile.h"
 #include "ormel/schedule.h"
 #include "ormel/store.h"
@@ -46,6 +47,8 @@ struct ModContext {
     bool open_menu_request = false;
     // Set while a text prompt is shown.
     bool text_prompt_open = false;
+    // A text prompt asked for, until the tick takes it.
+    std::optional<TextPromptRequest> text_prompt_request;
     // Set by unload before the unload hooks run.
     bool unloading = false;
     // This mod's slot on the mods' bus.

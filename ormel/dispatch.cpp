@@ -6,6 +6,7 @@
 #include "ormel-rt/log.h"
 #include "ormel/profile.h"
 #include "ormel/game/screen_text.h"
+#include "ormel/menu/menu_phases.h"
 #include "ormel/runtime.h"
 
 namespace ormel {
@@ -23,12 +24,6 @@ void add_once(FiredList& list, u64 index) {
         list.push_back(index);
 }
 
-bool opens_a_menu(const RuntimeState& state, u64 index) {
-    for (const MenuEntry& m : state.menus)
-        if (m.action == index)
-            return true;
-    return false;
-}
 } // namespace
 
 void key_binding_edges(RuntimeState& state, u64 now, FiredList& fired, KeyEdges& edges) {
@@ -153,7 +148,12 @@ void run_actions(RuntimeState& state, const FiredList& fired, u64 now) {
         run_action(state, r.action, r.at, now);
     for (u64 index : fired) {
         // Opening (and closing) a mod menu is the menu host's; its handler is not run.
-        if (opens_a_menu(state, index))
+        if (std::optional<usize> menu = menu_of_action(state, index)) {
+            open_mod_menu(state, *menu, now);
+            continue;
+        }
+        // While a menu is open only its own action acts, the phone toggle included.
+        if (open_menu_host(state))
             continue;
         if (!state.phone_toggle || *state.phone_toggle != index) {
             bool retrying = false;
@@ -170,10 +170,14 @@ void run_actions(RuntimeState& state, const FiredList& fired, u64 now) {
             show_notification(state.phone_app_chosen ? format("Phone: {}", title) : std::string("Phone: Stock UI"));
         }
     }
+    bool requested = false;
     {
         auto ctx = state.context.borrow();
+        requested = ctx->open_menu_request;
         ctx->open_menu_request = false;
     }
+    if (requested && !state.menu_hosts.empty() && state.menu_hosts[0].action && !state.menu_hosts[0].open())
+        open_mod_menu(state, 0, now);
 }
 
 } // namespace ormel

@@ -13,6 +13,7 @@
 #include "ormel-rt/keys.h"
 #include "ormel/context.h"
 #include "ormel/language_switch.h"
+#include "ormel/menu/menu_host.h"
 #include "ormel/registrar.h"
 #include "ormel/runtime_cell.h"
 #include "ormel/settings.h"
@@ -52,7 +53,8 @@ struct RuntimeState {
     std::vector<UnloadHook> unload_hooks;
 
     std::vector<ActionState> actions;
-    std::vector<MenuEntry> menus;
+    // One host per registered menu, in registration order, then hosts made on demand.
+    std::vector<MenuHost> menu_hosts;
     std::vector<PromptActionDef> prompt_defs;
     std::optional<u64> phone_toggle;
     std::unique_ptr<PhoneApp> phone_app;

@@ -146,7 +146,6 @@ RuntimeState* start_runtime(u32 mode, u32 thread_id) {
     for (ActionEntry& a : registrar.actions)
         state->actions.push_back(ActionState{std::move(a.name), std::move(a.default_bindings),
                                              std::move(a.handler), {}, false, std::nullopt});
-    state->menus = std::move(registrar.menus);
     state->prompt_defs = std::move(registrar.prompt_defs);
     state->phone_toggle = registrar.phone_toggle;
     state->phone_app = std::move(registrar.phone_app);
@@ -174,12 +173,15 @@ RuntimeState* start_runtime(u32 mode, u32 thread_id) {
         state->home_thread = 0;
     }
 
-    // 17. The phone app's descriptor and page; 18 and 20, the prompt records and the
-    // menu hosts, come with their layers.
+    // 17. The phone app's descriptor and page; 18, the prompt records, comes with its layer.
     if (state->phone_app) {
         state->phone_descriptor = state->phone_app->descriptor();
         state->phone_page = state->phone_app->page();
     }
+    // 20. One menu host per registered menu.
+    for (MenuEntry& m : registrar.menus)
+        state->menu_hosts.push_back(
+            make_menu_host(static_cast<u16>(state->menu_hosts.size()), std::move(m.provider), m.action));
     {
         auto ctx = state->context.borrow();
         ctx->model_wait_ms = state->settings.model_wait_ms;

@@ -11,6 +11,7 @@
 #include "ormel/game/streaming.h"
 #include "ormel/game/weapons.h"
 #include "ormel/language_switch.h"
+#include "ormel/menu/menu_phases.h"
 #include "ormel/profile.h"
 #include "ormel/runtime.h"
 #include "ormel/schedule.h"
@@ -66,7 +67,8 @@ void runtime_tick(RuntimeState& state, u64 now) {
     // 3. Button-prompt presses: with the prompt table.
     // 4. Names queued by other threads and mods.
     pending_action_names(state, fired);
-    // 5. Menu and text-prompt input: with the menus.
+    // 5. Menu and text-prompt input, and the holds on the game's controls.
+    menu_input_phase(state, fired, now);
     // 6. The bus's chord area.
     bus_chord_phase(state, key_edges.view(), now);
     // 7. Home thread: everything below runs on it only.
@@ -85,7 +87,10 @@ void runtime_tick(RuntimeState& state, u64 now) {
     timers.finish("timers");
     // 12. Actions.
     run_actions(state, fired, now);
-    // 13-15. Pad menu, menus and text prompt, button prompts and images: with their layers.
+    // 13. Pad menu: with its layer.
+    // 14. Text prompt, menu keys and events, the menu movie.
+    menu_phase(state, now);
+    // 15. Button prompts and images: with their layers.
     // 16. Speech lines: with the speech layer, which takes its own "speech" profile sample.
     // 17. Phone surface: with its layer.
     // 18. Profile report.

@@ -2,6 +2,7 @@
 // its things off the screen and out of shared memory.
 #include "ormel-rt/log.h"
 #include "ormel/bus/runtime.h"
+#include "ormel/menu/menu_phases.h"
 #include "ormel/runtime.h"
 
 namespace ormel {
@@ -18,8 +19,9 @@ void runtime_unload(RuntimeState& state, u64 now) {
         if (r.is_error())
             log_fmt("unload hook failed: {}", r.error());
     }
-    // Menus, images, the phone surface, speech and prompt rows are released here by
-    // their layers.
+    // Menus: prompts dropped unanswered, pages emptied, the menus hidden.
+    unload_menus(state, now);
+    // Images, the phone surface, speech and prompt rows are released here by their layers.
     // The bus: no published values and no chord keys; the slot itself stays and stops
     // counting as alive once its heartbeat is old.
     bus_unload_rows(state);

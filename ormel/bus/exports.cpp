@@ -65,8 +65,9 @@ std::vector<BusValue> build_export_list(RuntimeState& state) {
     if (std::vector<ExportedCommand>* commands = exported_commands())
         for (const ExportedCommand& c : *commands)
             out.push_back({c.kind, c.name, c.text});
-    if (!state.menus.empty() && state.menus[0].action < state.actions.size()) {
-        out.push_back({bus::kKindMenu, state.actions[state.menus[0].action].name, mod_display_name(state.mod_id)});
+    const std::optional<u64> menu_action = state.menu_hosts.empty() ? std::nullopt : state.menu_hosts[0].action;
+    if (menu_action && *menu_action < state.actions.size()) {
+        out.push_back({bus::kKindMenu, state.actions[*menu_action].name, mod_display_name(state.mod_id)});
         out.push_back({bus::kKindPad, "pad_host", "4"});
         out.push_back({bus::kKindPad, "pad_chord",
                        pad_chord_value(state.settings.pad_menu_chord, state.settings.pad_menu_hold_ms)});

@@ -10,9 +10,7 @@ namespace {
 
 using K = MenuKey::Kind;
 
-constexpr std::array<u16, kPadInputCount> kPadInputButtons = {
-    0x0001, 0x0002, 0x0004, 0x0008, 0x1000, 0x2000, 0x4000, 0x8000, 0x0100, 0x0200, 0x0010, 0x0020, 0x0040, 0x0080,
-};
+u16 pad_input_button(u8 input) { return input < kPadInputCount ? kPadInputs[input].bit : 0; }
 
 // Key indexes of the key table the menu maps beyond letters and digits.
 constexpr u8 kPageUp = 10;
@@ -35,8 +33,6 @@ std::string_view MenuKey::debug_name() const {
                                                         "Right",  "Select", "Back", "Char",     "Erase"};
     return names[static_cast<usize>(kind())];
 }
-
-u16 pad_input_button(u8 input) { return input < kPadInputCount ? kPadInputButtons[input] : 0; }
 
 std::optional<MenuKey> key_to_menu_key(u8 k, bool shift) {
     switch (k) {
@@ -162,10 +158,14 @@ bool pad_input_active(u16 buttons, i16 x, i16 y, u8 input) {
     }
 }
 
-u8 held_pad_menu_keys(u16 buttons, i16 x, i16 y) {
+bool pad_input_active(const PadState& r, u8 input) {
+    return pad_input_active(r.buttons, r.left_stick_x, r.left_stick_y, input);
+}
+
+u8 held_pad_menu_keys(const PadState& r) {
     u8 bits = 0;
     for (u8 input : {0, 1, 2, 3, 4, 5, 8, 9})
-        if (pad_input_active(buttons, x, y, input))
+        if (pad_input_active(r, input))
             bits |= static_cast<u8>(1u << *menu_key_bit(*pad_menu_key(input)));
     return bits;
 }

@@ -8,6 +8,7 @@
 
 #include "ormel-rt/base.h"
 #include "ormel-rt/keyboard.h"
+#include "ormel-rt/pad/pad_state.h"
 
 namespace ormel {
 
@@ -17,7 +18,9 @@ public:
     enum class Kind : u8 { Up, Down, PageUp, PageDown, Left, Right, Select, Back, Char, Erase };
 
     static constexpr MenuKey of(Kind kind) { return MenuKey(kCharEnd + static_cast<u32>(kind)); }
-    static constexpr MenuKey character(u32 c) { return MenuKey(c); }
+    static constexpr MenuKey character(u32 c) { return MenuKey(c < kCharEnd ? c : 0xFFFD); }
+    // The 32-bit form, as raw() gives it.
+    static constexpr MenuKey from_raw(u32 raw) { return MenuKey(raw); }
 
     constexpr bool is_char() const { return raw_ < kCharEnd; }
     constexpr Kind kind() const { return is_char() ? Kind::Char : static_cast<Kind>(raw_ - kCharEnd); }
@@ -38,10 +41,6 @@ static_assert(sizeof(MenuKey) == 4);
 // Key slots, one per bit: Up, Down, Left, Right, PageUp, PageDown, Select, Back/Erase.
 inline constexpr usize kMenuKeySlots = 8;
 
-// Pad inputs 0 to 13, in the order menus, prompts and prompt definitions name them.
-inline constexpr usize kPadInputCount = 14;
-// The XInput button bit of a pad input.
-u16 pad_input_button(u8 input);
 // A stick past this (strictly) also moves the D-pad inputs.
 inline constexpr i16 kMenuStickThreshold = 16000;
 
@@ -55,8 +54,9 @@ u8 held_keyboard_menu_keys(const KeySnapshot& snapshot);
 // Whether a pad input is active in a reading: its button, or the left stick for
 // the D-pad inputs.
 bool pad_input_active(u16 buttons, i16 stick_x, i16 stick_y, u8 input);
+bool pad_input_active(const PadState& reading, u8 input);
 // Bits of every active pad input 0 to 5, 8 and 9.
-u8 held_pad_menu_keys(u16 buttons, i16 stick_x, i16 stick_y);
+u8 held_pad_menu_keys(const PadState& reading);
 
 // The next input of `inputs` whose button is in `pressed`, or 255.
 u8 first_pressed_prompt_button(std::span<const u8> inputs, u16 pressed);

@@ -66,7 +66,7 @@ TEST(MenuKeys, PadInputsAndTheStick) {
     EXPECT_TRUE(pad_input_active(0, -16001, 0, 2));
     EXPECT_FALSE(pad_input_active(0, 16000, 0, 3));
     EXPECT_FALSE(pad_input_active(0, 0, 32767, 4)); // only the D-pad inputs follow the stick
-    EXPECT_EQ(held_pad_menu_keys(0x1000 | 0x0200 | 0x4000, 0, -20000), (1 << 6) | (1 << 5) | (1 << 1));
+    EXPECT_EQ(held_pad_menu_keys(PadState{0x1000 | 0x0200 | 0x4000, 0, -20000}), (1 << 6) | (1 << 5) | (1 << 1));
     KeySnapshot snapshot;
     snapshot.bytes[0x0D] = 0x80; // Enter
     snapshot.bytes[0x62] = 0x80; // Numpad2
