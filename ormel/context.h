@@ -60,6 +60,10 @@ struct ModContext {
 class ModCell : public BorrowCell<ModContext> {
 public:
     using BorrowCell<ModContext>::BorrowCell;
+
+    // Raised with a text prompt request put into the context, so that the tick
+    // looks into the context for one only then.
+    bool text_prompt_waiting = false;
 };
 
 struct CallCtx {

@@ -67,8 +67,10 @@ void runtime_tick(RuntimeState& state, u64 now) {
     // 3. Button-prompt presses: with the prompt table.
     // 4. Names queued by other threads and mods.
     pending_action_names(state, fired);
-    // 5. Menu and text-prompt input, and the holds on the game's controls.
-    menu_input_phase(state, fired, now);
+    // 5. Menu and text-prompt input, and the holds on the game's controls; nothing is
+    // read while no menu is open or held open.
+    if (!menus_take_no_input(state, now))
+        menu_input_phase(state, fired, now);
     // 6. The bus's chord area.
     bus_chord_phase(state, key_edges.view(), now);
     // 7. Home thread: everything below runs on it only.
@@ -89,7 +91,8 @@ void runtime_tick(RuntimeState& state, u64 now) {
     run_actions(state, fired, now);
     // 13. Pad menu: with its layer.
     // 14. Text prompt, menu keys and events, the menu movie.
-    menu_phase(state, now);
+    if (!menus_idle(state, now))
+        menu_phase(state, now);
     // 15. Button prompts and images: with their layers.
     // 16. Speech lines: with the speech layer, which takes its own "speech" profile sample.
     // 17. Phone surface: with its layer.

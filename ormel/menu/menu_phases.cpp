@@ -175,7 +175,6 @@ void hold_while_menus_open(RuntimeState& state, u64 now) {
 
 void menu_input_phase(RuntimeState& state, FiredList& fired, u64 now) {
     MenuHost* open = open_menu_host(state);
-    // Nothing to do, and nothing read, while no menu is open or held open.
     if (!open && now >= latest_open_until(state))
         return;
     const PadReadings readings = read_gameinput_pad(state.keyboard, now);

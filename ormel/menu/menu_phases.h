@@ -7,14 +7,31 @@
 
 #include "ormel-rt/base.h"
 #include "ormel/dispatch.h"
+#include "ormel/runtime.h"
 
 namespace ormel {
 
-struct RuntimeState;
-struct MenuHost;
-
 // A closed menu still counts as open this long, and while its keys stay held.
 inline constexpr u64 kMenuHoldMs = 350;
+
+// No host is open or counts as open: the input phase has nothing to do.
+inline bool menus_take_no_input(const RuntimeState& state, u64 now) {
+    for (const MenuHost& h : state.menu_hosts)
+        if (!h.stack.empty() || now < h.open_until)
+            return false;
+    return true;
+}
+
+// Nothing for the menu phase either: no pages, no keys, nothing on screen or to
+// close, no text prompt waiting.
+inline bool menus_idle(const RuntimeState& state, u64 now) {
+    if (state.context.text_prompt_waiting)
+        return false;
+    for (const MenuHost& h : state.menu_hosts)
+        if (!h.stack.empty() || now < h.open_until || h.was_open || h.prompt || h.last_view || !h.key_queue.empty())
+            return false;
+    return true;
+}
 
 // The open host (at most one has pages).
 MenuHost* open_menu_host(RuntimeState& state);

@@ -26,10 +26,14 @@ Status request_text_prompt(const CallCtx& ctx, TextPromptRequest request) {
     if (c->text_prompt_request)
         return Error::busy();
     c->text_prompt_request = std::move(request);
+    ctx.context.text_prompt_waiting = true;
     return Status();
 }
 
 void text_prompt_phase(RuntimeState& state, u64 now) {
+    if (!state.context.text_prompt_waiting)
+        return;
+    state.context.text_prompt_waiting = false;
     std::optional<TextPromptRequest> request;
     {
         auto ctx = state.context.borrow();

@@ -1,5 +1,5 @@
-// One idle frame of the framework: running with a registered mod, no key pressed,
-// no task due. This is the cost the library adds to every call of the game's
+// One idle frame of the framework: running with a registered mod and its closed
+// menu, no key pressed, no task due. This is the cost the library adds to every call of the game's
 // cheat-input handler.
 #include <benchmark/benchmark.h>
 
@@ -15,10 +15,20 @@ namespace {
 
 using namespace ormel;
 
+// A menu that is never opened here.
+class ClosedMenu final : public MenuProvider {
+public:
+    Result<MenuPage> open(const CallCtx&) override { return MenuPage{}; }
+    Status on_event(const CallCtx&, std::vector<MenuPage>&, const MenuEvent&) override { return Status(); }
+    void on_close(const CallCtx&) override {}
+    void on_frame(const CallCtx&, std::vector<MenuPage>&) override {}
+};
+
 void bench_mod(Registrar& r) {
-    const char* names[] = {"menu", "ostrel_scan", "ostrel_backup", "ostrel_dismiss", "ostrel_yes", "ostrel_no",
+    const char* names[] = {"ostrel_scan", "ostrel_backup", "ostrel_dismiss", "ostrel_yes", "ostrel_no",
                            "ostrel_chat", "ostrel_stop"};
     u8 key = 30; // A, B, C, ...
+    r.register_menu(std::make_unique<ClosedMenu>(), {KeyBinding{0, 0, 0, key++}});
     for (const char* name : names)
         r.register_action(name, {KeyBinding{0, 0, 0, key++}}, [](const CallCtx&) { return Status(); });
     r.add_start_hook([](const CallCtx& c) {
