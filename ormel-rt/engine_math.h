@@ -33,10 +33,6 @@ inline double atan2(double y, double x) {
     return r;
 }
 
-inline void sincos(double a, double& s, double& c) {
-    asm("fsincos" : "=t"(c), "=u"(s) : "0"(a));
-}
-
 // Remainder of x / y with the sign of x, exact (fprem repeats until it is complete).
 inline double fmod(double x, double y) {
     double r;
@@ -48,6 +44,24 @@ inline double fmod(double x, double y) {
         : "0"(x), "u"(y)
         : "ax", "cc");
     return r;
+}
+
+// Brings an angle into (-pi, pi]: the remainder of h / 2pi with the sign of h,
+// then one turn added or taken away. -pi itself becomes pi.
+inline float reduce_angle(float h) {
+    float r = static_cast<float>(fmod(h, kTwoPi));
+    if (r <= -kPi)
+        r += kTwoPi;
+    else if (r > kPi)
+        r -= kTwoPi;
+    return r;
+}
+
+// Sine and cosine of an angle of any finite size. fsincos gives up from 2^63 on
+// (it leaves its operand as it was), so the angle is reduced first.
+inline void sincos(float angle, double& s, double& c) {
+    const double a = reduce_angle(angle);
+    asm("fsincos" : "=t"(c), "=u"(s) : "0"(a));
 }
 
 } // namespace ormel::math

@@ -69,7 +69,7 @@ Result<Vec3> vehicle_position(const Vehicle& vehicle) {
 
 float entity_heading(u64 object) {
     const Vec3 forward = read_vec3(object + gb::kObjectForwardField);
-    return normalize_heading(static_cast<float>(math::atan2(-forward.x, forward.y)));
+    return math::reduce_angle(static_cast<float>(math::atan2(-forward.x, forward.y)));
 }
 
 Result<float> ped_heading(const Ped& ped) {

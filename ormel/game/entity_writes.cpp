@@ -60,7 +60,7 @@ Status set_ped_position(const Ped& ped, const Vec3& position) {
 Status set_heading(const Entity& entity, float heading) {
     if (!math::finite(heading))
         return Error::invalid_argument("heading must be finite");
-    const float h = normalize_heading(heading);
+    const float h = math::reduce_angle(heading);
     TRY(check_reference(entity));
     const u64 method = method_of(entity.object, gb::kMethodTurn);
     if (!is_one_of(method, gb::kKnownTurnMethods))

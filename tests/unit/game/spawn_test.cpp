@@ -1,9 +1,12 @@
+#include <cmath>
 #include <functional>
 #include <thread>
 
 #include "tests/unit/game/fixture_spawn.h"
 #include "ormel-rt/engine.h"
+#include "ormel-rt/engine_math.h"
 #include "ormel-rt/game_build/spawning.h"
+#include "ormel/game/arguments.h"
 #include "ormel/game/entity_reads.h"
 #include "ormel/game/hash_display.h"
 #include "ormel/game/handles.h"
@@ -334,6 +337,36 @@ TEST_F(GameSpawn, ObjectsNeedTheirModelLoadedOrInUseAndAreNeverRequested) {
     EXPECT_EQ(log().back(), "spawned object model 0x000000000c0c0c0c at (1.0, 2.0, 3.0)");
     EXPECT_EQ(game().calls_named("request_model").size(), 0u);
     EXPECT_EQ(game().calls_named("create_object").at(0).args, (std::vector<u64>{kCrateModel, 1, 0x2A}));
+}
+
+// Finite is not small: fsincos leaves angles from 2^63 on as they are, which gave
+// entities axes of 1e19 and NaN.
+TEST_F(GameSpawn, HeadingsOfAnySizeGiveUnitAxes) {
+    game().add_model({0xAAA1, standin::ModelKind::Ped, 0, true});
+    game().add_model({0xAAA5, standin::ModelKind::Vehicle, 0, true});
+    game().place_object(kCrateModel, {9, 9, 9});
+    using Spawn = std::function<Result<Entity>(ModCell&, float)>;
+    const std::pair<const char*, Spawn> kinds[] = {
+        {"ped", [](ModCell& c, float h) -> Result<Entity> { return Entity(TRY(spawn_ped(c, now(), 0xAAA1, {1, 2, 3}, h))); }},
+        {"vehicle",
+         [](ModCell& c, float h) -> Result<Entity> { return Entity(TRY(spawn_vehicle(c, now(), 0xAAA5, {1, 2, 3}, h))); }},
+        {"object", [](ModCell&, float h) { return spawn_object(kCrateModel, {1, 2, 3}, h); }},
+    };
+    const float headings[] = {1e19f, -1e19f, 3e38f, -3e38f, 0x1p63f, 0x1p64f, 1e-30f, -7.5f};
+    auto unit = [](const Vec3& v) {
+        return finite(v) && std::abs(double{v.x} * v.x + double{v.y} * v.y + double{v.z} * v.z - 1) < 1e-5;
+    };
+    for (const auto& [kind, spawn] : kinds)
+        for (float h : headings) {
+            SCOPED_TRACE(::testing::Message() << kind << " heading " << h);
+            const Result<Entity> e = spawn(context(), h);
+            ASSERT_TRUE(e.is_ok()) << e.error().debug();
+            const Axes axes = entity_axes(e.value()).value();
+            EXPECT_TRUE(unit(axes.right)) << format("{:?}", axes.right);
+            EXPECT_TRUE(unit(axes.forward)) << format("{:?}", axes.forward);
+            EXPECT_EQ(axes.up, (Vec3{0, 0, 1}));
+            EXPECT_NEAR(entity_heading(e.value().object), math::reduce_angle(h), 1e-5);
+        }
 }
 
 // ---- Listing and removal ---------------------------------------------------------

@@ -42,12 +42,15 @@ TEST(GameValues, RotationMatrix) {
     const auto pitch = rotation_matrix({1.5707964f, 0, 0});
     EXPECT_NEAR(pitch[1].z, 1, 1e-6);
     EXPECT_NEAR(pitch[2].y, -1, 1e-6);
-    // Any angles give three orthonormal rows.
-    const auto m = rotation_matrix({0.3f, -1.1f, 2.7f});
+    // Any finite angles give three orthonormal rows, also those fsincos gives up on.
+    const Vec3 angles[] = {{0.3f, -1.1f, 2.7f}, {1e19f, -1e19f, 3e38f}, {0x1p63f, -3e38f, 1e-30f}};
     auto dot = [](const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            EXPECT_NEAR(dot(m[i], m[j]), i == j ? 1 : 0, 1e-5) << i << j;
+    for (const Vec3& a : angles) {
+        const auto m = rotation_matrix(a);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                EXPECT_NEAR(dot(m[i], m[j]), i == j ? 1 : 0, 1e-5) << format("{:?} rows {} {}", a, i, j);
+    }
 }
 
 class GameRetry : public HostFixture {};
