@@ -220,13 +220,15 @@ Result<Vehicle> spawn_vehicle(ModCell& context, u64 now, u64 model_hash, const V
     };
     if (object == 0)
         return refuse();
+    // Checked before the set-up sees the record: once the game holds it, it is no
+    // longer ours to release.
+    const auto vehicle = Vehicle::of_object(object);
+    if (!vehicle)
+        return refuse();
 
     const u64 setup_host = game_read<u64>(game_image_base() + gb::kVehicleSetupHost);
     const bool taken = setup_host != 0 && game_function<BeginVehicleSetupFn>(gb::kFnBeginVehicleSetup)(
                                               setup_host, object, record.bytes(), gb::kBeginVehicleSetupAll);
-    const auto vehicle = Vehicle::of_object(object);
-    if (!vehicle)
-        return refuse();
     if (taken) {
         // The entry now owns the record and the model request.
         VehicleSetup setup;

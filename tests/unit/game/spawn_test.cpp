@@ -242,6 +242,8 @@ TEST_F(GameSpawn, EveryFailedCreationLeavesNothingBehind) {
         EXPECT_EQ(requests(), c.requests_left);
         EXPECT_EQ(game().model_requests(), c.requests_left);
         EXPECT_EQ(setups(), 0u);
+        // A creation refused is never handed to the game's set-up, which would keep its record.
+        EXPECT_TRUE(game().calls_named("begin_vehicle_setup").empty());
         if (c.requests_left == 0) {
             EXPECT_TRUE(game().unreleased().empty()) << ::testing::PrintToString(game().unreleased());
         }
