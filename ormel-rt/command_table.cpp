@@ -197,8 +197,14 @@ std::vector<CommandEntry> scan_command_table(const ImageView& view) {
 }
 
 std::optional<u64> CommandTable::handler(u64 hash) {
-    if (!built_)
-        build();
+    if (!built_) {
+        // Before the host fills the image base there is nothing to scan; the table
+        // waits for the first lookup that has an image instead of staying empty.
+        const u64 base = game_image_base();
+        if (!game_address_ok(base))
+            return std::nullopt;
+        build(base);
+    }
     auto it = std::lower_bound(entries_.begin(), entries_.end(), hash,
                                [](const CommandEntry& e, u64 h) { return e.hash < h; });
     if (it == entries_.end() || it->hash != hash)
@@ -206,12 +212,9 @@ std::optional<u64> CommandTable::handler(u64 hash) {
     return base_ + it->handler;
 }
 
-void CommandTable::build() {
+void CommandTable::build(u64 base) {
     built_ = true;
-    base_ = game_image_base();
-    // Without an image there is nothing to scan, and every lookup misses.
-    if (!game_address_ok(base_))
-        return;
+    base_ = base;
     entries_ = scan_command_table(choose_image_view(base_, game_table()));
 }
 

@@ -45,15 +45,16 @@ std::vector<CommandEntry> scan_command_table(const ImageView& view);
 
 class CommandTable {
 public:
-    // The handler's address; the table is built on the first lookup from the
-    // linked image base and game table, and kept (empty or not) from then on.
+    // The handler's address; the table is built on the first lookup that finds a
+    // usable image base (with the linked game table), and kept (empty or not) from
+    // then on. Lookups before that find nothing.
     std::optional<u64> handler(u64 hash);
 
     bool built() const { return built_; }
     const std::vector<CommandEntry>& entries() const { return entries_; }
 
 private:
-    void build();
+    void build(u64 base);
 
     bool built_ = false;
     u64 base_ = 0;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <functional>
@@ -456,17 +457,26 @@ TEST_F(GameCommand, ProfileValuesMissingFromTheBuild) {
     EXPECT_TRUE(game().calls().empty());
 }
 
-TEST_F(GameCommand, TheTableIsBuiltOnceAndKept) {
+TEST_F(GameCommand, TheTableIsBuiltOnceAnImageIsThereAndKept) {
+    const u64 hash = game_build::kHashReadProfileStat;
+    const u64 handler = game().base() + game().hashed_handler_rva(hash);
     ContextCell cell;
-    ORMEL_LINK.image_base = 0; // no image yet: an empty table, and no read of anything
-    EXPECT_FALSE(command_handler_by_hash(cell, game_build::kHashReadProfileStat).has_value());
+    ORMEL_LINK.image_base = 0; // no image yet: nothing found, nothing read, nothing kept
+    EXPECT_FALSE(command_handler_by_hash(cell, hash).has_value());
+    EXPECT_FALSE(cell.borrow()->command_table.built());
     ORMEL_LINK.image_base = game().base();
-    EXPECT_FALSE(command_handler_by_hash(cell, game_build::kHashReadProfileStat).has_value());
-    EXPECT_TRUE(cell.borrow()->command_table.entries().empty());
+    EXPECT_EQ(command_handler_by_hash(cell, hash), handler);
+    EXPECT_TRUE(cell.borrow()->command_table.built());
 
+    // Built once: a handler the scan would no longer recognise is still found.
+    const u8* code = game().at(game().hashed_handler_rva(hash));
+    const u8 count_test[] = {0x83, 0x79, 0x10, 0x00};
+    const u8* at = std::search(code, code + 77, std::begin(count_test), std::end(count_test));
+    ASSERT_NE(at, code + 77);
+    game().set_code_byte(static_cast<u32>(at - game().at(0)), 0x90);
+    EXPECT_EQ(command_handler_by_hash(cell, hash), handler);
     ContextCell fresh;
-    EXPECT_EQ(command_handler_by_hash(fresh, game_build::kHashReadProfileStat),
-              game().base() + game().hashed_handler_rva(game_build::kHashReadProfileStat));
+    EXPECT_FALSE(command_handler_by_hash(fresh, hash).has_value());
 }
 
 TEST_F(GameCommand, ALookupWhileTheContextIsBorrowedIsFatal) {
