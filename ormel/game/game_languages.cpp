@@ -28,7 +28,11 @@ bool spots_match(u64 base) {
 LanguageBuildCheck check_game_build_for_language() {
     if (!link_ready())
         return {};
+    // A filled block whose image base is not there yet has no code to compare: it
+    // counts as unlinked, and nothing is kept.
     const u64 base = game_image_base();
+    if (!game_address_ok(base))
+        return {};
     if (g_build_check == 0) {
         g_build_check = spots_match(base) ? 1 : 2;
         if (g_build_check == 2)
@@ -38,6 +42,8 @@ LanguageBuildCheck check_game_build_for_language() {
 }
 
 std::optional<LanguageTable> game_language_table(u64 base) {
+    if (!game_address_ok(base))
+        return std::nullopt;
     const u32 count = game_read<u32>(base + gb::kLanguageRowCount);
     const u64 rows = game_read<u64>(base + gb::kLanguageRowsPointer);
     if (count < 1 || count > gb::kLanguageRowsMax || (count & (count - 1)) != 0 || !game_user_pointer_ok(rows))
@@ -60,6 +66,8 @@ std::optional<u64> find_language_row(u64 base, u32 key) {
 }
 
 std::optional<u8> current_language_flags(u64 base) {
+    if (!game_address_ok(base))
+        return std::nullopt;
     u32 key = gb::kDefaultLanguageKey;
     if (check_game_build_for_language().matches) {
         const u32 current = game_read<u32>(base + gb::kCurrentLanguageKey);

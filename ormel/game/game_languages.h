@@ -10,13 +10,15 @@ namespace ormel {
 
 struct LanguageBuildCheck {
     bool matches = false;
-    u64 base = 0; // 0 when the host link block is not filled
+    u64 base = 0; // 0 when the host link block is not filled or has no image base
 };
-// Compares the game's code once, on the first call with a filled link block, and
-// keeps the answer for the life of the process; a mismatch is logged once.
+// Compares the game's code once, on the first call with a filled link block and an
+// image base, and keeps the answer for the life of the process; a mismatch is
+// logged once.
 LanguageBuildCheck check_game_build_for_language();
 
-// A usable table: 1 to 256 rows, a power of two, at an address in the user range.
+// A usable table: 1 to 256 rows, a power of two, at an address in the user range;
+// none without an image base.
 struct LanguageTable {
     u64 rows = 0;
     u32 count = 0;

@@ -67,6 +67,15 @@ TEST_F(LanguageSwitchTest, TheBuildIsComparedOnceAndKept) {
     testing_only::reset_link_pointers();
     EXPECT_EQ(check_game_build_for_language().base, 0u);
     set_link_pointer();
+    // A filled block without the image base yet: unlinked, nothing read from low
+    // addresses, and nothing kept.
+    ORMEL_LINK.image_base = 0;
+    const LanguageBuildCheck early = check_game_build_for_language();
+    EXPECT_FALSE(early.matches);
+    EXPECT_EQ(early.base, 0u);
+    EXPECT_FALSE(find_language_row(0, kFrench).has_value());
+    EXPECT_FALSE(current_language_flags(0).has_value());
+    ORMEL_LINK.image_base = game().base();
     const LanguageBuildCheck ok = check_game_build_for_language();
     EXPECT_TRUE(ok.matches);
     EXPECT_EQ(ok.base, game().base());
@@ -169,6 +178,55 @@ TEST_F(LanguageSwitchTest, BusySettingsAreGivenUpOnAfterSixHundredTries) {
     game().set_settings_holder(false);
     LanguageSwitch again = wanting("french");
     EXPECT_EQ(run(again), 600u);
+}
+
+// Only the settings object the switch knows is written: its operation table at its
+// own address, with the apply and record entries of the measured build.
+TEST_F(LanguageSwitchTest, ASettingsObjectOfAnotherShapeIsNeverApplied) {
+    const u64 holder = *game().at<u64>(0x0AAD3CE0);
+    u64* const settings = reinterpret_cast<u64*>(*reinterpret_cast<u64*>(holder + 8));
+    u64* const methods = reinterpret_cast<u64*>(settings[0]);
+    std::vector<u64> copy(methods, methods + 10); // the same entries somewhere else
+    struct Case {
+        const char* name;
+        u64* slot;
+        u64 value;
+    };
+    const Case cases[] = {
+        {"another operation table", &settings[0], reinterpret_cast<u64>(copy.data())},
+        {"another apply operation", &methods[8], methods[8] + 0x10},
+        {"another record operation", &methods[9], methods[9] + 0x10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const u64 kept = *c.slot;
+        *c.slot = c.value;
+        LanguageSwitch r = wanting("french");
+        language_switch_step(r, now_);
+        EXPECT_EQ(r.tries, 1u); // counted as busy, tried again later
+        EXPECT_FALSE(r.finished);
+        EXPECT_TRUE(game().applied_languages().empty());
+        EXPECT_TRUE(game().calls_named("apply_settings").empty());
+        *c.slot = kept;
+    }
+    LanguageSwitch r = wanting("french");
+    language_switch_step(r, now_);
+    EXPECT_EQ(game().applied_languages(), (std::vector<u32>{kFrench}));
+}
+
+// Without edition flags for the current language the switch can't tell what to add
+// to the target's row: it stops without writing anything.
+TEST_F(LanguageSwitchTest, NoCurrentEditionFlagsCantSwitch) {
+    game().set_languages({
+        {kDefault, {"English", "american", "en-US", "ENG"}, 0x00},
+        {kFrench, {"French", "french", "fr-FR", "FRA"}, 0x02},
+    });
+    LanguageSwitch r = wanting("french");
+    language_switch_step(r, now_);
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(count("language: can't switch on this game build; `ormel.game_language` ignored"), 1u);
+    EXPECT_TRUE(game().applied_languages().empty());
+    EXPECT_EQ(game().language_flags(kFrench), 0x02);
 }
 
 TEST_F(LanguageSwitchTest, AMissingTableIsGivenUpOnAfterAHundredAndTwentyTries) {
