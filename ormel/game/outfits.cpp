@@ -1,5 +1,7 @@
 #include "ormel/game/outfits.h"
 
+#include <array>
+
 #include "ormel-rt/command.h"
 #include "ormel-rt/engine.h"
 #include "ormel-rt/game_build/inventory.h"
@@ -88,23 +90,26 @@ Result<u32> capture_ped_outfit(const Ped& ped) {
 }
 
 std::vector<Item> outfit_items(u32 id) {
+    // Nothing is allocated while the game's lock is held: a refused allocation is a
+    // fatal stop, which would leave the lock taken. The items are copied into a
+    // buffer of the most that are ever taken (255 items, 2040 bytes) instead.
+    std::array<Item, gb::kOutfitItemsMax> copied;
+    u32 count = 0;
     const u64 lock = game_image_base() + gb::kOutfitLock;
-    std::vector<Item> items;
     game_function<LockFn>(gb::kFnTakeLock)(lock);
     const u64 record = game_function<OutfitRecordFn>(gb::kFnOutfitRecord)(id);
     if (game_address_ok(record)) {
         const u64 list = game_read<u64>(record + gb::kOutfitRecordItemsField);
-        u32 count = game_read<u32>(record + gb::kOutfitRecordCountField);
-        if (count > gb::kOutfitItemsMax)
-            count = gb::kOutfitItemsMax;
         if (game_address_ok(list)) {
-            items.reserve(count);
+            count = game_read<u32>(record + gb::kOutfitRecordCountField);
+            if (count > gb::kOutfitItemsMax)
+                count = gb::kOutfitItemsMax;
             for (u32 i = 0; i < count; ++i)
-                items.push_back({game_read<u32>(list + 8 * u64{i}), game_read<u32>(list + 8 * u64{i} + 4)});
+                copied[i] = {game_read<u32>(list + 8 * u64{i}), game_read<u32>(list + 8 * u64{i} + 4)};
         }
     }
     game_function<LockFn>(gb::kFnReleaseLock)(lock);
-    return items;
+    return std::vector<Item>(copied.begin(), copied.begin() + count);
 }
 
 void drain_pending_outfits(ModContext& context, u64 now) {

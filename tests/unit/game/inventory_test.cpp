@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "tests/unit/game/fixture_play.h"
+#include "tests/unit/host_allocations.h"
 #include "ormel-rt/engine.h"
 #include "ormel/game/handles.h"
 #include "ormel/game/inventory.h"
@@ -337,6 +338,22 @@ TEST_F(GameInventory, OutfitItemsAreReadUnderTheGamesLock) {
     EXPECT_EQ(game().unlocked_outfit_reads(), 0u);
     release_outfit(id);
     EXPECT_TRUE(game().unreleased().empty());
+}
+
+// The list is allocated after the game's lock is given back: a refusal is a fatal
+// stop, and it must not leave the game's lock held.
+TEST_F(GameInventory, ARefusedItemListLeavesTheGamesLockFree) {
+    const u32 id = new_outfit().value();
+    for (u32 i = 1; i <= 300; ++i)
+        ASSERT_TRUE(outfit_add_item(id, {i, i}).is_ok());
+    ASSERT_EQ(outfit_items(id).size(), 255u);
+    host_allocations::refuse_next_of_size(255 * sizeof(Item));
+    const std::optional<std::string> stop = host().expect_fatal([&] { (void)outfit_items(id); });
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_NE(stop->find("memory allocation of 2040 bytes failed"), std::string::npos) << *stop;
+    EXPECT_EQ(game().unreleased().count("outfit lock"), 0u);
+    EXPECT_EQ(game().calls_named("take_lock").size(), game().calls_named("release_lock").size());
+    release_outfit(id);
 }
 
 TEST_F(GameInventory, AnOutfitIsAppliedOnlyOnceReady) {
