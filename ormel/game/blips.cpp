@@ -104,7 +104,9 @@ void track_blip(ModCell& context, const BlipLink& link) {
     ctx->blip_links.push_back(link);
 }
 
-bool set_blip_position(u32 blip, const Vec3& position) {
+Result<bool> set_blip_position(u32 blip, const Vec3& position) {
+    if (!finite(position))
+        return Error::invalid_argument("non-finite position");
     const std::optional<u64> object = blip_object(blip);
     if (!object)
         return false;
@@ -146,7 +148,10 @@ void drain_blip_links(ModContext& context) {
         const BlipLink& l = links[i];
         if (check_reference(Entity{l.object, l.pool_handle, l.kind}).is_error())
             continue;
-        if (!set_blip_position(l.blip, object_position(l.object)))
+        // An entity whose position reads as no number keeps its blip where it was
+        // for this frame; only a blip that can't be moved loses its link.
+        const Result<bool> moved = set_blip_position(l.blip, object_position(l.object));
+        if (moved.is_ok() && !moved.value())
             continue;
         links[kept++] = l;
     }

@@ -29,14 +29,16 @@ Result<u32> add_vehicle_blip(ModCell& context, u32 sprite, const Vehicle& vehicl
 void track_blip(ModCell& context, const BlipLink& link);
 
 // Only position blips (the ones made here) move; false, writing nothing, for others.
-bool set_blip_position(u32 blip, const Vec3& position);
+// InvalidArgument for a position that is not finite, before the blip is looked up.
+Result<bool> set_blip_position(u32 blip, const Vec3& position);
 // EntityGone for an unknown id; the name is cut to 120 bytes.
 Status set_blip_name(u32 blip, std::string_view name);
 // Drops the blip's links; EntityGone when the game has no such blip.
 Status remove_blip(ModCell& context, u32 blip);
 
 // One pass over the links: blips moved to their entities, links of gone entities
-// and of blips that cannot move dropped.
+// and of blips that cannot move dropped (an entity at no finite position keeps its
+// link, its blip unmoved).
 void drain_blip_links(ModContext& context);
 
 // NotInGame while the game has no waypoint object.

@@ -8,6 +8,7 @@
 
 #include "ormel-rt/command.h"
 #include "ormel-rt/command_table.h"
+#include "ormel-rt/engine_math.h"
 #include "ormel-rt/error.h"
 #include "ormel-rt/game_build/commands.h"
 #include "ormel/game/entity.h"
@@ -45,7 +46,8 @@ CommandAnswer call_command_by_hash(Cell& context, u64 hash, const CommandArgs& a
     return call_handler_if_found(command_handler_by_hash(context, hash), args, result_count);
 }
 
-// Profile values; NotFound when the game build has no such command.
+// Profile values; NotFound when the game build has no such command. The value
+// written is one write_profile_stat has found finite.
 Result<i32> read_profile_stat_with(std::optional<u64> handler, u32 value_hash);
 Status write_profile_stat_with(std::optional<u64> handler, u32 value_hash, float value);
 
@@ -54,8 +56,11 @@ Result<i32> read_profile_stat(Cell& context, u32 value_hash) {
     return read_profile_stat_with(command_handler_by_hash(context, game_build::kHashReadProfileStat), value_hash);
 }
 
+// InvalidArgument for a value that is not finite, before the command is looked up.
 template <CommandTableCell Cell>
 Status write_profile_stat(Cell& context, u32 value_hash, float value) {
+    if (!math::finite(value))
+        return Error::invalid_argument("profile values must be finite");
     return write_profile_stat_with(command_handler_by_hash(context, game_build::kHashWriteProfileStat), value_hash,
                                    value);
 }

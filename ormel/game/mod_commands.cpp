@@ -6,6 +6,7 @@
 #include "ormel-rt/game_build/mod_commands.h"
 #include "ormel-rt/game_build/spawning.h"
 #include "ormel/context.h"
+#include "ormel/game/arguments.h"
 #include "ormel/game/commands.h"
 #include "ormel/game/handles.h"
 
@@ -36,8 +37,18 @@ bool call_on(ModCell& context, const Entity& entity, u64 hash, std::initializer_
     return call(context, hash, args);
 }
 
-bool flight_order(ModCell& context, const Ped& pilot, const Vehicle& helicopter, const Vec3& position, float speed,
-                  i32 height_word, u32 land_flag) {
+// The position and speed of a movement order, checked before anything reaches the game.
+Status check_order(const Vec3& position, float speed) {
+    if (!finite(position))
+        return positions_not_finite();
+    if (!math::finite(speed))
+        return speed_not_finite();
+    return {};
+}
+
+Result<bool> flight_order(ModCell& context, const Ped& pilot, const Vehicle& helicopter, const Vec3& position,
+                          float speed, i32 height_word, u32 land_flag) {
+    TRY(check_order(position, speed));
     const std::optional<Handle> p = handle_of(pilot);
     const std::optional<Handle> h = handle_of(helicopter);
     if (!p || !h)
@@ -69,18 +80,21 @@ bool set_new_ped_defaults(ModCell& context, const Ped& ped) {
     return call(context, gb::kHashNewPedDefaultsB, second);
 }
 
-bool heli_fly_to(ModCell& context, const Ped& pilot, const Vehicle& helicopter, const Vec3& position, float speed,
-                 i32 height_word) {
+Result<bool> heli_fly_to(ModCell& context, const Ped& pilot, const Vehicle& helicopter, const Vec3& position,
+                         float speed, i32 height_word) {
     return flight_order(context, pilot, helicopter, position, speed, height_word, 0);
 }
 
-bool heli_fly_to_and_land(ModCell& context, const Ped& pilot, const Vehicle& helicopter, const Vec3& position,
-                          float speed) {
+Result<bool> heli_fly_to_and_land(ModCell& context, const Ped& pilot, const Vehicle& helicopter,
+                                  const Vec3& position, float speed) {
     return flight_order(context, pilot, helicopter, position, speed, 0, gb::kFlightLandFlag);
 }
 
-bool drive_to_point(ModCell& context, const Ped& driver, const Vehicle& vehicle, const Vec3& position, float speed,
-                    float stop_range, u32 driving_style) {
+Result<bool> drive_to_point(ModCell& context, const Ped& driver, const Vehicle& vehicle, const Vec3& position,
+                            float speed, float stop_range, u32 driving_style) {
+    TRY(check_order(position, speed));
+    if (!math::finite(stop_range))
+        return Error::invalid_argument("the stop range must be finite");
     const std::optional<Handle> d = handle_of(driver);
     const std::optional<Handle> v = handle_of(vehicle);
     if (!d || !v)
@@ -93,8 +107,9 @@ bool drive_to_point(ModCell& context, const Ped& driver, const Vehicle& vehicle,
     return call(context, gb::kHashDriveToPoint, args);
 }
 
-bool boat_drive_to(ModCell& context, const Ped& captain, const Vehicle& boat, const Vec3& position, float speed,
-                   u32 last_word) {
+Result<bool> boat_drive_to(ModCell& context, const Ped& captain, const Vehicle& boat, const Vec3& position,
+                           float speed, u32 last_word) {
+    TRY(check_order(position, speed));
     const std::optional<Handle> c = handle_of(captain);
     const std::optional<Handle> b = handle_of(boat);
     if (!c || !b)
@@ -126,7 +141,9 @@ bool clear_ped_tasks(ModCell& context, const Ped& ped) {
     return call_on(context, ped, gb::kHashClearPedTasks, {0, 0, 0, 0, 0});
 }
 
-std::optional<RoadNode> nearest_road_node(ModCell& context, const Vec3& position, u32 node_flags) {
+Result<std::optional<RoadNode>> nearest_road_node(ModCell& context, const Vec3& position, u32 node_flags) {
+    if (!finite(position))
+        return positions_not_finite();
     alignas(16) float node[4] = {};
     float heading = 0;
     CommandArgs args;
@@ -134,11 +151,11 @@ std::optional<RoadNode> nearest_road_node(ModCell& context, const Vec3& position
     args.push_u32(0);
     const CommandAnswer a = call_command_by_hash(context, gb::kHashNearestRoadNode, args, 1);
     if (!a.found || !a.results.bool_at(0))
-        return std::nullopt;
+        return std::optional<RoadNode>();
     const Vec3 p{node[0], node[1], node[2]};
-    if (!math::finite(p.x) || !math::finite(p.y) || !math::finite(p.z) || (p.x == 0 && p.y == 0))
-        return std::nullopt;
-    return RoadNode{p, heading};
+    if (!finite(p) || (p.x == 0 && p.y == 0))
+        return std::optional<RoadNode>();
+    return std::optional<RoadNode>(RoadNode{p, heading});
 }
 
 bool set_vehicle_door_lock(ModCell& context, const Vehicle& vehicle, u32 state) {
@@ -161,7 +178,9 @@ bool set_ped_combat_ready(ModCell& context, const Ped& ped) {
     return found;
 }
 
-Tristate is_point_occupied(ModCell& context, const Vec3& position) {
+Result<Tristate> is_point_occupied(ModCell& context, const Vec3& position) {
+    if (!finite(position))
+        return positions_not_finite();
     CommandArgs args;
     args.push(position).push_words({0, 0});
     return tristate(call_command_by_hash(context, gb::kHashIsPointOccupied, args, 1));

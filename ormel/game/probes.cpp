@@ -56,13 +56,15 @@ Result<std::optional<ProbeHit>> shape_probe(const Vec3& start, const Vec3& end, 
     return std::optional<ProbeHit>(h);
 }
 
-std::optional<float> ground_height(const Vec3& point) {
+Result<std::optional<float>> ground_height(const Vec3& point) {
+    if (!finite(point))
+        return Error::invalid_argument("the point must be finite");
     const float p[4] = {point.x, point.y, point.z, 0};
     float z = 0;
     alignas(16) u8 scratch[16] = {};
     if (!game_function<GroundHeightFn>(gb::kFnGroundHeight)(p, &z, scratch) || !math::finite(z))
-        return std::nullopt;
-    return z;
+        return std::optional<float>();
+    return std::optional<float>(z);
 }
 
 Result<GroundZ> script_ground_z(const Vec3& point) {

@@ -25,8 +25,8 @@ Result<std::optional<ProbeHit>> shape_probe(const Vec3& start, const Vec3& end, 
                                             const std::optional<Entity>& ignore);
 
 // The ground below a point through the game's height query; none when it found no
-// finite height.
-std::optional<float> ground_height(const Vec3& point);
+// finite height; InvalidArgument for a point that is not finite.
+Result<std::optional<float>> ground_height(const Vec3& point);
 
 struct GroundZ {
     bool found = false;

@@ -13,9 +13,6 @@ namespace gb = game_build;
 
 namespace {
 
-Error positions_not_finite() { return Error::invalid_argument("positions must be finite"); }
-Error speed_not_finite() { return Error::invalid_argument("speed must be finite"); }
-
 // The command with (ped handle, ...), then the task reference of the ped.
 template <typename Fill>
 Result<TaskRef> ped_task(const Ped& ped, u64 command, u32 task_type, Fill fill) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "tests/unit/game/fixture_world.h"
+#include "tests/unit/game/non_finite.h"
 #include "ormel-rt/cell.h"
 #include "ormel-rt/command.h"
 #include "ormel-rt/command_hash.h"
@@ -438,6 +439,16 @@ TEST_F(GameCommand, ProfileValuesByHash) {
     ASSERT_TRUE(write_profile_stat(cell, 0xABCD0002, 17.0f).is_ok());
     EXPECT_EQ(game().calls().back().args, (std::vector<u64>{0xABCD0002, bits(17.0f)}));
     EXPECT_EQ(game().profile_stat(0xABCD0002), 17);
+    // A value that is not a number is refused before the game is asked.
+    for (float bad : kNonFinite) {
+        SCOPED_TRACE(bad);
+        game().clear_calls();
+        const Status r = write_profile_stat(cell, 0xABCD0002, bad);
+        ASSERT_TRUE(r.is_error());
+        EXPECT_EQ(r.error(), Error::invalid_argument("profile values must be finite"));
+        EXPECT_TRUE(game().calls().empty());
+        EXPECT_EQ(game().profile_stat(0xABCD0002), 17);
+    }
 
     // A hash the game does not have: no call.
     game().clear_calls();

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "tests/unit/game/fixture_play.h"
+#include "tests/unit/game/non_finite.h"
 #include "ormel-rt/game_build/mod_commands.h"
 #include "ormel-rt/game_build/spawning.h"
 #include "ormel/game/handles.h"
@@ -43,13 +44,13 @@ TEST_F(GameModCommands, ArgumentWordsAsTheCommandsTakeThem) {
     const Ped pilot = ped(pilot_);
     const Vehicle heli = vehicle(heli_);
     const Case cases[] = {
-        {"heli_fly_to", [&](GameModCommands& t) { return heli_fly_to(t.context(), pilot, heli, at, 14.0f, -1); },
+        {"heli_fly_to", [&](GameModCommands& t) { return heli_fly_to(t.context(), pilot, heli, at, 14.0f, -1).value(); },
          {p.words[0], p.words[1], v.words[0], v.words[1], 0, 0, 0, 0, xy(10.5f, -20.25f), f(30), 4, f(14), f(4),
           f(-1), 0xFFFFFFFF, f(-1), 0, 0, 0, 0, 0}},
-        {"heli_fly_to", [&](GameModCommands& t) { return heli_fly_to_and_land(t.context(), pilot, heli, at, 5.0f); },
+        {"heli_fly_to", [&](GameModCommands& t) { return heli_fly_to_and_land(t.context(), pilot, heli, at, 5.0f).value(); },
          {p.words[0], p.words[1], v.words[0], v.words[1], 0, 0, 0, 0, xy(10.5f, -20.25f), f(30), 4, f(5), f(4),
           f(-1), 0, f(-1), 32, 0, 0, 0, 0}},
-        {"boat_drive_to", [&](GameModCommands& t) { return boat_drive_to(t.context(), pilot, heli, at, 14.0f, 9); },
+        {"boat_drive_to", [&](GameModCommands& t) { return boat_drive_to(t.context(), pilot, heli, at, 14.0f, 9).value(); },
          {p.words[0], p.words[1], v.words[0], v.words[1], 0, 0, 0, 0, xy(10.5f, -20.25f), f(30), 4, f(14), 0x104087,
           9, 0}},
         {"set_entity_frozen", [&](GameModCommands& t) { return set_entity_frozen(t.context(), v, true); },
@@ -92,13 +93,13 @@ TEST_F(GameModCommands, DriveToPointPassesTheVehiclesModel) {
     const Vehicle car = new_vehicle();
     const Handle d = h(pilot_), v = script_handle(car).value();
     game().clear_calls();
-    EXPECT_TRUE(drive_to_point(context(), ped(pilot_), car, {5, 6, 7}, 17.0f, 8.0f, 0x18402F));
+    EXPECT_TRUE(drive_to_point(context(), ped(pilot_), car, {5, 6, 7}, 17.0f, 8.0f, 0x18402F).value());
     EXPECT_EQ(words_of("drive_to_point"), (std::vector<u64>{d.words[0], d.words[1], v.words[0], v.words[1], xy(5, 6),
                                                             f(7), f(17), 1, kCarModel, 0x18402F, f(8), f(10)}));
     // A vehicle that no longer validates: nothing is called.
     game().remove(ref_of(car));
     game().clear_calls();
-    EXPECT_FALSE(drive_to_point(context(), ped(pilot_), car, {5, 6, 7}, 17.0f, 8.0f, 0x18402F));
+    EXPECT_FALSE(drive_to_point(context(), ped(pilot_), car, {5, 6, 7}, 17.0f, 8.0f, 0x18402F).value());
     EXPECT_TRUE(game().calls_named("drive_to_point").empty());
 }
 
@@ -112,9 +113,9 @@ TEST_F(GameModCommands, QueriesAndTheirAnswers) {
     EXPECT_EQ(set_vehicle_on_wheels(context(), gone), Tristate::NotAsked);
 
     game().set_point_occupied(1);
-    EXPECT_EQ(is_point_occupied(context(), {1, 2, 3}), Tristate::Yes);
+    EXPECT_EQ(is_point_occupied(context(), {1, 2, 3}).value(), Tristate::Yes);
     game().set_point_occupied(0);
-    EXPECT_EQ(is_point_occupied(context(), {1, 2, 3}), Tristate::No);
+    EXPECT_EQ(is_point_occupied(context(), {1, 2, 3}).value(), Tristate::No);
 
     game().set_ped_group(pilot_, 0xFEED0001);
     const GroupAnswer group = ped_relationship_group(context(), ped(pilot_));
@@ -140,7 +141,7 @@ TEST_F(GameModCommands, QueriesAndTheirAnswers) {
 }
 
 TEST_F(GameModCommands, NearestRoadNode) {
-    EXPECT_FALSE(nearest_road_node(context(), {1, 2, 3}, 1).has_value());
+    EXPECT_FALSE(nearest_road_node(context(), {1, 2, 3}, 1).value().has_value());
     struct Case {
         standin::Vec node;
         bool found;
@@ -148,7 +149,7 @@ TEST_F(GameModCommands, NearestRoadNode) {
     for (const Case& c : {Case{{10, 20, 1}, true}, Case{{0, 0, 5}, false}, Case{{0, 7, 5}, true},
                           Case{{1, 2, std::nanf("")}, false}, Case{{1, std::numeric_limits<float>::infinity(), 0}, false}}) {
         game().set_road_node(standin::RoadNodeSpec{c.node, 1.5f});
-        const std::optional<RoadNode> node = nearest_road_node(context(), {1, 2, 3}, 1);
+        const std::optional<RoadNode> node = nearest_road_node(context(), {1, 2, 3}, 1).value();
         ASSERT_EQ(node.has_value(), c.found) << c.node.x << " " << c.node.y << " " << c.node.z;
         if (node) {
             EXPECT_EQ(node->position, (Vec3{c.node.x, c.node.y, c.node.z}));
@@ -158,12 +159,71 @@ TEST_F(GameModCommands, NearestRoadNode) {
     EXPECT_EQ(game().calls_named("nearest_road_node").back().args[4], 1u);
 }
 
+// Every position, speed and stop range is checked before anything reaches the game,
+// not even the handle lookups.
+TEST_F(GameModCommands, NonFiniteArgumentsNeverReachTheGame) {
+    const Ped pilot = ped(pilot_);
+    const Vehicle heli = vehicle(heli_);
+    auto refused_without_a_call = [&](const Status& r, const Error& expected) {
+        ASSERT_TRUE(r.is_error());
+        EXPECT_EQ(r.error(), expected);
+        EXPECT_TRUE(game().calls().empty());
+    };
+    struct PositionCase {
+        const char* name;
+        std::function<Status(ModCell&, const Vec3&)> call;
+    };
+    const PositionCase positions[] = {
+        {"heli_fly_to", [&](ModCell& c, const Vec3& p) { return status_of(heli_fly_to(c, pilot, heli, p, 14, -1)); }},
+        {"heli_fly_to_and_land",
+         [&](ModCell& c, const Vec3& p) { return status_of(heli_fly_to_and_land(c, pilot, heli, p, 5)); }},
+        {"drive_to_point",
+         [&](ModCell& c, const Vec3& p) { return status_of(drive_to_point(c, pilot, heli, p, 17, 8, 0x18402F)); }},
+        {"boat_drive_to", [&](ModCell& c, const Vec3& p) { return status_of(boat_drive_to(c, pilot, heli, p, 14, 0)); }},
+        {"nearest_road_node", [&](ModCell& c, const Vec3& p) { return status_of(nearest_road_node(c, p, 1)); }},
+        {"is_point_occupied", [&](ModCell& c, const Vec3& p) { return status_of(is_point_occupied(c, p)); }},
+    };
+    for (const PositionCase& c : positions)
+        for (const Vec3& p : non_finite_points()) {
+            SCOPED_TRACE(format("{} {:?}", c.name, p));
+            game().clear_calls();
+            refused_without_a_call(c.call(context(), p), Error::invalid_argument("positions must be finite"));
+        }
+
+    const Vec3 at{1, 2, 3};
+    const Error speed = Error::invalid_argument("speed must be finite");
+    struct ValueCase {
+        const char* name;
+        std::function<Status(ModCell&, float)> call;
+        Error expected;
+    };
+    const ValueCase values[] = {
+        {"heli_fly_to speed", [&](ModCell& c, float v) { return status_of(heli_fly_to(c, pilot, heli, at, v, -1)); },
+         speed},
+        {"heli_fly_to_and_land speed",
+         [&](ModCell& c, float v) { return status_of(heli_fly_to_and_land(c, pilot, heli, at, v)); }, speed},
+        {"drive_to_point speed",
+         [&](ModCell& c, float v) { return status_of(drive_to_point(c, pilot, heli, at, v, 8, 0x18402F)); }, speed},
+        {"drive_to_point stop range",
+         [&](ModCell& c, float v) { return status_of(drive_to_point(c, pilot, heli, at, 17, v, 0x18402F)); },
+         Error::invalid_argument("the stop range must be finite")},
+        {"boat_drive_to speed", [&](ModCell& c, float v) { return status_of(boat_drive_to(c, pilot, heli, at, v, 0)); },
+         speed},
+    };
+    for (const ValueCase& c : values)
+        for (float bad : kNonFinite) {
+            SCOPED_TRACE(::testing::Message() << c.name << " " << bad);
+            game().clear_calls();
+            refused_without_a_call(c.call(context(), bad), c.expected);
+        }
+}
+
 TEST_F(GameModCommands, WithoutAHandleOrACommandNothingIsCalled) {
     const Ped gone = ped(pilot_);
     game().remove(pilot_);
     game().clear_calls();
     EXPECT_FALSE(set_new_ped_defaults(context(), gone));
-    EXPECT_FALSE(heli_fly_to(context(), gone, vehicle(heli_), {1, 1, 1}, 5, -1));
+    EXPECT_FALSE(heli_fly_to(context(), gone, vehicle(heli_), {1, 1, 1}, 5, -1).value());
     EXPECT_FALSE(open_parachute(context(), gone));
     EXPECT_FALSE(ped_relationship_group(context(), gone).found);
     EXPECT_FALSE(ped_in_combat_with(context(), gone, std::nullopt));
@@ -180,7 +240,7 @@ TEST_F(GameModCommands, WithoutAHandleOrACommandNothingIsCalled) {
     context_ = std::make_unique<ModCell>(std::string("ormel-vellmark"));
     const standin::EntityRef p = game().spawn(Kind::Ped, {{1, 1, 1}});
     EXPECT_FALSE(open_parachute(context(), ped(p)));
-    EXPECT_EQ(is_point_occupied(context(), {1, 1, 1}), Tristate::NotAsked);
+    EXPECT_EQ(is_point_occupied(context(), {1, 1, 1}).value(), Tristate::NotAsked);
     // The first of two commands is found and called; the answer is the second's.
     EXPECT_FALSE(set_new_ped_defaults(context(), ped(p)));
     EXPECT_EQ(game().calls_named("new_ped_defaults_a").size(), 1u);

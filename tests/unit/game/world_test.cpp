@@ -1,7 +1,9 @@
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "tests/unit/game/fixture_play.h"
+#include "tests/unit/game/non_finite.h"
 #include "ormel-rt/engine.h"
 #include "ormel-rt/game_build/world.h"
 #include "ormel/game/cameras.h"
@@ -53,9 +55,7 @@ TEST_F(GameWorldOps, ABlipOwnsItsInfoOnceTheGameTookIt) {
 }
 
 TEST_F(GameWorldOps, AddingABlipChecksItsArgumentsAndTheManager) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
     game().clear_calls();
-    EXPECT_EQ(add_blip(kSprite, {nan, 0, 0}).error(), Error::invalid_argument("non-finite position"));
     game().set_blip_manager(false);
     EXPECT_EQ(add_blip(kSprite, {1, 2, 3}).error().kind(), ErrorKind::NotInGame);
     EXPECT_TRUE(game().calls().empty());
@@ -65,6 +65,46 @@ TEST_F(GameWorldOps, AddingABlipChecksItsArgumentsAndTheManager) {
     EXPECT_TRUE(game().calls().empty());
     game().set_fault("blip_of_id", Fault::AnswerBadAddress);
     EXPECT_FALSE(blip_object(0x101).has_value());
+}
+
+// No position that is not a number reaches the map: neither a new blip, nor a move,
+// nor the waypoint; the game is not even asked for the blip.
+TEST_F(GameWorldOps, NonFinitePositionsNeverReachTheMap) {
+    const u32 ours = add_blip(kSprite, {4, 5, 6}).value();
+    struct Case {
+        const char* name;
+        std::function<Status(const Vec3&)> call;
+    };
+    const Case cases[] = {
+        {"add_blip", [](const Vec3& p) { return status_of(add_blip(kSprite, p)); }},
+        {"set_blip_position", [&](const Vec3& p) { return status_of(set_blip_position(ours, p)); }},
+        {"set_waypoint", [](const Vec3& p) { return set_waypoint(p, 0); }},
+    };
+    for (const Case& c : cases)
+        for (const Vec3& p : non_finite_points()) {
+            SCOPED_TRACE(format("{} {:?}", c.name, p));
+            game().clear_calls();
+            const Status r = c.call(p);
+            ASSERT_TRUE(r.is_error());
+            EXPECT_EQ(r.error(), Error::invalid_argument("non-finite position"));
+            EXPECT_TRUE(game().calls().empty());
+        }
+    ASSERT_EQ(game().blips().size(), 1u);
+    EXPECT_TRUE(same(game().blips()[0].position, {4, 5, 6}));
+}
+
+// An entity whose position reads as no number keeps its blip where it was, and its
+// link: the next good position moves the blip again.
+TEST_F(GameWorldOps, AnEntityAtNoNumberLeavesItsBlipInPlace) {
+    const standin::EntityRef car = spawn_at(Kind::Vehicle, {50, 60, 5});
+    add_vehicle_blip(context(), kSprite, vehicle(car)).value();
+    game().object(car).z = std::numeric_limits<float>::quiet_NaN();
+    play_frame();
+    EXPECT_TRUE(same(game().blips()[0].position, {50, 60, 5}));
+    ASSERT_EQ(links().size(), 1u);
+    game().object(car).z = 7;
+    play_frame();
+    EXPECT_TRUE(same(game().blips()[0].position, {50, 60, 7}));
 }
 
 TEST_F(GameWorldOps, AnEntityBlipFollowsItsEntity) {
@@ -132,17 +172,17 @@ TEST_F(GameWorldOps, OneLinkPerBlip) {
 
 TEST_F(GameWorldOps, OnlyPositionBlipsMove) {
     const u32 theirs = game().add_game_blip(0x99);
-    EXPECT_FALSE(set_blip_position(theirs, {1, 2, 3}));
+    EXPECT_FALSE(set_blip_position(theirs, {1, 2, 3}).value());
     EXPECT_FALSE(game().blips()[0].position_info);
     EXPECT_TRUE(same(game().blips()[0].position, {0, 0, 0}));
-    EXPECT_FALSE(set_blip_position(0xDEAD, {1, 2, 3}));
+    EXPECT_FALSE(set_blip_position(0xDEAD, {1, 2, 3}).value());
     // A link to a blip that cannot move is dropped.
     track_blip(context(), {player_.object, theirs, player_ped().handle(), EntityKind::Ped});
     play_frame();
     EXPECT_TRUE(links().empty());
 
     const u32 ours = add_blip(kSprite, {0, 0, 0}).value();
-    EXPECT_TRUE(set_blip_position(ours, {4, 5, 6}));
+    EXPECT_TRUE(set_blip_position(ours, {4, 5, 6}).value());
     EXPECT_TRUE(same(game().blips()[1].position, {4, 5, 6}));
 }
 
@@ -229,16 +269,41 @@ TEST_F(GameWorldOps, GroundAndWaterHeights) {
     game().add_ground({0, 0, 10, 10, 3});
     game().add_ground({0, 0, 5, 5, 8});
     game().add_water({20, 20, 30, 30, 0.5f});
-    EXPECT_EQ(ground_height({2, 2, 100}), 8.0f);
-    EXPECT_EQ(ground_height({2, 2, 5}), 3.0f); // below the upper one
-    EXPECT_EQ(ground_height({7, 7, 100}), 3.0f);
-    EXPECT_FALSE(ground_height({50, 50, 100}).has_value());
+    EXPECT_EQ(ground_height({2, 2, 100}).value(), 8.0f);
+    EXPECT_EQ(ground_height({2, 2, 5}).value(), 3.0f); // below the upper one
+    EXPECT_EQ(ground_height({7, 7, 100}).value(), 3.0f);
+    EXPECT_FALSE(ground_height({50, 50, 100}).value().has_value());
 
     EXPECT_EQ(script_ground_z({25, 25, 10}).value(), (GroundZ{true, 0.5f}));
     EXPECT_EQ(script_ground_z({2, 2, 10}).value(), (GroundZ{false, 0}));
-    game().clear_calls();
-    EXPECT_EQ(script_ground_z({std::nanf(""), 0, 0}).error(), Error::invalid_argument("the point must be finite"));
-    EXPECT_TRUE(game().calls().empty());
+}
+
+// Height queries and probes refuse points that are not numbers before the game is asked.
+TEST_F(GameWorldOps, NonFiniteQueryPointsNeverReachTheGame) {
+    struct Case {
+        const char* name;
+        std::function<Status(const Vec3&)> call;
+        Error expected;
+    };
+    const Case cases[] = {
+        {"ground_height", [](const Vec3& p) { return status_of(ground_height(p)); },
+         Error::invalid_argument("the point must be finite")},
+        {"script_ground_z", [](const Vec3& p) { return status_of(script_ground_z(p)); },
+         Error::invalid_argument("the point must be finite")},
+        {"shape_probe start", [](const Vec3& p) { return status_of(shape_probe(p, {0, 0, 0}, 1, std::nullopt)); },
+         Error::invalid_argument("the ends must be finite")},
+        {"shape_probe end", [](const Vec3& p) { return status_of(shape_probe({0, 0, 0}, p, 1, std::nullopt)); },
+         Error::invalid_argument("the ends must be finite")},
+    };
+    for (const Case& c : cases)
+        for (const Vec3& p : non_finite_points()) {
+            SCOPED_TRACE(format("{} {:?}", c.name, p));
+            game().clear_calls();
+            const Status r = c.call(p);
+            ASSERT_TRUE(r.is_error());
+            EXPECT_EQ(r.error(), c.expected);
+            EXPECT_TRUE(game().calls().empty());
+        }
 }
 
 // ---- Entities near a point ---------------------------------------------------------
