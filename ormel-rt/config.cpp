@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "ormel-rt/fatal.h"
+#include "ormel-rt/pad/buttons.h"
 
 namespace ormel {
 
@@ -727,29 +728,6 @@ std::optional<float> parse_config_float(std::string_view text, float minimum, fl
 
 namespace {
 
-struct ButtonNames {
-    u16 mask;
-    std::string_view names[5];
-};
-
-// Tried in this order; the first name that matches wins.
-constexpr ButtonNames kButtons[] = {
-    {0x0020, {"View", "Back", "Select", "Share", "Create"}},
-    {0x0010, {"Menu", "Start", "Options"}},
-    {0x0001, {"DPadUp", "Up", "DUp"}},
-    {0x0002, {"DPadDown", "Down", "DDown"}},
-    {0x0004, {"DPadLeft", "Left", "DLeft"}},
-    {0x0008, {"DPadRight", "Right", "DRight"}},
-    {0x0100, {"LB", "L1"}},
-    {0x0200, {"RB", "R1"}},
-    {0x0040, {"L3", "LS", "LeftThumb", "LeftStick"}},
-    {0x0080, {"R3", "RS", "RightThumb", "RightStick"}},
-    {0x1000, {"A", "Cross"}},
-    {0x2000, {"B", "Circle"}},
-    {0x4000, {"X", "Square"}},
-    {0x8000, {"Y", "Triangle"}},
-};
-
 constexpr std::string_view kTriggerNames[] = {"LT", "RT", "L2", "R2", "LeftTrigger", "RightTrigger"};
 
 // The part without blanks, `-` and `_`, so "left stick" and "Left_Stick" read alike.
@@ -766,10 +744,10 @@ std::string squeeze_name(std::string_view part) {
 }
 
 u16 button_mask(std::string_view name) {
-    for (const ButtonNames& b : kButtons)
-        for (std::string_view n : b.names)
+    for (const PadChordName& row : kPadChordNames)
+        for (std::string_view n : row.names)
             if (!n.empty() && eq_ignore_ascii_case(n, name))
-                return b.mask;
+                return row.bit;
     return 0;
 }
 

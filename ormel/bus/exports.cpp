@@ -1,6 +1,7 @@
 #include "ormel/bus/exports.h"
 
 #include "ormel-rt/bus/layout.h"
+#include "ormel-rt/pad/buttons.h"
 #include "ormel/bus/call.h"
 #include "ormel/runtime.h"
 
@@ -11,17 +12,6 @@ namespace {
 bool word_break(char c) { return c == '_' || c == '-' || c == ' ' || c == '\t'; }
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// The pad buttons in the order their names are written.
-struct PadName {
-    u16 mask;
-    std::string_view name;
-};
-constexpr PadName kPadNames[] = {
-    {0x0020, "View"},  {0x0010, "Menu"}, {0x0001, "DPadUp"}, {0x0002, "DPadDown"}, {0x0004, "DPadLeft"},
-    {0x0008, "DPadRight"}, {0x0100, "LB"}, {0x0200, "RB"},   {0x0040, "L3"},       {0x0080, "R3"},
-    {0x1000, "A"},     {0x2000, "B"},    {0x4000, "X"},      {0x8000, "Y"},
-};
 
 } // namespace
 
@@ -49,15 +39,7 @@ std::string mod_display_name(std::string_view id) {
 }
 
 std::string pad_chord_value(u16 chord, u64 hold_ms) {
-    std::string out;
-    for (const PadName& p : kPadNames) {
-        if (!(chord & p.mask))
-            continue;
-        if (!out.empty())
-            out.append(" + ");
-        out.append(p.name);
-    }
-    return format("{};{}", out, hold_ms);
+    return format("{};{}", pad_button_names(chord), hold_ms);
 }
 
 std::vector<BusValue> build_export_list(RuntimeState& state) {
