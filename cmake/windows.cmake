@@ -30,7 +30,8 @@ add_custom_command(TARGET ormel_vellmark POST_BUILD
 # The Windows stand-in host (an ordinary program with a C runtime).
 file(GLOB ORMEL_WIN_HOST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/standin/host/win/*.cpp ${CMAKE_SOURCE_DIR}/tests/wine/scenarios/*.cpp
-  ${CMAKE_SOURCE_DIR}/standin/game/*.cpp ${CMAKE_SOURCE_DIR}/standin/game/*.S)
+  ${CMAKE_SOURCE_DIR}/standin/game/*.cpp ${CMAKE_SOURCE_DIR}/standin/game/*.S
+  ${CMAKE_SOURCE_DIR}/standin/system_modules/gameinput.cpp)
 add_executable(ormel_host ${ORMEL_WIN_HOST_SOURCES} ${CMAKE_SOURCE_DIR}/standin/host/register_probe.S
   ${CMAKE_SOURCE_DIR}/standin/host/register_probe.cpp)
 target_include_directories(ormel_host PRIVATE ${CMAKE_SOURCE_DIR})

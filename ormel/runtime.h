@@ -14,6 +14,7 @@
 #include "ormel/context.h"
 #include "ormel/language_switch.h"
 #include "ormel/menu/menu_host.h"
+#include "ormel/pad_input.h"
 #include "ormel/registrar.h"
 #include "ormel/runtime_cell.h"
 #include "ormel/settings.h"
@@ -75,6 +76,8 @@ struct RuntimeState {
     // The game's own language, switched once when the settings ask for one.
     LanguageSwitch language_switch;
     KeySnapshot keyboard{};
+    // Read for the button prompts, only while the mod has prompt actions.
+    PadDeviceState pad_device;
 
     ModCell context;
     u64 ticks = 0;

@@ -12,6 +12,7 @@
 #include "ormel/game/weapons.h"
 #include "ormel/language_switch.h"
 #include "ormel/menu/menu_phases.h"
+#include "ormel/pad_input.h"
 #include "ormel/profile.h"
 #include "ormel/runtime.h"
 #include "ormel/schedule.h"
@@ -64,7 +65,9 @@ void runtime_tick(RuntimeState& state, u64 now) {
     // 2. Key bindings.
     state.keyboard = keyboard_snapshot();
     key_binding_edges(state, now, fired, key_edges);
-    // 3. Button-prompt presses: with the prompt table.
+    // 3. Button-prompt presses: the pads are read here; the prompts come with the prompt table.
+    if (!state.prompt_defs.empty())
+        track_pad_device(state.pad_device, poll_pads(now), state.keyboard);
     // 4. Names queued by other threads and mods.
     pending_action_names(state, fired);
     // 5. Menu and text-prompt input, and the holds on the game's controls; nothing is

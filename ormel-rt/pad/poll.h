@@ -61,3 +61,8 @@ void set_simulated_pad_buttons(u16 buttons, u64 until_ms);
 u8 gameinput_status();
 
 } // namespace ormel
+
+namespace ormel::testing_only {
+// Forgets XInput and GameInput as resolved and the simulated presses.
+void reset_pad_cells();
+} // namespace ormel::testing_only

@@ -167,6 +167,8 @@ Game::Game(GameOptions options) : state_(std::make_unique<State>()) {
     });
     for (const CommandEntry& c : s.commands)
         s.known_names.insert(c.name);
+    for (const pads::Routine& r : pads::kRoutines)
+        s.known_names.insert(r.name);
 
     init_pools(s);
     GameImage::instance().commit(data_rva(entities::Data::PlayerPed), 8);
@@ -180,6 +182,7 @@ Game::Game(GameOptions options) : state_(std::make_unique<State>()) {
     init_blips(s);
     init_text(s);
     init_language(s);
+    init_pads(s);
 }
 
 Game::~Game() {

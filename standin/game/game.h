@@ -58,6 +58,19 @@ struct GameOptions {
     std::uint32_t item_size = 0x200;
     // Hashed commands whose handlers are left out of the image.
     std::vector<std::uint64_t> missing_commands;
+    // The image imports GameInputCreate (from the stand-in GameInput) beside other
+    // libraries' ordinals, as a game built with GameInput does.
+    bool import_gameinput = false;
+};
+
+// One of the game's four pad records as a connected pad fills it: the record's own
+// button bits (layout::pads::button) and stick values.
+struct GamePadRecord {
+    std::uint32_t buttons = 0;
+    float stick_x = 0; // -1 left .. 1 right
+    float stick_y = 0; // -1 up .. 1 down
+    bool connected = true;
+    bool other_build = false; // the record's type word is another game build's
 };
 
 struct EntitySpec {
@@ -357,6 +370,14 @@ public:
     // Keys of every settings record the game was asked to apply, in order.
     const std::vector<std::uint32_t>& applied_languages() const;
     void set_code_byte(std::uint32_t rva, std::uint8_t value);
+
+    // ---- Pads and player controls ------------------------------------------
+    // Empty (zeroed) records count as no pad.
+    void set_pad_record(unsigned index, const std::optional<GamePadRecord>& pad);
+    // What the player-controls routine answers for pad 0; the routines are logged as
+    // "player_controls" and "controls_disable_all_for" (faults apply to the first).
+    std::uint64_t controls_object() const;
+    void set_disable_all_mode(std::uint32_t mode);
 
     struct State;
 

@@ -19,6 +19,7 @@
 #include "standin/game/inventory.h"
 #include "standin/game/languages.h"
 #include "standin/game/mod_commands.h"
+#include "standin/game/pads.h"
 #include "standin/game/pools.h"
 #include "standin/game/screen_text.h"
 #include "standin/game/spawning.h"
@@ -74,6 +75,7 @@ struct Game::State {
     TextState text;
     LanguageState language;
     ModCommandsState mod_commands;
+    PadsState pads;
 
     // Bump allocation in the image's heap area (zeroed, 16-aligned).
     std::uint64_t heap_alloc(std::uint64_t size);
@@ -150,6 +152,7 @@ inline const auto& data_table(inventory::Data) { return inventory::kData; }
 inline const auto& data_table(world::Data) { return world::kData; }
 inline const auto& data_table(text::Data) { return text::kData; }
 inline const auto& data_table(language::Data) { return language::kData; }
+inline const auto& data_table(pads::Data) { return pads::kData; }
 template <typename Data>
 std::uint32_t data_rva(Data d) {
     return data_table(d)[static_cast<int>(d)].rva;

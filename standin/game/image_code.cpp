@@ -171,7 +171,7 @@ struct Section {
     uint32_t characteristics;
 };
 
-void write_headers(Game::State& s, uint32_t exception_count) {
+void write_headers(Game::State& s, uint32_t exception_count, DirectoryEntry imports) {
     GameImage::instance().commit(0, kPage);
     const uint64_t b = s.base;
     std::memset(reinterpret_cast<void*>(b), 0, kPage);
@@ -201,6 +201,8 @@ void write_headers(Game::State& s, uint32_t exception_count) {
     poke<uint32_t>(opt + 0x38, static_cast<uint32_t>(GameImage::kSize));
     poke<uint32_t>(opt + 0x3C, 0x1000);       // headers
     poke<uint32_t>(opt + 0x6C, 16);           // data directories
+    poke<uint32_t>(opt + 0x70 + 1 * 8, imports.rva);
+    poke<uint32_t>(opt + 0x70 + 1 * 8 + 4, imports.size);
     poke<uint32_t>(opt + 0x70 + 3 * 8, commands::kExceptionTableRva);
     poke<uint32_t>(opt + 0x70 + 3 * 8 + 4, 12 * exception_count);
     uint64_t sh = opt + optional_size;
@@ -235,6 +237,13 @@ void write_image(Game::State& s) {
         for (std::uint8_t i = 0; i < c.size; ++i)
             b.v.push_back(c.bytes[i]);
         code.put(c.rva, b, false);
+    }
+
+    // The routines the library checks by their first bytes.
+    for (const pads::Routine& r : pads::kRoutines) {
+        Bytes b;
+        b.v = pad_routine_code(r);
+        code.put(r.rva, b);
     }
 
     register_commands(s);
@@ -283,7 +292,7 @@ void write_image(Game::State& s) {
     code.shaped_handler(layout::kHostSectionRva, commands::kHostSectionHash, key_of("decoy"),
                         CodeWriter::Shape::ShortAt4);
 
-    write_headers(s, code.write_exception_table());
+    write_headers(s, code.write_exception_table(), write_import_directory(s));
 }
 
 } // namespace standin

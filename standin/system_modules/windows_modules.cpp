@@ -33,6 +33,14 @@ struct WindowsModules::State {
     WindowsOptions options;
     std::unique_ptr<PeImage> kernelbase, kernel32, user32;
     std::unique_ptr<LoadedModule> kernelbase_entry, kernel32_entry, user32_entry;
+    struct Offered {
+        std::u16string base_name;
+        void* base;
+        u32 size;
+        std::unique_ptr<LoadedModule> entry; // once loaded
+    };
+    std::map<std::string, Offered> offered; // by lower-case name
+    std::vector<std::string> load_requests;
 
     mutable std::mutex mu;
     bool key_down[256] = {};
@@ -348,6 +356,7 @@ WindowsModules::~WindowsModules() {
         munmap(reinterpret_cast<void*>(view), len);
     for (auto& [h, handle] : s.handles)
         ::close(handle.fd);
+    s.offered.clear();
     s.user32_entry.reset();
     s.kernelbase_entry.reset();
     s.kernel32_entry.reset();
@@ -370,6 +379,13 @@ void* WindowsModules::load_library(std::u16string_view name) {
         n += ".dll";
     auto& s = *state_;
     std::lock_guard<std::mutex> g(s.mu);
+    s.load_requests.push_back(n);
+    if (auto it = s.offered.find(n); it != s.offered.end()) {
+        State::Offered& o = it->second;
+        if (!o.entry)
+            o.entry = std::make_unique<LoadedModule>(o.base_name, o.base, o.size);
+        return o.base;
+    }
     if (n == "kernel32.dll")
         return s.kernel32->base();
     if (n == "kernelbase.dll") {
@@ -383,6 +399,22 @@ void* WindowsModules::load_library(std::u16string_view name) {
         return s.user32->base();
     }
     return nullptr;
+}
+
+void WindowsModules::offer_library(std::u16string_view base_name, void* base, std::uint32_t size_of_image) {
+    std::lock_guard<std::mutex> g(state_->mu);
+    state_->offered[lower_ascii(ormel::utf16_to_utf8(base_name))] =
+        State::Offered{std::u16string(base_name), base, size_of_image, nullptr};
+}
+
+void WindowsModules::withdraw_library(std::u16string_view base_name) {
+    std::lock_guard<std::mutex> g(state_->mu);
+    state_->offered.erase(lower_ascii(ormel::utf16_to_utf8(base_name)));
+}
+
+std::vector<std::string> WindowsModules::load_requests() const {
+    std::lock_guard<std::mutex> g(state_->mu);
+    return state_->load_requests;
 }
 
 void WindowsModules::set_key_down(int vk, bool down) {

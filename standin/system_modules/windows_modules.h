@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "standin/system_modules/pe_image.h"
 
@@ -41,6 +42,14 @@ public:
     // What LoadLibraryW does here: a stand-in module by base name (".dll" optional,
     // any case), loaded on first request; null for any other name.
     void* load_library(std::u16string_view name);
+
+    // Another stand-in module that LoadLibraryW loads by its base name (any case):
+    // it joins the loaded-module list on its first load. The image must stay alive
+    // until it is withdrawn, which also takes it out of the list.
+    void offer_library(std::u16string_view base_name, void* base, std::uint32_t size_of_image);
+    void withdraw_library(std::u16string_view base_name);
+    // Names LoadLibraryW was asked for, in order, whatever the answer.
+    std::vector<std::string> load_requests() const;
 
     // Scripted input and windows.
     void set_key_down(int vk, bool down);

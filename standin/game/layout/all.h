@@ -10,6 +10,7 @@
 #include "standin/game/layout/inventory.h"
 #include "standin/game/layout/language.h"
 #include "standin/game/layout/mod_commands.h"
+#include "standin/game/layout/pads.h"
 #include "standin/game/layout/spawning.h"
 #include "standin/game/layout/tasks.h"
 #include "standin/game/layout/text.h"
@@ -23,6 +24,7 @@ namespace input = layout::input;
 namespace inventory = layout::inventory;
 namespace language = layout::language;
 namespace mod_commands = layout::mod_commands;
+namespace pads = layout::pads;
 namespace spawning = layout::spawning;
 namespace tasks = layout::tasks;
 namespace text = layout::text;

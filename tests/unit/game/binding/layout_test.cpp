@@ -13,6 +13,7 @@
 #include "standin/game/layout/image.h"
 #include "standin/game/layout/inventory.h"
 #include "standin/game/layout/language.h"
+#include "standin/game/layout/pads.h"
 #include "standin/game/layout/spawning.h"
 #include "standin/game/layout/tasks.h"
 #include "standin/game/layout/text.h"
@@ -84,6 +85,10 @@ TEST_F(BindingLayout, TheStandInsPiecesDoNotOverlap) {
     data(sl::language::kData);
     for (const auto& c : sl::language::kLanguageCode)
         add(c.rva, c.size, "language code");
+    data(sl::pads::kData);
+    for (const auto& r : sl::pads::kRoutines)
+        add(r.rva, r.head_size + 20u, r.name); // the head, the call and the return
+    add(sl::pads::kImportDirectoryRva, sl::pads::kImportDirectoryBytes, "import directory");
 
     std::sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) { return a.begin < b.begin; });
     for (size_t i = 1; i < pieces_.size(); ++i)

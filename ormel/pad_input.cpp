@@ -1,0 +1,43 @@
+#include "ormel/pad_input.h"
+
+namespace ormel {
+
+namespace {
+
+constexpr u8 kTriggerActiveAbove = 40;
+constexpr i32 kStickActiveBeyond = 12000;
+
+bool any_key_down(const KeySnapshot& keys) {
+    for (u8 index = 0; index < kKeyCount; ++index)
+        if (key_down(keys, index))
+            return true;
+    return false;
+}
+
+i32 magnitude(i16 v) { return v < 0 ? -i32(v) : i32(v); }
+
+} // namespace
+
+bool pad_active(const PadPoll& pads) {
+    const PadState& s = pads.state;
+    return (s.buttons | pads.bus_buttons) != 0 || s.left_trigger > kTriggerActiveAbove ||
+           s.right_trigger > kTriggerActiveAbove || magnitude(s.left_stick_x) > kStickActiveBeyond ||
+           magnitude(s.left_stick_y) > kStickActiveBeyond;
+}
+
+void track_pad_device(PadDeviceState& device, const PadPoll& pads, const KeySnapshot& keys) {
+    const bool active = pad_active(pads);
+    const bool key_down_now = any_key_down(keys);
+    if (active && !device.pad_active_before)
+        device.last_input_pad = true;
+    if (key_down_now && !device.key_down_before)
+        device.last_input_pad = false;
+    device.pad_active_before = active;
+    device.key_down_before = key_down_now;
+
+    const u16 buttons = pads.state.buttons | pads.bus_buttons;
+    device.newly_pressed = buttons & ~device.pad_buttons_before;
+    device.pad_buttons_before = buttons;
+}
+
+} // namespace ormel

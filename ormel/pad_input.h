@@ -1,0 +1,28 @@
+// The device the player used last (keyboard or pad) and the pad buttons newly
+// pressed this frame, as the tick tracks them for the button prompts.
+#pragma once
+
+#include "ormel-rt/base.h"
+#include "ormel-rt/keyboard.h"
+#include "ormel-rt/pad/poll.h"
+
+namespace ormel {
+
+struct PadDeviceState {
+    bool last_input_pad = false; // the keyboard until the pad is used
+    bool pad_active_before = false;
+    bool key_down_before = false;
+    u16 pad_buttons_before = 0;
+    // This frame's newly pressed pad buttons (XInput bits); inputs in index order
+    // are the bits in the order of kPadInputs.
+    u16 newly_pressed = 0;
+};
+
+// Buttons (bus buttons included) down, a trigger above 40 or a stick axis beyond 12000.
+bool pad_active(const PadPoll& pads);
+
+// One frame: which device was used last and which pad buttons went down. On a frame
+// where the pad and a key both start, the keyboard counts as used last.
+void track_pad_device(PadDeviceState& device, const PadPoll& pads, const KeySnapshot& keys);
+
+} // namespace ormel
