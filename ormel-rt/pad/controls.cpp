@@ -1,9 +1,81 @@
 #include "ormel-rt/pad/controls.h"
 
+#include <atomic>
+
+#include "ormel-rt/command.h"
+#include "ormel-rt/engine.h"
+#include "ormel-rt/game_build/commands.h"
+#include "ormel-rt/game_build/pads.h"
+#include "ormel-rt/host.h"
+#include "ormel-rt/link.h"
+#include "ormel-rt/log.h"
+
 namespace ormel {
 
-void block_game_control(u32) {}
+namespace gb = game_build;
 
-void block_all_game_controls() {}
+namespace {
+
+enum : u8 { kBuildNotChecked = 0, kBuildMatches = 1, kBuildDiffers = 2 };
+constinit std::atomic<u8> g_build{kBuildNotChecked};
+
+using PlayerControlsFn = u64(ORMEL_MSABI*)(u32 pad);
+using DisableAllForFn = void(ORMEL_MSABI*)(u64 controls, u32 frames, u32 mode);
+
+// Calling the game needs its image; without one there is nothing to hold back.
+bool game_linked() { return link_ready() && game_address_ok(game_image_base()); }
+
+void disable(u32 control, u32 hold) {
+    CommandArgs args;
+    args.push_u32(0).push_hash(control).push_u32(hold);
+    call_command_at(gb::kCmdDisableControl, args, 0);
+}
+
+template <usize N>
+bool head_matches(u64 offset, const std::array<u8, N>& head) {
+    return host::memcmp(reinterpret_cast<const void*>(game_code_address(offset)), head.data(), N) == 0;
+}
+
+// Checked once for the process: the two routines start as in the measured build.
+bool player_routines_match() {
+    u8 known = g_build.load(std::memory_order_acquire);
+    if (known == kBuildNotChecked) {
+        const bool match = head_matches(gb::kFnPlayerControls, gb::kPlayerControlsHead) &&
+                           head_matches(gb::kFnControlsDisableAllFor, gb::kControlsDisableAllForHead);
+        u8 expected = kBuildNotChecked;
+        known = match ? kBuildMatches : kBuildDiffers;
+        if (g_build.compare_exchange_strong(expected, known, std::memory_order_acq_rel) && !match)
+            log_line("controls: the player-control routines differ from the known game build; only the listed "
+                     "controls are held back");
+        else if (expected != kBuildNotChecked)
+            known = expected;
+    }
+    return known == kBuildMatches;
+}
+
+} // namespace
+
+void block_game_control(u32 control) {
+    if (game_linked())
+        disable(control, 0);
+}
+
+void block_all_game_controls() {
+    if (!game_linked())
+        return;
+    if (player_routines_match()) {
+        const u64 controls = game_function<PlayerControlsFn>(gb::kFnPlayerControls)(0);
+        if (game_address_ok(controls))
+            game_function<DisableAllForFn>(gb::kFnControlsDisableAllFor)(
+                controls, gb::kControlsDisableAllFrames,
+                game_read<u32>(game_image_base() + gb::kControlsDisableAllMode));
+    }
+    for (u32 control : gb::kBlanketControls)
+        disable(control, 1);
+}
+
+namespace testing_only {
+void reset_control_cells() { g_build.store(kBuildNotChecked); }
+} // namespace testing_only
 
 } // namespace ormel

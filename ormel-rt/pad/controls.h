@@ -14,3 +14,8 @@ void block_game_control(u32 control);
 void block_all_game_controls();
 
 } // namespace ormel
+
+namespace ormel::testing_only {
+// Forgets the game-build check of the player-control routines.
+void reset_control_cells();
+} // namespace ormel::testing_only

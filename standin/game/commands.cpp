@@ -42,7 +42,10 @@ void add_core_commands(std::vector<CommandEntry>& commands) {
         if (EntityState* e = by_handle_words(s, a))
             e->default_group = static_cast<uint32_t>(a[2]);
     });
-    add(commands, "disable_control", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t*) {
+    add(commands, "disable_control", [](Game::State& s, const uint64_t* a, uint32_t count, uint64_t*) {
+        // (pad 0, control, 0 or 1)
+        if (count != 3 || a[0] != 0 || a[2] > 1 || (a[1] >> 32) != 0)
+            packing("disable_control", "not (0, a 32-bit control, 0 or 1)");
         s.controls_held_back.insert(static_cast<uint32_t>(a[1]));
     });
     add(commands, "control_active", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
