@@ -2,6 +2,8 @@
 // word, and XInput looked up once in the libraries the process has or can load.
 #include "tests/unit/pad/pad_fixture.h"
 
+#include <thread>
+
 #include "ormel-rt/bus/words.h"
 
 namespace {
@@ -128,6 +130,20 @@ TEST_F(PadPolling, XInputIsLookedUpOnceAndAFailureIsFinal) {
         EXPECT_EQ(poll_pads(1016 + frame).state, PadState{});
     EXPECT_EQ(x.calls(), 0u);
     EXPECT_EQ(windows().load_requests().size(), asked);
+}
+
+TEST_F(PadPolling, ThreadsRacingTheFirstLookUpShareOneAnswer) {
+    standin::XInputModules& x = xinput({{u"xinput1_3.dll", false, true}});
+    x.set_pad(0, XInputPad{0x8000, 0, 0, 0, 0});
+    std::vector<std::thread> threads;
+    std::vector<u16> seen(8);
+    for (usize i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&seen, i] { seen[i] = poll_pads(1000).state.buttons; });
+    for (std::thread& t : threads)
+        t.join();
+    for (u16 buttons : seen)
+        EXPECT_EQ(buttons, 0x8000u);
+    EXPECT_EQ(windows().load_requests().size(), 3u) << "one look-up for all threads";
 }
 
 TEST_F(PadPolling, LoadLibraryComesFromKernel32WithoutKernelbase) {
