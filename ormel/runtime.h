@@ -56,6 +56,8 @@ struct RuntimeState {
     std::vector<ActionState> actions;
     // One host per registered menu, in registration order, then hosts made on demand.
     std::vector<MenuHost> menu_hosts;
+    // The tick in which the menus last held back the game's controls.
+    std::optional<u64> controls_held_tick;
     std::vector<PromptActionDef> prompt_defs;
     std::optional<u64> phone_toggle;
     std::unique_ptr<PhoneApp> phone_app;

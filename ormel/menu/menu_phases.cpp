@@ -170,6 +170,10 @@ void hold_while_menus_open(RuntimeState& state, u64 now) {
         auto ctx = state.context.borrow_shared();
         bus_raise_menu_open_until(ctx->bus.block, until);
     }
+    // Once a frame is enough: the holds last for the frame.
+    if (state.controls_held_tick == state.ticks)
+        return;
+    state.controls_held_tick = state.ticks;
     block_all_game_controls();
 }
 

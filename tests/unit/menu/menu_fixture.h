@@ -121,6 +121,7 @@ protected:
     // One home-thread tick's input, dispatch and menu phases.
     void frame(u64 advance = 16) {
         now += advance;
+        ++state->ticks;
         FiredList fired;
         KeyEdges edges;
         key_binding_edges(*state, now, fired, edges);
