@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/host_fixture.h"
+#include "tests/unit/pad/pad_fixture.h"
 #include "ormel/dispatch.h"
 #include "ormel/menu/menu_page.h"
 #include "ormel/menu/menu_phases.h"
@@ -88,17 +88,20 @@ inline constexpr u8 kM = 42;
 // An hour after boot: rules about "the last time" must not lean on a clock at 0.
 inline constexpr u64 kStart = 3'600'000;
 
-class MenuFixture : public HostFixture {
+// The first of the controls held back while a menu owns the input.
+inline constexpr u32 kFirstHeldControl = 0x4CF871D0;
+
+class MenuFixture : public PadFixture {
 protected:
     void SetUp() override {
-        HostFixture::SetUp();
-        set_link_pointer();
+        PadFixture::SetUp();
         state = std::make_unique<RuntimeState>(std::string("ormel-test"));
         state->home_thread = 1;
+        pads = &xinput();
     }
     void TearDown() override {
         state.reset();
-        HostFixture::TearDown();
+        PadFixture::TearDown();
     }
     usize add_action(std::string name, std::vector<KeyBinding> bindings) {
         std::string label = name;
@@ -118,7 +121,7 @@ protected:
         return *p;
     }
     void key(u8 vk, bool down) { state->keyboard.bytes[vk] = down ? 0x80 : 0; }
-    // One home-thread tick's input, dispatch and menu phases.
+    // One home-thread tick's input, dispatch and menu phases, then the game's frame.
     void frame(u64 advance = 16) {
         now += advance;
         ++state->ticks;
@@ -131,7 +134,11 @@ protected:
             run_actions(*state, fired, now);
             menu_phase(*state, now);
         }
+        controls_held = game().control_held_back(kFirstHeldControl);
+        game().step(advance);
     }
+    // The pad of XInput user 0, in XInput button bits.
+    void pad(u16 buttons) { pads->set_pad(0, standin::XInputPad{buttons}); }
     // Down for one frame, up for one, then long enough that the next press of the
     // same menu key is a new one.
     void tap(u8 vk) {
@@ -143,11 +150,21 @@ protected:
     }
     MenuHost& host(usize i = 0) { return state->menu_hosts[i]; }
     std::vector<std::string> messages() { return log_messages(HostFixture::host()); }
+    // Log lines that start with `prefix`.
+    std::vector<std::string> messages_starting(std::string_view prefix) {
+        std::vector<std::string> out;
+        for (std::string& m : messages())
+            if (m.rfind(prefix, 0) == 0)
+                out.push_back(std::move(m));
+        return out;
+    }
 
     std::unique_ptr<RuntimeState> state;
     Heard heard;
     std::vector<std::string> ran;
     u64 now = kStart;
+    standin::XInputModules* pads = nullptr;
+    bool controls_held = false; // in the last frame
 };
 
 } // namespace menu_test

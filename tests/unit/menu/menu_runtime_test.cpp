@@ -73,25 +73,51 @@ TEST_F(MenuRuntime, HotkeyLetterTypedIntoSearchStaysText) {
 
 TEST_F(MenuRuntime, ControlsStayHeldUntilKeysAreLetGo) {
     add_menu({KeyBinding{0, 0, 0, kF5}});
-    auto menu_open_until = [&] { return host().open_until; };
+    frame();
+    EXPECT_FALSE(controls_held);
     tap(kVkF5);
     ASSERT_TRUE(host().open());
-    EXPECT_EQ(menu_open_until(), now + kMenuHoldMs);
-    // Escape closes the menu and is held for a second: the menu counts as open
-    // until 350 ms after it is let go.
+    EXPECT_TRUE(controls_held);
+    // Escape closes the menu and is held for a second: the game's controls stay held
+    // back until 350 ms after it is let go.
     key(kVkEscape, true);
     frame();
     ASSERT_FALSE(host().open());
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 60; ++i) {
         frame();
-    EXPECT_EQ(menu_open_until(), now + kMenuHoldMs);
+        ASSERT_TRUE(controls_held) << i;
+    }
     key(kVkEscape, false);
-    u64 released = now;
-    frame();
-    while (now < released + 400)
+    const u64 released = now;
+    while (now + 16 < released + kMenuHoldMs) {
         frame();
-    EXPECT_EQ(menu_open_until(), released + kMenuHoldMs);
-    EXPECT_LE(menu_open_until(), now);
+        ASSERT_TRUE(controls_held) << now - released;
+    }
+    frame(16);
+    frame(16);
+    EXPECT_FALSE(controls_held);
+    EXPECT_EQ(host().open_until, released + kMenuHoldMs);
+}
+
+TEST_F(MenuRuntime, PadMovesSelectsAndGoesBack) {
+    add_menu({KeyBinding{0, 0, 0, kF5}});
+    tap(kVkF5);
+    ASSERT_TRUE(host().open());
+    auto pad_tap = [&](u16 button) {
+        pad(button);
+        frame();
+        pad(0);
+        frame();
+        frame(130);
+    };
+    pad_tap(0x0002); // D-pad down
+    EXPECT_EQ(host().stack[0].selected, 1u);
+    pad_tap(0x1000); // A on the submenu row
+    ASSERT_EQ(host().stack.size(), 2u);
+    pad_tap(0x2000); // B
+    pad_tap(0x2000);
+    EXPECT_FALSE(host().open());
+    EXPECT_EQ(heard.calls, (std::vector<std::string>{"open", "Select(1, 1)", "Closed", "on_close"}));
 }
 
 TEST_F(MenuRuntime, OpenFailuresAndTheUnshowableMenu) {
