@@ -12,6 +12,8 @@
 
 #include "ormel-rt/base.h"
 #include "ormel-rt/format.h"
+#include "ormel-rt/pad_chord.h"
+#include "ormel-rt/text.h"
 
 namespace ormel {
 
@@ -103,32 +105,5 @@ std::optional<bool> parse_config_bool(std::string_view text);
 std::optional<u64> parse_config_int(std::string_view text);
 // A decimal number rounded to the nearest float; valid when finite and in [minimum, maximum].
 std::optional<float> parse_config_float(std::string_view text, float minimum, float maximum);
-
-// Pad chords: a set of at least two buttons as a mask in the XInput button layout.
-enum class PadChordError : u8 {
-    UnknownButton = 0,
-    Trigger = 1,
-    NamedTwice = 2,
-    TooFewButtons = 3,
-};
-
-std::string_view pad_chord_error_text(PadChordError error);
-
-struct PadChordParse {
-    u16 mask = 0; // valid when ok
-    std::optional<PadChordError> error;
-
-    bool ok() const { return !error.has_value(); }
-};
-
-PadChordParse parse_pad_chord(std::string_view text);
-
-// Text helpers shared by the readers.
-bool eq_ignore_ascii_case(std::string_view a, std::string_view b);
-std::string to_ascii_lowercase(std::string_view text);
-// Unicode White_Space.
-bool is_white_space(char32_t cp);
-// Drops Unicode white space at both ends (bytes that are not valid UTF-8 count as text).
-std::string_view trim_white_space(std::string_view text);
 
 } // namespace ormel
