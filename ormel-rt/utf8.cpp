@@ -67,13 +67,15 @@ std::string utf8_lossy(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     for (usize i = 0; i < bytes.size();) {
+        // Runs of valid text are copied at once: files of many megabytes come through here.
+        usize run = i;
         char32_t cp;
-        usize n = sequence_length(bytes, i, &cp);
-        if (n) {
-            out.append(bytes.substr(i, n));
-            i += n;
-            continue;
-        }
+        for (usize n; run < bytes.size() && (n = sequence_length(bytes, run, &cp)) != 0;)
+            run += n;
+        out.append(bytes.substr(i, run - i));
+        i = run;
+        if (i == bytes.size())
+            break;
         // One replacement per maximal prefix of a valid sequence (as the Unicode
         // standard recommends), or per stray byte.
         out.append("\xEF\xBF\xBD");

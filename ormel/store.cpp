@@ -1,5 +1,6 @@
 #include "ormel/store.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "ormel-rt/config.h"
@@ -58,7 +59,10 @@ std::optional<std::string> store_unescape(std::string_view text) {
     out.reserve(text.size());
     for (usize i = 0; i < text.size(); ++i) {
         if (text[i] != '\\') {
-            out.push_back(text[i]);
+            usize escape = text.find('\\', i);
+            usize end = escape == std::string_view::npos ? text.size() : escape;
+            out.append(text.substr(i, end - i));
+            i = end - 1;
             continue;
         }
         if (++i == text.size())
@@ -86,18 +90,32 @@ std::string store_file_text(const Entries& entries) {
 }
 
 namespace {
-void put_entry(Entries& entries, std::string_view key, std::string_view value) {
-    for (auto& [k, v] : entries) {
-        if (k == key) {
-            v.assign(value);
-            return;
-        }
-    }
-    entries.emplace_back(std::string(key), std::string(value));
+
+auto key_at(const Entries& entries) {
+    return [&entries](usize i) -> const std::string& { return entries[i].first; };
 }
+
+// Replaces the value in place, or appends the pair at the end.
+void put_entry(Entries& entries, TextIndex& index, std::string_view key, std::string_view value) {
+    usize at = index.find_or_add(key, entries.size(), key_at(entries));
+    if (at != TextIndex::kAbsent)
+        entries[at].second.assign(value);
+    else
+        entries.emplace_back(std::string(key), std::string(value));
+}
+
 } // namespace
 
-usize store_parse(std::string_view text, Entries& entries) {
+usize store_parse(std::string_view text, Entries& entries, TextIndex& index) {
+    // Every good line is appended first; a second pass folds repeated keys into the
+    // first one, as setting them one after the other would. In between, the key
+    // hashes are known, so the index is read a few keys ahead.
+    const usize first = entries.size();
+    const usize lines = static_cast<usize>(std::count(text.begin(), text.end(), '\n')) + 1;
+    entries.reserve(first + lines);
+    index.reserve(index.size() + lines);
+    std::vector<u32> hashes;
+    hashes.reserve(lines);
     usize bad = 0;
     std::string_view line;
     while (next_line(text, line)) {
@@ -116,24 +134,46 @@ usize store_parse(std::string_view text, Entries& entries) {
             ++bad;
             continue;
         }
-        put_entry(entries, *key, *value);
+        hashes.push_back(TextIndex::hash(*key));
+        entries.emplace_back(std::move(*key), std::move(*value));
     }
+
+    usize kept = first;
+    for (usize i = first; i < entries.size(); ++i) {
+        const usize n = i - first;
+        if (n + kTextIndexLookahead < hashes.size())
+            index.prefetch(hashes[n + kTextIndexLookahead]);
+        usize at = index.find_or_add(entries[i].first, hashes[n], kept, key_at(entries));
+        if (at != TextIndex::kAbsent) {
+            entries[at].second = std::move(entries[i].second);
+            continue;
+        }
+        if (kept != i)
+            entries[kept] = std::move(entries[i]);
+        ++kept;
+    }
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
     return bad;
+}
+
+usize store_parse(std::string_view text, Entries& entries) {
+    TextIndex index;
+    for (usize i = 0; i < entries.size(); ++i)
+        index.find_or_add(entries[i].first, i, key_at(entries));
+    return store_parse(text, entries, index);
 }
 
 void store_put(Store& store, u64 now, std::string_view key, std::string_view value) {
     store_load(store);
-    put_entry(*store.entries, key, value);
+    put_entry(*store.entries, store.index, key, value);
     store.changed = 1;
     store.last_change = now;
 }
 
 const std::string* store_find(Store& store, std::string_view key) {
     store_load(store);
-    for (const auto& [k, v] : *store.entries)
-        if (k == key)
-            return &v;
-    return nullptr;
+    usize at = store.index.find(key, key_at(*store.entries));
+    return at == TextIndex::kAbsent ? nullptr : &(*store.entries)[at].second;
 }
 
 void store_write_back(Store& store, u64 now) {
@@ -226,7 +266,7 @@ void store_load(Store& store) {
         store.set_aside_pending = path_exists(path).exists;
         return;
     }
-    usize bad = store_parse(utf8_lossy(*bytes), *store.entries);
+    usize bad = store_parse(utf8_lossy(*bytes), *store.entries, store.index);
     if (bad)
         log_fmt("store: {} unreadable line(s) in {} ignored", bad, kStoreFileName);
 }

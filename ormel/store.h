@@ -9,6 +9,7 @@
 
 #include "ormel-rt/base.h"
 #include "ormel-rt/error.h"
+#include "ormel-rt/text_index.h"
 
 namespace ormel {
 
@@ -22,6 +23,8 @@ struct Store {
     std::string mod_id;
     // Absent until first use; then the entries in insertion order, keys unique.
     std::optional<std::vector<std::pair<std::string, std::string>>> entries;
+    // The position of every key in `entries`.
+    TextIndex index;
     // Set when an existing file could not be read: it is moved aside before the
     // first write replaces it, so an unreadable store never silently loses the data.
     bool set_aside_pending = false;
@@ -53,6 +56,8 @@ std::string store_escape(std::string_view text);
 std::optional<std::string> store_unescape(std::string_view text);
 std::string store_file_text(const std::vector<std::pair<std::string, std::string>>& entries);
 usize store_parse(std::string_view text, std::vector<std::pair<std::string, std::string>>& entries);
+// The same with the index of `entries`, which grows with them.
+usize store_parse(std::string_view text, std::vector<std::pair<std::string, std::string>>& entries, TextIndex& index);
 
 // Files of a mod: "mods\{id}\{name}" under the game folder.
 std::u16string mod_file_path(std::string_view mod_id, std::string_view name);

@@ -37,10 +37,10 @@ TEST(StoreText, EscapesRoundTrip) {
 TEST(StoreText, BadLinesDuplicatesAndLineEnds) {
     std::string text =
         "# Ormel store 1\r\n\r\n# comment\nostrel.a\t1\r\r\nno tab here\n\tempty key\nostrel.b\tbad \\x escape\n"
-        "ostrel.c\t3\nostrel.a\t2\ntrailing\\\t4\n";
+        "ostrel.c\t3\nostrel.a\t2\ntrailing\\\t4\nostrel.d\t5\nostrel.c\t6\n";
     std::vector<std::pair<std::string, std::string>> entries;
     EXPECT_EQ(store_parse(text, entries), 4u);
-    std::vector<std::pair<std::string, std::string>> want = {{"ostrel.a", "2"}, {"ostrel.c", "3"}};
+    std::vector<std::pair<std::string, std::string>> want = {{"ostrel.a", "2"}, {"ostrel.c", "6"}, {"ostrel.d", "5"}};
     EXPECT_EQ(entries, want);
 }
 
