@@ -1,5 +1,9 @@
 #include "ormel-rt/config.h"
 
+#include <algorithm>
+
+#include "ormel-rt/text_index.h"
+
 namespace ormel {
 
 namespace {
@@ -184,6 +188,8 @@ void read_line(std::string_view raw, usize line_no, std::string& section, Config
 
 ConfigParse parse_config_text(std::string_view text) {
     ConfigParse out;
+    // At most one entry per line: a large text is not copied over and over as it grows.
+    out.doc.entries.reserve(static_cast<usize>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::string section;
     usize line_no = 0;
     usize pos = 0;
@@ -224,23 +230,41 @@ void config_append(ConfigDoc& doc, ConfigDoc&& other) {
     other.entries.clear();
 }
 
+namespace {
+
+// Looks `text` up in `index` over the texts `text_at` answers; when absent, `add`
+// appends it to the list, at position `count`. Answers the position and whether
+// the text was there before.
+template <typename TextAt, typename Add>
+std::pair<usize, bool> find_or_add(TextIndex& index, std::string_view text, usize count, const TextAt& text_at,
+                                   const Add& add) {
+    usize at = index.find_or_add(text, count, text_at);
+    if (at != TextIndex::kAbsent)
+        return {at, true};
+    add();
+    return {count, false};
+}
+
+std::string_view section_of(std::string_view key) {
+    usize dot = key.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : key.substr(0, dot);
+}
+
+} // namespace
+
 std::vector<ConfigPair> config_section_keys(std::span<const ConfigEntry> entries, std::string_view section) {
     std::vector<ConfigPair> out;
+    TextIndex names;
+    auto name_at = [&](usize i) -> const std::string& { return out[i].name; };
     for (const ConfigEntry& e : entries) {
         std::string_view key = e.key;
         if (key.size() <= section.size() || !starts_with(key, section) || key[section.size()] != '.')
             continue;
         std::string_view name = key.substr(section.size() + 1);
-        bool seen = false;
-        for (ConfigPair& p : out) {
-            if (p.name == name) {
-                p.value = e.value;
-                seen = true;
-                break;
-            }
-        }
-        if (!seen)
-            out.push_back({std::string(name), e.value});
+        auto [at, seen] = find_or_add(names, name, out.size(), name_at,
+                                      [&] { out.push_back({std::string(name), e.value}); });
+        if (seen)
+            out[at].value = e.value;
     }
     return out;
 }
@@ -254,27 +278,56 @@ std::vector<ConfigPair> config_direct_children(std::span<const ConfigEntry> entr
     return out;
 }
 
-namespace {
-std::string_view section_of(std::string_view key) {
-    usize dot = key.rfind('.');
-    return dot == std::string_view::npos ? std::string_view() : key.substr(0, dot);
-}
-} // namespace
-
 std::vector<std::string> config_sections(std::span<const ConfigEntry> entries) {
     std::vector<std::string> out;
+    TextIndex seen;
+    auto section_at = [&](usize i) -> const std::string& { return out[i]; };
     for (const ConfigEntry& e : entries) {
         std::string_view s = section_of(e.key);
-        bool seen = false;
-        for (const std::string& have : out)
-            if (have == s) {
-                seen = true;
-                break;
-            }
-        if (!seen)
-            out.emplace_back(s);
+        find_or_add(seen, s, out.size(), section_at, [&] { out.emplace_back(s); });
     }
     return out;
+}
+
+std::vector<ConfigBlock> config_blocks(std::span<const ConfigEntry> entries) {
+    std::vector<ConfigBlock> blocks;
+    TextIndex sections;
+    auto section_at = [&](usize i) -> const std::string& { return blocks[i].section; };
+    // Keys are indexed by the entry that brought each one first; a later entry with
+    // the same key becomes the one whose value counts. The key hashes are taken
+    // first, so the index can be read a few entries ahead.
+    std::vector<u32> hashes;
+    hashes.reserve(entries.size());
+    for (const ConfigEntry& e : entries)
+        hashes.push_back(TextIndex::hash(e.key));
+    TextIndex keys;
+    keys.reserve(entries.size());
+    auto key_at = [&](usize i) -> const std::string& { return entries[i].key; };
+    std::vector<usize> last(entries.size(), TextIndex::kAbsent);
+    usize block = TextIndex::kAbsent;
+    for (usize i = 0; i < entries.size(); ++i) {
+        if (i + kTextIndexLookahead < entries.size())
+            keys.prefetch(hashes[i + kTextIndexLookahead]);
+        const ConfigEntry& e = entries[i];
+        std::string_view section = section_of(e.key);
+        // Entries of one section mostly come together.
+        if (block == TextIndex::kAbsent || blocks[block].section != section)
+            block = find_or_add(sections, section, blocks.size(), section_at,
+                                [&] { blocks.push_back({std::string(section), {}}); })
+                        .first;
+        if (e.key.find('.') == std::string::npos)
+            continue; // a key without a point is no section's child
+        usize first = keys.find_or_add(e.key, hashes[i], i, key_at);
+        if (first != TextIndex::kAbsent)
+            last[first] = i;
+        else
+            blocks[block].children.push_back(i);
+    }
+    for (ConfigBlock& b : blocks)
+        for (usize& child : b.children)
+            if (last[child] != TextIndex::kAbsent)
+                child = last[child];
+    return blocks;
 }
 
 // ---------------------------------------------------------------------------
@@ -301,34 +354,35 @@ void write_pair(std::string& out, std::string_view name, std::string_view value)
 
 std::string write_config_text(std::span<const ConfigEntry> entries) {
     std::string out;
+    std::vector<ConfigBlock> blocks = config_blocks(entries);
     // Keys without a point belong to no section; a header "[]" would not read back,
     // so they go first, where a key without a header stands.
     std::vector<ConfigPair> loose;
+    TextIndex loose_names;
+    auto name_at = [&](usize i) -> const std::string& { return loose[i].name; };
     for (const ConfigEntry& e : entries) {
         if (e.key.find('.') != std::string::npos)
             continue;
-        bool seen = false;
-        for (ConfigPair& p : loose)
-            if (p.name == e.key) {
-                p.value = e.value;
-                seen = true;
-            }
-        if (!seen)
-            loose.push_back({e.key, e.value});
+        auto [at, seen] = find_or_add(loose_names, e.key, loose.size(), name_at,
+                                      [&] { loose.push_back({e.key, e.value}); });
+        if (seen)
+            loose[at].value = e.value;
     }
     for (const ConfigPair& p : loose)
         write_pair(out, p.name, p.value);
 
     bool first_block = loose.empty();
-    for (const std::string& section : config_sections(entries)) {
-        if (section.empty())
+    for (const ConfigBlock& block : blocks) {
+        if (block.section.empty())
             continue;
         if (!first_block)
             out.push_back('\n');
         first_block = false;
-        out.append("[").append(section).append("]\n");
-        for (const ConfigPair& p : config_direct_children(entries, section))
-            write_pair(out, p.name, p.value);
+        out.append("[").append(block.section).append("]\n");
+        for (usize i : block.children) {
+            const ConfigEntry& e = entries[i];
+            write_pair(out, std::string_view(e.key).substr(block.section.size() + 1), e.value);
+        }
     }
     return out;
 }

@@ -95,6 +95,19 @@ std::vector<ConfigPair> config_direct_children(std::span<const ConfigEntry> entr
 // Distinct section names (everything before a key's last point) in order of first appearance.
 std::vector<std::string> config_sections(std::span<const ConfigEntry> entries);
 
+// One section with its direct children: for each distinct key, the position of the
+// last entry that has it (whose value counts), in the order the keys first appear.
+struct ConfigBlock {
+    std::string section;
+    std::vector<usize> children;
+
+    bool operator==(const ConfigBlock&) const = default;
+};
+
+// Every section of config_sections with its config_direct_children, in one pass
+// over the entries (a large document is not scanned once per section).
+std::vector<ConfigBlock> config_blocks(std::span<const ConfigEntry> entries);
+
 // One block per section, every value as a basic string; reads back to the same
 // entries (CR dropped). Keys without any point go first, ahead of every header.
 std::string write_config_text(std::span<const ConfigEntry> entries);

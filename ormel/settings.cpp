@@ -5,6 +5,7 @@
 #include "ormel-rt/format.h"
 #include "ormel-rt/languages.h"
 #include "ormel-rt/link.h"
+#include "ormel-rt/text_index.h"
 #include "ormel-rt/utf8.h"
 #include "ormel/i18n.h"
 
@@ -81,15 +82,14 @@ void read_ormel_keys(RuntimeSettings& s) {
 
 void check_sections(RuntimeSettings& s) {
     std::vector<std::string_view> seen;
+    TextIndex seen_index;
+    auto seen_at = [&](usize i) { return seen[i]; };
     for (const ConfigEntry& e : s.merged.entries) {
         std::string_view key = e.key;
         std::string_view section = key.substr(0, key.find('.'));
         if (section == "ormel" || section == "keys" || section == "mod" || section == "speech")
             continue;
-        bool known = false;
-        for (std::string_view x : seen)
-            known = known || x == section;
-        if (known)
+        if (seen_index.find_or_add(section, seen.size(), seen_at) != TextIndex::kAbsent)
             continue;
         seen.push_back(section);
         s.warnings.push_back(
@@ -170,19 +170,24 @@ void take_saved_settings(RuntimeSettings& s, std::optional<std::string> settings
     ConfigParse saved = parse_config_text(utf8_lossy(*settings_toml));
     for (const ConfigLineError& e : saved.errors)
         s.warnings.push_back(format("settings.toml {}", e));
-    ConfigDoc taken;
-    for (const std::string& section : config_sections(saved.doc.entries)) {
+    std::vector<ConfigBlock> blocks = config_blocks(saved.doc.entries);
+    std::vector<usize> taken;
+    for (const ConfigBlock& block : blocks) {
+        const std::string& section = block.section;
         bool take = section == "mod" || section == "keys" || section.compare(0, 4, "mod.") == 0;
         if (!take) {
             s.warnings.push_back(format(
                 "{}: section `[{}]` ignored (only [mod...] and [keys] are read there)", "settings.toml", section));
             continue;
         }
-        for (const ConfigPair& p : config_direct_children(saved.doc.entries, section))
-            config_push(taken, format("{}.{}", section, p.name), p.value);
+        taken.insert(taken.end(), block.children.begin(), block.children.end());
     }
-    s.saved_settings_taken = taken.entries.size();
-    config_append(s.merged, std::move(taken));
+    // Each taken entry is a distinct key already lower-cased by the reader: moved
+    // behind everything else, not copied.
+    s.saved_settings_taken = taken.size();
+    s.merged.entries.reserve(s.merged.entries.size() + taken.size());
+    for (usize i : taken)
+        s.merged.entries.push_back(std::move(saved.doc.entries[i]));
 }
 
 std::string choose_ui_language(const ConfigDoc& merged) {

@@ -11,6 +11,9 @@
 #include "ormel/store.h"
 #include "standin/game/game_imports.h"
 #include "standin/host/native_host.h"
+#include "standin/host/register_probe.h"
+
+extern "C" ORMEL_MSABI ormel::u64 ormel_input_hook();
 
 namespace {
 
@@ -38,6 +41,7 @@ public:
         standin::link_game_image(ORMEL_LINK);
     }
     ~ModFiles() { testing_only::reset_runtime_cells(); }
+    standin::NativeHost& host() { return host_; }
     void write(std::string_view name, std::string_view text) {
         host_.write_host_file(std::string("mods/") + std::string(kModId) + "/" + std::string(name), text);
     }
@@ -70,5 +74,20 @@ void SavedSettingsLoad(benchmark::State& bench) {
     bench.counters["keys"] = static_cast<double>(keys);
 }
 BENCHMARK(SavedSettingsLoad)->Arg(256 << 10)->Arg(1 << 20)->Arg(kModFileCap)->Unit(benchmark::kMillisecond);
+
+// The whole start-up of the mod (first hook call) with such a settings file.
+void StartupWithSavedSettings(benchmark::State& bench) {
+    ModFiles files;
+    u64 keys = 0;
+    files.write("settings.toml", numbered_lines("[mod]\n", "=", static_cast<u64>(bench.range(0)), keys));
+    files.host().set_continuation(reinterpret_cast<u64>(&standin_probe_handler));
+    ProbeRegs regs{1, 2, 3, 4, 0, 0, 0, 0};
+    for (auto _ : bench) {
+        testing_only::reset_runtime_cells();
+        standin_probe_call(&regs, reinterpret_cast<void*>(&ormel_input_hook));
+    }
+    bench.counters["keys"] = static_cast<double>(keys);
+}
+BENCHMARK(StartupWithSavedSettings)->Arg(kModFileCap)->Unit(benchmark::kMillisecond);
 
 } // namespace

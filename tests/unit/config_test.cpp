@@ -159,6 +159,11 @@ TEST(ConfigDoc, LookupsTakeTheLastEntry) {
     EXPECT_EQ(config_direct_children(doc.entries, "mod"), (std::vector<ConfigPair>{{"a", "4"}, {"d", "5"}}));
     EXPECT_EQ(config_direct_children(doc.entries, "mod.b"), (std::vector<ConfigPair>{{"c", "2"}, {"e", "6"}}));
     EXPECT_EQ(config_sections(doc.entries), (std::vector<std::string>{"mod", "mod.b", "model"}));
+    // The same in one pass: each key at its first place, with the entry of its last value.
+    EXPECT_EQ(config_blocks(doc.entries),
+              (std::vector<ConfigBlock>{{"mod", {3, 4}}, {"mod.b", {1, 5}}, {"model", {2}}}));
+    Entries loose{{"solo", "1"}, {"keys.m", "F1"}, {"solo", "2"}, {".x", "3"}};
+    EXPECT_EQ(config_blocks(loose), (std::vector<ConfigBlock>{{"", {3}}, {"keys", {1}}}));
 
     config_push(doc, "Mod.A", "Pushed Value");
     EXPECT_EQ(doc.entries.back(), (ConfigEntry{"mod.a", "Pushed Value"}));

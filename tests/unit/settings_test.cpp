@@ -67,6 +67,18 @@ TEST(FrameworkSettings, SavedSettingsTakeOnlyModAndKeys) {
     EXPECT_EQ(config_get(s.merged.entries, "mod.menu.style"), std::optional<std::string_view>("x"));
     EXPECT_EQ(config_get(s.merged.entries, "mod.menu.deep.z"), std::optional<std::string_view>("1"));
     EXPECT_EQ(config_get(s.merged.entries, "ormel.enabled"), std::nullopt);
+
+    // Sections in the order they first appear, each key once at its first place with
+    // its last value, behind the other sources.
+    RuntimeSettings again = read_framework_settings("[mod]\nmax_backup = 1\n", std::nullopt);
+    take_saved_settings(again, std::string("[mod.menu]\nstyle = x\n[mod]\nmax_backup = 2\n[keys]\nmenu = F9\n"
+                                           "[mod.menu]\nsize = 3\nstyle = y\n[mod]\nmax_backup = 4\n"));
+    EXPECT_EQ(again.merged.entries, (std::vector<ConfigEntry>{{"mod.max_backup", "1"},
+                                                              {"mod.menu.style", "y"},
+                                                              {"mod.menu.size", "3"},
+                                                              {"mod.max_backup", "4"},
+                                                              {"keys.menu", "F9"}}));
+    EXPECT_EQ(again.saved_settings_taken, 4u);
 }
 
 TEST(FrameworkSettings, InterfaceLanguage) {
