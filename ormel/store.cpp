@@ -78,8 +78,24 @@ std::optional<std::string> store_unescape(std::string_view text) {
     return out;
 }
 
+namespace {
+
+constexpr std::string_view kStoreHeader = "# Ormel store 1\n";
+
+u64 escaped_bytes(std::string_view text) {
+    u64 n = text.size();
+    for (char c : text)
+        n += c == '\\' || c == '\t' || c == '\n' || c == '\r';
+    return n;
+}
+
+// The bytes one entry takes in the file: key, TAB, value, LF.
+u64 line_bytes(std::string_view key, std::string_view value) { return escaped_bytes(key) + escaped_bytes(value) + 2; }
+
+} // namespace
+
 std::string store_file_text(const Entries& entries) {
-    std::string text = "# Ormel store 1\n";
+    std::string text(kStoreHeader);
     for (const auto& [key, value] : entries) {
         text += store_escape(key);
         text.push_back('\t');
@@ -163,11 +179,24 @@ usize store_parse(std::string_view text, Entries& entries) {
     return store_parse(text, entries, index);
 }
 
-void store_put(Store& store, u64 now, std::string_view key, std::string_view value) {
+Status store_put(Store& store, u64 now, std::string_view key, std::string_view value) {
     store_load(store);
+    if (key.empty())
+        return Error::invalid_argument("a store key can't be empty");
+    if (key[0] == '#')
+        return Error::invalid_argument("a store key can't begin with `#`");
+    // The reader replaces bytes that are not UTF-8.
+    if (!valid_utf8(key) || !valid_utf8(value))
+        return Error::invalid_argument("store keys and values are UTF-8 text");
+    const std::string* old = store_find(store, key);
+    u64 bytes = store.file_bytes + line_bytes(key, value) - (old ? line_bytes(key, *old) : 0);
+    if (bytes > kModFileCap)
+        return Error::invalid_argument("the store can't grow past 16 MiB");
     put_entry(*store.entries, store.index, key, value);
+    store.file_bytes = bytes;
     store.changed = 1;
     store.last_change = now;
+    return {};
 }
 
 const std::string* store_find(Store& store, std::string_view key) {
@@ -188,16 +217,22 @@ void store_write_back(Store& store, u64 now) {
     store.changed = 0;
 }
 
-void store_set(ModCell& cell, u64 now, std::string_view key, std::string_view value) {
+Status store_set(ModCell& cell, u64 now, std::string_view key, std::string_view value) {
     auto ctx = cell.borrow();
-    store_put(ctx->store, now, key, value);
+    return store_put(ctx->store, now, key, value);
 }
-void store_set_u8(ModCell& cell, u64 now, std::string_view key, u8 value) {
-    store_set(cell, now, key, decimal(static_cast<unsigned>(value)));
+Status store_set_u8(ModCell& cell, u64 now, std::string_view key, u8 value) {
+    return store_set(cell, now, key, decimal(static_cast<unsigned>(value)));
 }
-void store_set_u32(ModCell& cell, u64 now, std::string_view key, u32 value) { store_set(cell, now, key, decimal(value)); }
-void store_set_i64(ModCell& cell, u64 now, std::string_view key, i64 value) { store_set(cell, now, key, decimal(value)); }
-void store_set_u64(ModCell& cell, u64 now, std::string_view key, u64 value) { store_set(cell, now, key, decimal(value)); }
+Status store_set_u32(ModCell& cell, u64 now, std::string_view key, u32 value) {
+    return store_set(cell, now, key, decimal(value));
+}
+Status store_set_i64(ModCell& cell, u64 now, std::string_view key, i64 value) {
+    return store_set(cell, now, key, decimal(value));
+}
+Status store_set_u64(ModCell& cell, u64 now, std::string_view key, u64 value) {
+    return store_set(cell, now, key, decimal(value));
+}
 
 std::optional<std::string> store_get(ModCell& cell, std::string_view key) {
     auto ctx = cell.borrow();
@@ -258,6 +293,7 @@ void store_load(Store& store) {
     if (store.entries)
         return;
     store.entries.emplace();
+    store.file_bytes = kStoreHeader.size();
     std::u16string path = mod_file_path(store.mod_id, kStoreFileName);
     std::optional<std::string> bytes = read_file_capped(path, kModFileCap);
     if (!bytes) {
@@ -267,6 +303,9 @@ void store_load(Store& store) {
         return;
     }
     usize bad = store_parse(utf8_lossy(*bytes), *store.entries, store.index);
+    store.file_bytes = kStoreHeader.size();
+    for (const auto& [key, value] : *store.entries)
+        store.file_bytes += line_bytes(key, value);
     if (bad)
         log_fmt("store: {} unreadable line(s) in {} ignored", bad, kStoreFileName);
 }

@@ -25,6 +25,9 @@ struct Store {
     std::optional<std::vector<std::pair<std::string, std::string>>> entries;
     // The position of every key in `entries`.
     TextIndex index;
+    // Bytes of the file text the entries make; a set that would take it past the
+    // reader's cap is refused, since the file would then not load at all.
+    u64 file_bytes = 0;
     // Set when an existing file could not be read: it is moved aside before the
     // first write replaces it, so an unreadable store never silently loses the data.
     bool set_aside_pending = false;
@@ -33,19 +36,22 @@ struct Store {
 inline constexpr std::string_view kStoreFileName = "store.txt";
 inline constexpr u64 kModFileCap = 16 * 1024 * 1024;
 
-// Operations through the mod's context (each borrows it exclusively).
-void store_set(ModCell& cell, u64 now, std::string_view key, std::string_view value);
-void store_set_u8(ModCell& cell, u64 now, std::string_view key, u8 value);
-void store_set_u32(ModCell& cell, u64 now, std::string_view key, u32 value);
-void store_set_i64(ModCell& cell, u64 now, std::string_view key, i64 value);
-void store_set_u64(ModCell& cell, u64 now, std::string_view key, u64 value);
+// Operations through the mod's context (each borrows it exclusively). A set that
+// the file could not give back unchanged is refused with InvalidArgument and
+// changes nothing: an empty key, a key beginning with `#` (read as a comment),
+// text that is not UTF-8, or a file that would pass the 16 MiB cap.
+Status store_set(ModCell& cell, u64 now, std::string_view key, std::string_view value);
+Status store_set_u8(ModCell& cell, u64 now, std::string_view key, u8 value);
+Status store_set_u32(ModCell& cell, u64 now, std::string_view key, u32 value);
+Status store_set_i64(ModCell& cell, u64 now, std::string_view key, i64 value);
+Status store_set_u64(ModCell& cell, u64 now, std::string_view key, u64 value);
 std::optional<std::string> store_get(ModCell& cell, std::string_view key);
 std::optional<i64> store_get_i64(ModCell& cell, std::string_view key);
 Status store_commit(ModCell& cell);
 
 // On the store itself (the caller holds the borrow).
 void store_load(Store& store);
-void store_put(Store& store, u64 now, std::string_view key, std::string_view value);
+Status store_put(Store& store, u64 now, std::string_view key, std::string_view value);
 const std::string* store_find(Store& store, std::string_view key);
 Status store_save(Store& store);
 // The tick's write-back: 1000 ms after the last change; one try per change.

@@ -50,11 +50,11 @@ void say(const char* text) {
 // A small mod of the demo's own, registered through the same registrar as a real one.
 void demo_mod(Registrar& r) {
     r.description = "demo session";
-    r.register_action("recruit", {KeyBinding{1, 0, 0, 75}}, [](const CallCtx& c) {
+    r.register_action("recruit", {KeyBinding{1, 0, 0, 75}}, [](const CallCtx& c) -> Status {
         ++g_recruits;
-        store_set_u32(c.context, c.now, "demo.recruits", static_cast<u32>(g_recruits));
+        TRY(store_set_u32(c.context, c.now, "demo.recruits", static_cast<u32>(g_recruits)));
         log_fmt("demo: recruited soldier number {} at {} ms", g_recruits, c.now);
-        return Status();
+        return {};
     });
     r.register_action("report", {}, [](const CallCtx& c) {
         log_fmt("demo: report asked for from another thread; {} recruit(s) so far", g_recruits);

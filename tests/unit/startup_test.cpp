@@ -235,8 +235,7 @@ TEST_F(Startup, PressOnAnotherThreadRunsOnTheHomeThreadAndTheStoreFollowsASecond
     testing_only::set_registration([](Registrar& r) {
         r.register_action("recruit", {KeyBinding{0, 0, 0, 75}}, [](const CallCtx& c) {
             g_ran.push_back("recruit");
-            store_set(c.context, c.now, "ostrel.recruits", "1");
-            return Status();
+            return store_set(c.context, c.now, "ostrel.recruits", "1");
         });
     });
     start({});

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -63,9 +65,9 @@ protected:
 
 TEST_F(StoreFiles, WriteBeforeReadKeepsTheFilesKeysAndWritesOnceAfterTheLastChange) {
     host().write_host_file(path, "# Ormel store 1\nostrel.rep\t40\nostrel.cash\t7\n");
-    store_set(cell, 1000, "ostrel.cash", "8");
-    store_set(cell, 1400, "ostrel.new", "x");
-    store_set(cell, 1800, "ostrel.rep", "41");
+    ASSERT_TRUE(store_set(cell, 1000, "ostrel.cash", "8").is_ok());
+    ASSERT_TRUE(store_set(cell, 1400, "ostrel.new", "x").is_ok());
+    ASSERT_TRUE(store_set(cell, 1800, "ostrel.rep", "41").is_ok());
     tick_at(2700);
     EXPECT_EQ(host().read_host_file(path), "# Ormel store 1\nostrel.rep\t40\nostrel.cash\t7\n");
     tick_at(2800); // 1000 ms after the third set
@@ -89,25 +91,129 @@ TEST_F(StoreFiles, NumbersReadBackAsTheyWereStored) {
         {"-9223372036854775808", INT64_MIN}, {"12a", std::nullopt}, {"\xe2\x80\x83" "5", 5},
     };
     for (const Case& c : cases) {
-        store_set(cell, 0, "n", c.text);
+        ASSERT_TRUE(store_set(cell, 0, "n", c.text).is_ok());
         EXPECT_EQ(store_get_i64(cell, "n"), c.value) << c.text;
     }
-    store_set_i64(cell, 0, "min", INT64_MIN);
-    store_set_u64(cell, 0, "max", UINT64_MAX);
-    store_set_u8(cell, 0, "u8", 255);
+    ASSERT_TRUE(store_set_i64(cell, 0, "min", INT64_MIN).is_ok());
+    ASSERT_TRUE(store_set_u64(cell, 0, "max", UINT64_MAX).is_ok());
+    ASSERT_TRUE(store_set_u8(cell, 0, "u8", 255).is_ok());
     EXPECT_EQ(store_get(cell, "min"), std::optional<std::string>("-9223372036854775808"));
     EXPECT_EQ(store_get(cell, "max"), std::optional<std::string>("18446744073709551615"));
     EXPECT_EQ(store_get(cell, "u8"), std::optional<std::string>("255"));
 }
 
+TEST_F(StoreFiles, EveryKeyTheSettersTakeReadsBackAndTheRestIsRefused) {
+    host().write_host_file("mods/placeholder", "");
+    using Pair = std::pair<std::string, std::string>;
+    struct Refused {
+        Pair set;
+        const char* why;
+    };
+    const Refused refused[] = {
+        {{"", "v"}, "a store key can't be empty"},
+        {{"#", "v"}, "a store key can't begin with `#`"},
+        {{"# Ormel store 1", ""}, "a store key can't begin with `#`"},
+        {{"#ostrel.rep", "41"}, "a store key can't begin with `#`"},
+        {{"\xFF", "v"}, "store keys and values are UTF-8 text"},
+        {{"ostrel.\xC0\xAF", "v"}, "store keys and values are UTF-8 text"},     // overlong
+        {{"ostrel.\xED\xA0\x80", "v"}, "store keys and values are UTF-8 text"}, // surrogate
+        {{"ostrel.cut", "cut \xE2\x80"}, "store keys and values are UTF-8 text"},
+    };
+    for (const Refused& r : refused) {
+        Status set = store_set(cell, 0, r.set.first, r.set.second);
+        ASSERT_TRUE(set.is_error()) << r.set.first;
+        EXPECT_EQ(set.error(), Error::invalid_argument(r.why)) << r.set.first;
+        EXPECT_EQ(store_get(cell, r.set.first), std::nullopt);
+    }
+    EXPECT_EQ((*cell.borrow()).store.changed, 0u);
+
+    // What the file escapes or leaves alone, each of the reader's rules nearby.
+    std::vector<Pair> taken = {
+        {"tab\tkey", "tab\tvalue"},
+        {"lf\nkey", "lf\nvalue\n"},
+        {"cr\rkey\r", "cr at the end\r"},
+        {"\r\n", "\r\n\r\n"},
+        {"\\", "\\"},
+        {"back\\tslash", "\\n is not a line"},
+        {std::string("nul\0key", 7), std::string(1, '\0')},
+        {"\xEF\xBB\xBF#bom", "a byte order mark, then #"},
+        {" #", "#"},
+        {"\t#", ""},
+        {"\xE2\x80\x83#", "after an em space"},
+        {"\xF0\x9F\x98\x80", "\xC3\xA9"},
+    };
+    for (const Pair& p : taken)
+        ASSERT_TRUE(store_set(cell, 0, p.first, p.second).is_ok()) << p.first;
+
+    // A seeded sweep over the same kinds of bytes: every set is taken, or refused
+    // for one of the reasons above.
+    const std::string_view alphabet[] = {"a", "#", "\t", "\n", "\r", "\\", std::string_view("\0", 1), "\xFF",
+                                         "\xEF\xBB\xBF", "\xC3\xA9", " ", "n", "t"};
+    std::mt19937_64 rng(20250302);
+    auto text = [&] {
+        std::string t;
+        for (usize n = rng() % 6; n > 0; --n)
+            t += alphabet[rng() % std::size(alphabet)];
+        return t;
+    };
+    for (int i = 0; i < 2000; ++i) {
+        std::string key = text();
+        std::string value = text();
+        Status set = store_set(cell, 0, key, value);
+        bool readable = !key.empty() && key[0] != '#' && key.find('\xFF') == std::string::npos &&
+                        value.find('\xFF') == std::string::npos;
+        ASSERT_EQ(set.is_ok(), readable) << key;
+        if (readable) {
+            auto same = std::find_if(taken.begin(), taken.end(), [&](const Pair& p) { return p.first == key; });
+            if (same != taken.end())
+                same->second = value;
+            else
+                taken.push_back({key, value});
+        }
+    }
+    ASSERT_TRUE(store_commit(cell).is_ok());
+
+    ModCell again{std::string("ormel-test")};
+    for (const Pair& p : taken)
+        EXPECT_EQ(store_get(again, p.first), std::optional<std::string>(p.second)) << p.first;
+    EXPECT_EQ((*again.borrow()).store.entries->size(), taken.size());
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(StoreFiles, ASetThatWouldTakeTheFilePastTheCapIsRefused) {
+    // Exactly at the cap, with the writer's escapes counted: "# Ormel store 1\n",
+    // then "big", TAB, 1000 backslashes written as 2000 bytes, the rest, LF.
+    host().write_host_file("mods/placeholder", "");
+    std::string value(1000, '\\');
+    value += std::string(kModFileCap - 16 - 3 - 1 - 2000 - 1, 'x');
+    ASSERT_TRUE(store_set(cell, 0, "big", value).is_ok());
+    Status over = store_set(cell, 0, "k", "");
+    ASSERT_TRUE(over.is_error());
+    EXPECT_EQ(over.error(), Error::invalid_argument("the store can't grow past 16 MiB"));
+
+    // A shorter value frees its bytes (three backslashes, six bytes) for another key.
+    ASSERT_TRUE(store_set(cell, 0, "big", value.substr(3)).is_ok());
+    ASSERT_TRUE(store_set(cell, 0, "k", "abc").is_ok());
+    EXPECT_TRUE(store_set(cell, 0, "k", "abcd").is_error());
+    ASSERT_TRUE(store_commit(cell).is_ok());
+    EXPECT_EQ(host().read_host_file(path).size(), kModFileCap);
+
+    ModCell again{std::string("ormel-test")};
+    EXPECT_EQ(store_get(again, "k"), std::optional<std::string>("abc"));
+    EXPECT_EQ(store_get(again, "big"), std::optional<std::string>(value.substr(3)));
+    // Loaded from the file, the store counts its bytes again.
+    EXPECT_TRUE(store_set(again, 0, "k", "abcd").is_error());
+    EXPECT_TRUE(store_set(again, 0, "k", "ab").is_ok());
+}
+
 TEST_F(StoreFiles, FailedWriteBackIsLoggedOnceAndCommitKeepsTheMark) {
     host().write_host_file("mods/placeholder", "");
     host().write_host_file("mods/ormel-test", "a file where the folder should be");
-    store_set(cell, 0, "k", "v");
+    ASSERT_TRUE(store_set(cell, 0, "k", "v").is_ok());
     tick_at(1000);
     tick_at(5000);
     EXPECT_EQ(messages(), (std::vector<std::string>{"store: file error: can't create the mod's folder"}));
-    store_set(cell, 6000, "k", "w");
+    ASSERT_TRUE(store_set(cell, 6000, "k", "w").is_ok());
     Status committed = store_commit(cell);
     ASSERT_TRUE(committed.is_error());
     EXPECT_EQ(committed.error().display(), "file error: can't create the mod's folder");
@@ -125,7 +231,7 @@ TEST_F(StoreFiles, UnreadableFileIsSetAsideNotReplaced) {
     std::string huge(kModFileCap + 1, 'x');
     host().write_host_file(path, huge);
     EXPECT_EQ(store_get(cell, "ostrel.rep"), std::nullopt);
-    store_set(cell, 0, "ostrel.rep", "1");
+    ASSERT_TRUE(store_set(cell, 0, "ostrel.rep", "1").is_ok());
     ASSERT_TRUE(store_commit(cell).is_ok());
     EXPECT_EQ(host().read_host_file(path + ".bad").size(), huge.size());
     EXPECT_EQ(host().read_host_file(path), "# Ormel store 1\nostrel.rep\t1\n");
@@ -135,7 +241,7 @@ TEST_F(StoreFiles, UnreadableFileIsSetAsideNotReplaced) {
 
 TEST_F(StoreFiles, FailedMoveStillWritesTheStoreAndLeavesNoTemporaryFile) {
     host().write_host_file(path, "# Ormel store 1\nostrel.rep\t40\n");
-    store_set(cell, 0, "ostrel.rep", "41");
+    ASSERT_TRUE(store_set(cell, 0, "ostrel.rep", "41").is_ok());
     standin::GameImports::fail_moves(true);
     EXPECT_TRUE(store_commit(cell).is_ok());
     standin::GameImports::fail_moves(false);
@@ -145,7 +251,7 @@ TEST_F(StoreFiles, FailedMoveStillWritesTheStoreAndLeavesNoTemporaryFile) {
 
 TEST_F(StoreFiles, ACrashBeforeTheMoveLeavesTheOldStoreWhole) {
     host().write_host_file(path, "# Ormel store 1\nostrel.rep\t40\n");
-    store_set(cell, 0, "ostrel.rep", "41");
+    ASSERT_TRUE(store_set(cell, 0, "ostrel.rep", "41").is_ok());
     // The new text is written and flushed to the temporary file; the process then
     // dies before the move replaces the store.
     standin::GameImports::before_move([] { fatal_stop("the process died here"); });

@@ -18,8 +18,8 @@ WIN_SCENARIO(store_round_trip) {
     const std::string tricky = "tab\there, line\nbreak, cr\r, back\\slash, \xe2\x80\xba";
     {
         ormel::ModCell first{std::string("ormel-vellmark")};
-        ormel::store_set(first, 0, "ostrel.rep", "41");
-        ormel::store_set(first, 0, "ostrel.note", tricky);
+        WCHECK(ormel::store_set(first, 0, "ostrel.rep", "41").is_ok());
+        WCHECK(ormel::store_set(first, 0, "ostrel.note", tricky).is_ok());
         WCHECK(ormel::store_commit(first).is_ok());
     }
     ormel::ModCell restarted{std::string("ormel-vellmark")};
