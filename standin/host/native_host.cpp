@@ -394,6 +394,10 @@ u64 NativeHost::virtual_micros() const { return state_->micros.load(); }
 void NativeHost::fail_allocation_in(int n) { state_->fail_alloc_in = n; }
 u64 NativeHost::live_allocations() const { return state_->live_allocs.load(); }
 u64 NativeHost::allocation_count() const { return state_->total_allocs.load(); }
+u64 NativeHost::open_files() const {
+    std::lock_guard<std::mutex> g(state_->mu);
+    return state_->files.size();
+}
 
 std::vector<std::string> NativeHost::debug_lines() const {
     std::lock_guard<std::mutex> g(state_->mu);

@@ -60,6 +60,8 @@ public:
     void fail_allocation_in(int n);
     u64 live_allocations() const;
     u64 allocation_count() const;
+    // Files opened through CreateFileW and not closed yet.
+    u64 open_files() const;
 
     // Debug output captured as the library sent it (one entry per call).
     std::vector<std::string> debug_lines() const;

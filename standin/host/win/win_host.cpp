@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 namespace winhost {
@@ -22,15 +23,39 @@ std::vector<std::string> g_debug;
 
 // --- host functions, all kernel32 or thin wrappers ---------------------------
 
-void* WINAPI h_alloc(std::uint64_t size) { return HeapAlloc(GetProcessHeap(), 0, size ? size : 1); }
+// Every block the library holds, with its size, and every file handle it opened:
+// a host that reloads the DLL must get them all back.
+std::mutex g_heap_mu;
+std::map<void*, std::uint64_t> g_heap_blocks;
+std::set<void*> g_open_files;
+
+void* WINAPI h_alloc(std::uint64_t size) {
+    void* p = HeapAlloc(GetProcessHeap(), 0, size ? size : 1);
+    if (p) {
+        std::lock_guard<std::mutex> g(g_heap_mu);
+        g_heap_blocks[p] = size;
+    }
+    return p;
+}
 void WINAPI h_free(void* p) {
-    if (p)
-        HeapFree(GetProcessHeap(), 0, p);
+    if (!p)
+        return;
+    {
+        std::lock_guard<std::mutex> g(g_heap_mu);
+        g_heap_blocks.erase(p);
+    }
+    HeapFree(GetProcessHeap(), 0, p);
 }
 void* WINAPI h_realloc(void* p, std::uint64_t size) {
     if (!p)
         return h_alloc(size);
-    return HeapReAlloc(GetProcessHeap(), 0, p, size ? size : 1);
+    void* q = HeapReAlloc(GetProcessHeap(), 0, p, size ? size : 1);
+    if (q) {
+        std::lock_guard<std::mutex> g(g_heap_mu);
+        g_heap_blocks.erase(p);
+        g_heap_blocks[q] = size;
+    }
+    return q;
 }
 void WINAPI h_stop() {
     std::fflush(stdout);
@@ -95,8 +120,13 @@ void WINAPI h_debug_out(const char* text) {
 }
 void* WINAPI h_create_file(const char16_t* path, std::uint32_t access, std::uint32_t share, void* sec,
                            std::uint32_t disposition, std::uint32_t attrs, void* tmpl) {
-    return CreateFileW(reinterpret_cast<LPCWSTR>(path), access, share, static_cast<LPSECURITY_ATTRIBUTES>(sec),
-                       disposition, attrs, static_cast<HANDLE>(tmpl));
+    HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(path), access, share, static_cast<LPSECURITY_ATTRIBUTES>(sec),
+                           disposition, attrs, static_cast<HANDLE>(tmpl));
+    if (h != INVALID_HANDLE_VALUE) {
+        std::lock_guard<std::mutex> g(g_heap_mu);
+        g_open_files.insert(h);
+    }
+    return h;
 }
 std::int32_t WINAPI h_read_file(void* h, void* buf, std::uint32_t len, std::uint32_t* done, void* ov) {
     return ReadFile(h, buf, len, reinterpret_cast<DWORD*>(done), static_cast<LPOVERLAPPED>(ov));
@@ -105,7 +135,13 @@ std::int32_t WINAPI h_write_file(void* h, const void* buf, std::uint32_t len, st
     return WriteFile(h, buf, len, reinterpret_cast<DWORD*>(done), static_cast<LPOVERLAPPED>(ov));
 }
 std::int32_t WINAPI h_flush(void* h) { return FlushFileBuffers(h); }
-std::int32_t WINAPI h_close(void* h) { return CloseHandle(h); }
+std::int32_t WINAPI h_close(void* h) {
+    {
+        std::lock_guard<std::mutex> g(g_heap_mu);
+        g_open_files.erase(h);
+    }
+    return CloseHandle(h);
+}
 std::uint32_t WINAPI h_module_file_name(void*, char16_t* buffer, std::uint32_t capacity) {
     std::wstring exe = g_host ? g_host->game_dir() + L"Game.exe" : L"Game.exe";
     if (capacity == 0)
@@ -287,6 +323,26 @@ std::uint64_t Host::game_input(std::uint64_t a, std::uint64_t b, std::uint64_t c
     auto hook = entry<std::uint64_t (*)(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t)>(
         "ormel_input_hook");
     return hook(a, b, c, d);
+}
+
+void Host::release() {
+    if (dll_.base)
+        VirtualFree(dll_.base, 0, MEM_RELEASE);
+    dll_ = MappedDll{};
+    link_ = nullptr;
+}
+
+std::vector<std::uint64_t> heap_blocks_held() {
+    std::lock_guard<std::mutex> g(g_heap_mu);
+    std::vector<std::uint64_t> sizes;
+    for (const auto& [block, size] : g_heap_blocks)
+        sizes.push_back(size);
+    return sizes;
+}
+
+std::size_t files_held() {
+    std::lock_guard<std::mutex> g(g_heap_mu);
+    return g_open_files.size();
 }
 
 void Host::advance_ms(std::uint64_t ms) { g_virtual_micros += ms * 1000; }

@@ -39,6 +39,8 @@ public:
     explicit Host(HostOptions options);
 
     bool load(); // maps the DLL and fills its link block
+    // Frees the mapped image, as a host does after unloading the DLL; load() maps a fresh copy.
+    void release();
     const MappedDll& dll() const { return dll_; }
     ormel::LinkBlock* link() const { return link_; }
     template <typename Fn>
@@ -72,6 +74,11 @@ private:
 };
 
 Host* current_host();
+
+// The sizes of the blocks taken from the host's allocator cells and not given back
+// yet, and the number of files opened through its CreateFileW cell and not closed.
+std::vector<std::uint64_t> heap_blocks_held();
+std::size_t files_held();
 
 // Fills a link block as the family host does, with this host's functions.
 void fill_block(ormel::LinkBlock& block, const HostOptions& options);
