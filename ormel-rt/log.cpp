@@ -72,6 +72,15 @@ void open_log_file(const char16_t* path) {
     }
 }
 
+void close_log_file() {
+    LogLock guard;
+    auto& rec = detail::g_log;
+    if (rec.open)
+        (*ORMEL_LINK.close_handle)(rec.file);
+    rec.file = nullptr;
+    rec.open = 0;
+}
+
 bool log_file_open() {
     LogLock guard;
     return detail::g_log.open != 0;

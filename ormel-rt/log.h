@@ -17,6 +17,9 @@ inline u64 now_ms() { return now_micros() / 1000; }
 void open_log_file(const char16_t* path);
 // Whether a log file is open (read under the log lock).
 bool log_file_open();
+// Closes the log file (unload: the handle goes back to the host); later lines reach
+// only the host's debug output.
+void close_log_file();
 
 void log_line(std::string_view message);
 

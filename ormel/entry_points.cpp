@@ -5,6 +5,8 @@
 #include "ormel-rt/host.h"
 #include "ormel-rt/log.h"
 #include "ormel-rt/utf8.h"
+#include "ormel/bus/call.h"
+#include "ormel/game/removal.h"
 #include "ormel/runtime_cell.h"
 
 namespace ormel {
@@ -33,6 +35,13 @@ void queue_pending_action(std::string_view name) {
         g_queue.names->emplace_back(name);
     }
     g_queue.pending.store(1, std::memory_order_release);
+}
+
+void release_pending_actions() {
+    host::LockGuard guard(&g_queue.lock);
+    delete g_queue.names;
+    g_queue.names = nullptr;
+    g_queue.pending.store(0, std::memory_order_release);
 }
 
 std::vector<std::string> take_pending_actions() {
@@ -158,7 +167,16 @@ ORMEL_EXPORT ORMEL_MSABI i32 ormel_unload() {
     u64 now = now_micros() / 1000;
     log_line("unloading: a hot-reload host stops this copy of the mod");
     runtime_unload(*old.state, now);
+    // The host frees this copy next and may map a fresh one: every block taken from
+    // its allocator, and the log file's handle, go back now. Nothing runs in this
+    // copy again (the tag stays off for good).
+    destroy_runtime_state(old.state);
+    g_cell.state = nullptr;
+    release_pending_actions();
+    release_exported_commands();
+    release_spawned_list();
     log_line("unloaded");
+    close_log_file();
     release_busy();
     return 0;
 }

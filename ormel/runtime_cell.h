@@ -42,6 +42,8 @@ void queue_pending_action(std::string_view name);
 // Takes every queued name when the pending flag was raised (the lock is touched
 // only then).
 std::vector<std::string> take_pending_actions();
+// Frees the queue under the host lock (unload).
+void release_pending_actions();
 
 // Start-up and the tick, as the entry points call them.
 // mode 0: early init (no thread known yet); mode 1: first hook call on `thread_id`.
@@ -52,7 +54,7 @@ void runtime_tick(RuntimeState& state, u64 now_ms);
 void runtime_unload(RuntimeState& state, u64 now_ms);
 // True when `name` is a registered action of the running runtime.
 bool runtime_has_action(const RuntimeState& state, std::string_view name);
-// Frees a state (tests only: the running library never frees its state).
+// Frees a state: unload's last step, and tests.
 void destroy_runtime_state(RuntimeState* state);
 
 // The driver behind the hook stub.

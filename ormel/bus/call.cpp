@@ -115,6 +115,11 @@ void install_exported_commands(std::vector<ExportedCommand> commands) {
 
 std::vector<ExportedCommand>* exported_commands() { return g_commands; }
 
+void release_exported_commands() {
+    delete g_commands;
+    g_commands = nullptr;
+}
+
 Result<ModCallAnswer> call_mod_entry(const BusAttachment& att, std::string_view mod, u32 kind, std::string_view name,
                                      std::span<const u8> args, u64 capacity, u64 now_ms) {
     if (!att.attached())
@@ -145,10 +150,7 @@ Result<ModCallAnswer> call_mod_entry(const BusAttachment& att, std::string_view 
 }
 
 namespace testing_only {
-void reset_exported_commands() {
-    delete g_commands;
-    g_commands = nullptr;
-}
+void reset_exported_commands() { release_exported_commands(); }
 } // namespace testing_only
 
 } // namespace ormel

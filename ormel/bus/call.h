@@ -52,6 +52,8 @@ struct ExportedCommand {
 void install_exported_commands(std::vector<ExportedCommand> commands);
 // The commands as (kind, name, text), in order, for the export list.
 std::vector<ExportedCommand>* exported_commands();
+// Frees the list, as unload does (the commands no longer run).
+void release_exported_commands();
 
 struct ModCallAnswer {
     i32 code = 0;

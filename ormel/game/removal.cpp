@@ -123,6 +123,12 @@ Status remove_entity(const Entity& entity) {
     return Error::unsupported("removing buildings");
 }
 
+void release_spawned_list() {
+    host::LockGuard guard(&g_spawned.lock);
+    delete g_spawned.entries;
+    g_spawned.entries = nullptr;
+}
+
 namespace testing_only {
 void reset_spawned_list() {
     delete g_spawned.entries;

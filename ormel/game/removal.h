@@ -14,6 +14,9 @@ namespace ormel {
 void remember_spawned(u64 object, u32 pool_handle);
 // Takes the entry out; false when it is not listed.
 bool take_spawned_entry(u64 object, u32 pool_handle);
+// Frees the list under the host's lock, as unload does; what was spawned stays in
+// the game.
+void release_spawned_list();
 
 // A ped or vehicle of the ambient population that no mission holds.
 bool is_ambient_entity(const Entity& entity);
