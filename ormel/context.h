@@ -15,6 +15,7 @@
 #include "ormel/game/spawn.h"
 #include "ormel/game/streaming.h"
 #include "ormel/menu/text_prompt_request.h"
+#include "ormel/movie/movie_scene.h"
 #include "ormel/profile.h"
 #include "ormel/schedule.h"
 #include "ormel/store.h"
@@ -43,6 +44,8 @@ struct ModContext {
     std::vector<PendingWeaponDraw> weapon_draws;
     // Blips that follow their entities, at most one link per blip.
     std::vector<BlipLink> blip_links;
+    // Scenes on their way out of the game's UI, one release step a second.
+    std::vector<RetiredScene> retired_scenes;
     // Set by mod code (or the pad-menu picker) to ask for the mod's first menu.
     bool open_menu_request = false;
     // Set while a text prompt is shown.

@@ -14,6 +14,7 @@
 #include "ormel/context.h"
 #include "ormel/language_switch.h"
 #include "ormel/menu/menu_host.h"
+#include "ormel/movie/movie_scene.h"
 #include "ormel/pad_input.h"
 #include "ormel/registrar.h"
 #include "ormel/runtime_cell.h"
@@ -59,6 +60,9 @@ struct RuntimeState {
     // The tick in which the menus last held back the game's controls.
     std::optional<u64> controls_held_tick;
     std::vector<PromptActionDef> prompt_defs;
+    // The images the image layer shows, and the layer's scene.
+    std::vector<ImageEntry> images;
+    ImageLayer image_layer;
     std::optional<u64> phone_toggle;
     std::unique_ptr<PhoneApp> phone_app;
     // The phone app's descriptor and page, asked for once at start-up.

@@ -33,7 +33,7 @@ void frame_upkeep(RuntimeState& state, u64 now) {
     auto ctx = state.context.borrow();
     release_unused_model_requests(*ctx, now);
     drain_blip_links(*ctx);
-    // Retired movie scenes come with the movie layer.
+    release_retired_scenes(ctx->retired_scenes, now);
     store_write_back(ctx->store, now);
     drain_pending_outfits(*ctx, now);
     drain_vehicle_setups(*ctx, now);
@@ -96,7 +96,10 @@ void runtime_tick(RuntimeState& state, u64 now) {
     // 14. Text prompt, menu keys and events, the menu movie.
     if (!menus_idle(state, now))
         menu_phase(state, now);
-    // 15. Button prompts and images: with their layers.
+    // 15. Button prompts: with their layer. Then the image layer; with no images
+    // listed and none shown its text cannot have changed.
+    if (!state.images.empty() || !state.image_layer.last_text.empty())
+        update_images_movie(state.image_layer, image_layer_text(state.images));
     // 16. Speech lines: with the speech layer, which takes its own "speech" profile sample.
     // 17. Phone surface: with its layer.
     // 18. Profile report.

@@ -21,7 +21,9 @@ void runtime_unload(RuntimeState& state, u64 now) {
     }
     // Menus: prompts dropped unanswered, pages emptied, the menus hidden.
     unload_menus(state, now);
-    // Images, the phone surface, speech and prompt rows are released here by their layers.
+    // The image layer shows nothing.
+    update_images_movie(state.image_layer, "");
+    // The phone surface, speech and prompt rows are released here by their layers.
     // The bus: no published values and no chord keys; the slot itself stays and stops
     // counting as alive once its heartbeat is old.
     bus_unload_rows(state);

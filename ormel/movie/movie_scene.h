@@ -114,10 +114,11 @@ std::optional<UiSize> ui_size_from_views(u64 ui_manager);
 // A failure is Error::failed with the fixed text saying which check failed.
 Result<MovieScene> movie_scene_create(std::span<const u8> movie, std::string_view scene_name, u32 movie_id);
 
-// The step of movie_scene_create that makes the scene object, attaches the view and
-// adds it to the manager: the scene object's address, or the failure as above.
-Result<u64> movie_scene_add(u64 ui_manager, u64 view, u32 movie_id, std::string_view scene_name,
-                            const RenderTargetDescriptor& descriptor, u32 store_slot);
+// The step of movie_scene_create that makes the scene object, sets it up with the id,
+// attaches the constructed view and adds it to the manager: the scene object's
+// address, or the failure as above (the scene object is then given back; the view
+// and the store slot stay the caller's).
+Result<u64> movie_scene_add(u64 ui_manager, u64 view, u32 movie_id);
 
 // The view reports its movie loaded.
 bool movie_scene_loaded(const MovieScene& scene);
@@ -154,6 +155,9 @@ bool movie_scene_release(MovieScene& scene);
 // Detaches the scene's view from its scene object under the UI lock, the first
 // thing done before a scene goes to the release list.
 void movie_scene_detach_view(MovieScene& scene);
+
+// The release's steps come at least this far apart.
+inline constexpr u64 kSceneReleaseStepMs = 1000;
 
 // A scene waiting to be released, and when the next step is due.
 struct RetiredScene {
