@@ -36,8 +36,10 @@ ORMEL_MSABI uint64_t game_alloc(uint64_t size) {
     s.enter("game_alloc", {size});
     if (s.fault("game_alloc") != Fault::None)
         return 0;
+    if (movie_object_size(size))
+        return movie_object_alloc(s, size);
     if (size != sizeof(world::PositionBlipInfo))
-        wrong("game_alloc: only blip infos are allocated here");
+        wrong("game_alloc: only blip infos and movie objects are allocated here");
     const uint64_t info = s.heap_alloc(size);
     s.outstanding[info] = "blip info";
     return info;

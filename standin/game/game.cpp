@@ -183,6 +183,7 @@ Game::Game(GameOptions options) : state_(std::make_unique<State>()) {
     init_text(s);
     init_language(s);
     init_pads(s);
+    init_movies(s);
 }
 
 Game::~Game() {
@@ -296,6 +297,7 @@ void Game::step(uint64_t ms) {
     settle_seat_managers(s);
     step_tasks_after(s);
     step_probes(s);
+    step_movies(s);
     s.controls_held_back.clear();
 }
 

@@ -186,6 +186,54 @@ struct GameLanguageSpec {
     std::uint8_t flags = 0;
 };
 
+// ---- Movies ----------------------------------------------------------------
+// A value as the game's value record holds it.
+struct GfxValue {
+    std::uint32_t type = 0;  // the record's type (the managed bit included)
+    std::uint64_t bits = 0;  // the data word of bools and numbers
+    std::string text;        // of texts
+    static GfxValue undefined() { return {}; }
+    static GfxValue null() { return {1, 0, {}}; }
+    static GfxValue boolean(bool v) { return {2, v ? 1u : 0u, {}}; }
+    static GfxValue int32(std::int32_t v) { return {3, static_cast<std::uint32_t>(v), {}}; }
+    static GfxValue uint32(std::uint32_t v) { return {4, v, {}}; }
+    static GfxValue number(double v);
+    static GfxValue string(std::string v, bool managed = false) { return {managed ? 0x46u : 6u, 0, std::move(v)}; }
+    bool operator==(const GfxValue&) const = default;
+};
+
+// One call into a movie's root as the game took it.
+struct MovieCall {
+    std::string scene; // the scene's name
+    std::string path;
+    bool get_variable = false;
+    std::vector<GfxValue> args;
+    bool locked = false; // the UI lock was held
+};
+
+// What the root answers to one call of a path: taken with a value, or not taken.
+struct MovieAnswerSpec {
+    bool taken = true;
+    GfxValue value;
+};
+
+// A scene in the game's UI as the stand-in knows it.
+struct MovieSceneInfo {
+    std::string name;
+    std::uint32_t movie_id = 0;
+    bool foreign = false; // put there by the game (or a test), not by a library call
+    bool loaded = false;
+    bool playing = false; // its player was started
+    bool attached = false; // a view is attached
+    std::uint64_t view = 0;
+    std::uint64_t root = 0;
+};
+
+struct UiViewSize {
+    float width = 0;
+    float height = 0;
+};
+
 class Game {
 public:
     explicit Game(GameOptions options = {});
@@ -378,6 +426,44 @@ public:
     // "player_controls" and "controls_disable_all_for" (faults apply to the first).
     std::uint64_t controls_object() const;
     void set_disable_all_mode(std::uint32_t mode);
+
+    // ---- Movies -----------------------------------------------------------
+    // Each breaks one check of scene creation.
+    void set_ui_manager(bool present);
+    void set_movie_store_marker(bool right);
+    void set_movie_store_full(bool full);
+    void set_movie_loader(bool present);
+    // The UI's own views, by size (one 1920 x 1080 view from the start).
+    void set_ui_views(const std::vector<UiViewSize>& sizes);
+    // Game allocations of this size answer 0.
+    void fail_game_alloc(std::uint64_t size, bool fail = true);
+    // The next scene added loses to a scene of the same id added at the same time.
+    void set_scene_race(bool race);
+    // A scene of the game's own with the id.
+    void add_foreign_scene(std::uint32_t movie_id);
+    // Movies added from now on load this many frames later (kNever: never); 2 at first.
+    void set_movie_load_frames(std::uint32_t frames);
+    // Movies added from now on have an ActionScript 3 root (or another one).
+    void set_movie_as3(bool as3);
+    // The scene's view reports its movie loaded, or (again) loading.
+    void set_movie_loaded(std::string_view scene, bool loaded);
+    // The answer to the next call of the path (queued, one per call); without one a
+    // method of the framework's movie is taken with undefined and any other path
+    // is not.
+    void script_movie_answer(std::string_view path, MovieAnswerSpec answer);
+    // What a get-variable of the path answers; a path without a value is not taken.
+    void set_movie_variable(std::string_view path, GfxValue value);
+    const std::vector<MovieCall>& movie_calls() const;
+    std::vector<MovieCall> movie_calls_to(std::string_view path) const;
+    void clear_movie_calls();
+    std::vector<MovieSceneInfo> movie_scenes() const;
+    // The menu panel as the menu movie draws it from its last "ormel_set" (empty
+    // while hidden): of the named scene, or of the first menu scene that shows one.
+    std::string menu_panel_text(std::string_view scene = {}) const;
+    // The last image list the image layer was given.
+    std::string shown_images() const;
+    // Calls into a movie without the UI lock, and creation or release calls under it.
+    std::uint32_t ui_lock_faults() const;
 
     struct State;
 

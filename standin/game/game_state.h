@@ -19,6 +19,7 @@
 #include "standin/game/inventory.h"
 #include "standin/game/languages.h"
 #include "standin/game/mod_commands.h"
+#include "standin/game/movies.h"
 #include "standin/game/pads.h"
 #include "standin/game/pools.h"
 #include "standin/game/screen_text.h"
@@ -76,6 +77,7 @@ struct Game::State {
     LanguageState language;
     ModCommandsState mod_commands;
     PadsState pads;
+    MoviesState movies;
 
     // Bump allocation in the image's heap area (zeroed, 16-aligned).
     std::uint64_t heap_alloc(std::uint64_t size);
@@ -111,6 +113,7 @@ void* function_target(inventory::Fn fn);
 void* function_target(world::Fn fn);
 void* function_target(text::Fn fn);
 void* function_target(language::Fn fn);
+void* function_target(movies::Fn fn);
 [[noreturn]] void no_simulation(const char* function);
 
 // Calls `visit` with the function table of every layout header that places functions.
@@ -124,6 +127,7 @@ void for_each_function_table(Visit&& visit) {
     visit(world::kFunctions);
     visit(text::kFunctions);
     visit(language::kFunctions);
+    visit(movies::kFunctions);
 }
 
 inline const auto& function_table(entities::Fn) { return entities::kFunctions; }
@@ -134,6 +138,7 @@ inline const auto& function_table(inventory::Fn) { return inventory::kFunctions;
 inline const auto& function_table(world::Fn) { return world::kFunctions; }
 inline const auto& function_table(text::Fn) { return text::kFunctions; }
 inline const auto& function_table(language::Fn) { return language::kFunctions; }
+inline const auto& function_table(movies::Fn) { return movies::kFunctions; }
 template <typename Fn>
 const auto& function_slot(Fn fn) {
     return function_table(fn)[static_cast<int>(fn)];
@@ -153,6 +158,7 @@ inline const auto& data_table(world::Data) { return world::kData; }
 inline const auto& data_table(text::Data) { return text::kData; }
 inline const auto& data_table(language::Data) { return language::kData; }
 inline const auto& data_table(pads::Data) { return pads::kData; }
+inline const auto& data_table(movies::Data) { return movies::kData; }
 template <typename Data>
 std::uint32_t data_rva(Data d) {
     return data_table(d)[static_cast<int>(d)].rva;

@@ -294,8 +294,10 @@ ORMEL_MSABI uint64_t weapon_info(uint32_t hash) {
 ORMEL_MSABI void take_lock(uint64_t lock) {
     auto& s = game_state();
     s.enter("take_lock", {lock});
+    if (take_movie_lock(s, lock))
+        return;
     if (lock != data_address(s, inventory::Data::OutfitLock))
-        wrong("take_lock: not the outfit lock");
+        wrong("take_lock: not the outfit lock or the UI lock");
     if (s.inventory.lock_depth++ == 0)
         s.outstanding[lock] = "outfit lock";
 }
@@ -303,6 +305,8 @@ ORMEL_MSABI void take_lock(uint64_t lock) {
 ORMEL_MSABI void release_lock(uint64_t lock) {
     auto& s = game_state();
     s.enter("release_lock", {lock});
+    if (release_movie_lock(s, lock))
+        return;
     if (lock != data_address(s, inventory::Data::OutfitLock) || s.inventory.lock_depth == 0)
         wrong("release_lock: the outfit lock is not held");
     if (--s.inventory.lock_depth == 0)

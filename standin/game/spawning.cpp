@@ -291,6 +291,9 @@ ORMEL_MSABI void release_vehicle_record_part(uint8_t* part) {
 ORMEL_MSABI void release_vehicle_record_block(uint64_t block) {
     auto& s = game_state();
     s.enter("release_vehicle_record_block", {block});
+    // The game's one release of the objects it made.
+    if (release_movie_object(s, block))
+        return;
     give_back(s, block, "vehicle record block");
 }
 

@@ -10,6 +10,7 @@
 #include "standin/game/layout/inventory.h"
 #include "standin/game/layout/language.h"
 #include "standin/game/layout/mod_commands.h"
+#include "standin/game/layout/movies.h"
 #include "standin/game/layout/pads.h"
 #include "standin/game/layout/spawning.h"
 #include "standin/game/layout/tasks.h"
@@ -24,6 +25,7 @@ namespace input = layout::input;
 namespace inventory = layout::inventory;
 namespace language = layout::language;
 namespace mod_commands = layout::mod_commands;
+namespace movies = layout::movies;
 namespace pads = layout::pads;
 namespace spawning = layout::spawning;
 namespace tasks = layout::tasks;

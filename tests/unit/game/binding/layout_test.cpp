@@ -13,6 +13,7 @@
 #include "standin/game/layout/image.h"
 #include "standin/game/layout/inventory.h"
 #include "standin/game/layout/language.h"
+#include "standin/game/layout/movies.h"
 #include "standin/game/layout/pads.h"
 #include "standin/game/layout/spawning.h"
 #include "standin/game/layout/tasks.h"
@@ -71,6 +72,7 @@ TEST_F(BindingLayout, TheStandInsPiecesDoNotOverlap) {
     functions(sl::world::kFunctions);
     functions(sl::text::kFunctions);
     functions(sl::language::kFunctions, false); // the apply operation sits where the game's jump lands
+    functions(sl::movies::kFunctions);
     for (const auto& c : sl::commands::kCommands)
         add(c.rva, c.hash ? 0x50 : kCommandStub, c.name);
     commands(sl::tasks::kCommands);
@@ -83,6 +85,7 @@ TEST_F(BindingLayout, TheStandInsPiecesDoNotOverlap) {
     data(sl::world::kData);
     data(sl::text::kData);
     data(sl::language::kData);
+    data(sl::movies::kData);
     for (const auto& c : sl::language::kLanguageCode)
         add(c.rva, c.size, "language code");
     data(sl::pads::kData);
