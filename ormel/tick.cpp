@@ -33,7 +33,8 @@ void frame_upkeep(RuntimeState& state, u64 now) {
     auto ctx = state.context.borrow();
     release_unused_model_requests(*ctx, now);
     drain_blip_links(*ctx);
-    release_retired_scenes(ctx->retired_scenes, now);
+    if (!ctx->retired_scenes.empty())
+        release_retired_scenes(ctx->retired_scenes, now);
     store_write_back(ctx->store, now);
     drain_pending_outfits(*ctx, now);
     drain_vehicle_setups(*ctx, now);

@@ -1,5 +1,5 @@
 // One idle frame of the framework: running with a registered mod and its closed
-// menu, no key pressed, no task due. This is the cost the library adds to every call of the game's
+// menu, no key pressed, no task due, no image listed and no scene to release. This is the cost the library adds to every call of the game's
 // cheat-input handler.
 #include <benchmark/benchmark.h>
 
