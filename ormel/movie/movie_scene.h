@@ -138,6 +138,8 @@ Result<MovieScene> load_embedded_movie(std::string_view scene_name, u16 number);
 // (a NUL in the path), Failed (no such function).
 Result<MovieValue> call_movie_method(MovieScene& scene, std::string_view path, std::span<const MovieArg> args);
 
+// The call's answer as a number: not ready means the caller sends it again in a
+// later frame.
 enum class MovieAnswer : u8 { Failed = 0, Taken = 1, NotReady = 2 };
 MovieAnswer call_movie_method_bool(MovieScene& scene, std::string_view path, std::span<const MovieArg> args);
 

@@ -108,6 +108,11 @@ GfxValue read_value(const mv::GfxValueRecord& r) {
             wrong("movie call: a text value without its text");
         v.text = read_text(r.data);
         break;
+    case mv::kText | mv::kManaged:
+        if (!r.data || !*reinterpret_cast<const uint64_t*>(r.data))
+            wrong("movie call: a managed text without its text");
+        v.text = read_text(*reinterpret_cast<const uint64_t*>(r.data));
+        break;
     default: wrong("movie call: a value of a type the library never sends");
     }
     return v;

@@ -5,6 +5,7 @@
 
 #include "tests/unit/movie/movie_fixture.h"
 #include "ormel-rt/game_build/movies.h"
+#include "ormel/movie/movie_game.h"
 #include "standin/game/layout/movies.h"
 
 namespace {
@@ -154,6 +155,29 @@ TEST_F(MovieCalls, ValuesReadBackByTypeTextsBoundedAndManagedOnesReleased) {
     EXPECT_TRUE(game().movie_calls_to("root.speech_stage").back().get_variable);
     EXPECT_TRUE(game().movie_calls_to("root.speech_stage").back().locked);
     EXPECT_EQ(game().calls_named("release_value").size(), 6u);
+}
+
+TEST_F(MovieCalls, TheRootRecordsAManagedTextAsItsText) {
+    // The library sends plain texts only; a managed one, as the game's own code sends
+    // it, is recorded by its text all the same.
+    namespace sm = standin::layout::movies;
+    const u64 instance = *reinterpret_cast<u64*>(scene_.view + gb::kViewMovieField);
+    const u64 root = *reinterpret_cast<u64*>(instance + gb::kMovieRootField);
+    using InvokeFn = bool(ORMEL_MSABI*)(u64, const char*, sm::GfxValueRecord*, const sm::GfxValueRecord*, u32);
+    const auto invoke = *reinterpret_cast<InvokeFn*>(*reinterpret_cast<u64*>(root) + gb::kRootInvokeSlot);
+    const char* text = "managed";
+    sm::GfxValueRecord arg{}, result{};
+    std::memset(arg.marks, 0xFF, sizeof arg.marks);
+    arg.type = sm::kText | sm::kManaged;
+    arg.data = reinterpret_cast<u64>(&text);
+    const u64 manager = *reinterpret_cast<u64*>(game().base() + gb::kUiManagerPointer);
+    game().script_movie_answer("root.game_call", {true, {}});
+    {
+        UiLock lock(manager);
+        EXPECT_TRUE(invoke(root, "root.game_call", &result, &arg, 1));
+    }
+    ASSERT_EQ(game().movie_calls().size(), 1u);
+    EXPECT_EQ(game().movie_calls()[0].args, (std::vector<GfxValue>{GfxValue::string("managed", true)}));
 }
 
 TEST_F(MovieWorld, ATextWhosePointerFailsTheCheckReadsEmpty) {
