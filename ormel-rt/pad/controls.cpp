@@ -31,6 +31,21 @@ void disable(u32 control, u32 hold) {
     call_command_at(gb::kCmdDisableControl, args, 0);
 }
 
+// The listed controls are held back on every frame a menu owns the input: one
+// argument block for all of them, only the control's word changing between calls.
+void disable_listed(u32 hold) {
+    const auto handler = reinterpret_cast<CommandHandlerFn>(game_code_address(gb::kCmdDisableControl));
+    u64 words[3];
+    u64 results[gb::kCallResultWords];
+    for (u32 control : gb::kBlanketControls) {
+        words[0] = 0;
+        words[1] = control;
+        words[2] = hold;
+        CommandCall call{reinterpret_cast<u64>(words), reinterpret_cast<u64>(results), 3, 0};
+        handler(&call);
+    }
+}
+
 template <usize N>
 bool head_matches(u64 offset, const std::array<u8, N>& head) {
     return host::memcmp(reinterpret_cast<const void*>(game_code_address(offset)), head.data(), N) == 0;
@@ -70,8 +85,7 @@ void block_all_game_controls() {
                 controls, gb::kControlsDisableAllFrames,
                 game_read<u32>(game_image_base() + gb::kControlsDisableAllMode));
     }
-    for (u32 control : gb::kBlanketControls)
-        disable(control, 1);
+    disable_listed(1);
 }
 
 namespace testing_only {
