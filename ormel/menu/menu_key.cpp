@@ -130,14 +130,20 @@ std::optional<u8> menu_key_bit(MenuKey key) {
 }
 
 u8 held_keyboard_menu_keys(const KeySnapshot& snapshot) {
+    // The keys of the key table that map to a key with a bit, by virtual-key code:
+    // asked every frame a menu is open, so no pass over the whole table.
+    struct VkBit {
+        u8 vk;
+        u8 bit;
+    };
+    static constexpr VkBit kKeys[] = {
+        {0x08, 7}, {0x0D, 6}, {0x65, 6}, {0x1B, 7}, {0x60, 7}, {0x26, 0}, {0x68, 0}, {0x28, 1},
+        {0x62, 1}, {0x25, 2}, {0x64, 2}, {0x27, 3}, {0x66, 3}, {0x21, 4}, {0x22, 5},
+    };
     u8 bits = 0;
-    for (u8 k = 0; k < kKeyCount; ++k) {
-        if (!snapshot.vk_down(key_index_to_vk(k)))
-            continue;
-        if (auto m = key_to_menu_key(k, false))
-            if (auto bit = menu_key_bit(*m))
-                bits |= static_cast<u8>(1u << *bit);
-    }
+    for (const VkBit& k : kKeys)
+        if (snapshot.vk_down(k.vk))
+            bits |= static_cast<u8>(1u << k.bit);
     return bits;
 }
 

@@ -72,6 +72,14 @@ TEST(MenuKeys, PadInputsAndTheStick) {
     snapshot.bytes[0x62] = 0x80; // Numpad2
     snapshot.bytes[0x41] = 0x80; // A types, it has no bit
     EXPECT_EQ(held_keyboard_menu_keys(snapshot), (1 << 6) | (1 << 1));
+    // Every key of the table, alone: held as the key it maps to.
+    for (u8 k = 0; k < kKeyCount; ++k) {
+        KeySnapshot one;
+        one.bytes[key_index_to_vk(k)] = 0x80;
+        auto m = key_to_menu_key(k, false);
+        auto bit = m ? menu_key_bit(*m) : std::nullopt;
+        EXPECT_EQ(held_keyboard_menu_keys(one), bit ? 1 << *bit : 0) << key_name(k);
+    }
     const u8 prompt_inputs[] = {7, 4, 5};
     EXPECT_EQ(first_pressed_prompt_button(prompt_inputs, 0x1000 | 0x2000), 4);
     EXPECT_EQ(first_pressed_prompt_button(prompt_inputs, 0x0001), 255);
