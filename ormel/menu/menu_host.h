@@ -15,6 +15,7 @@
 #include "ormel/menu/menu_page.h"
 #include "ormel/menu/text_prompt_request.h"
 #include "ormel/menu_provider.h"
+#include "ormel/movie/movie_scene.h"
 
 namespace ormel {
 
@@ -66,6 +67,7 @@ struct MenuHost {
     PadRepeatState pad_repeat;
     std::vector<MenuKey> key_queue;
     std::optional<ShownTextPrompt> prompt;
+    std::optional<MovieScene> scene;
 
     std::unique_ptr<MenuProvider> provider;
     std::optional<u64> action;

@@ -28,7 +28,11 @@ TEST_F(MenuRuntime, HotkeyOpensKeysActAndBackCloses) {
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m[0].rfind("menu opened; pad sources: ", 0), 0u) << m[0];
     EXPECT_EQ(std::vector<std::string>(m.begin() + 1, m.end()),
-              (std::vector<std::string>{"menu: Down", "menu: Select", "menu: Back", "menu: Back", "menu: closed"}));
+              (std::vector<std::string>{"menu: movie loaded", "menu: on screen", "menu: shown",
+                                        "menu: page \"Crew\" [en]: row 0 | row 1 | row 2", "menu: Down",
+                                        "menu: Select", "menu: page \"Sub\" [en]: deep", "menu: Back",
+                                        "menu: page \"Crew\" [en]: row 0 | row 1 | row 2", "menu: Back",
+                                        "menu: closed"}));
 }
 
 TEST_F(MenuRuntime, OwnHotkeyClosesAndOtherActionsAreDropped) {
