@@ -1,6 +1,7 @@
 #include "standin/demo/demo_session.h"
 
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "ormel/game/screen_text.h"
 #include "ormel/game/spawn.h"
 #include "ormel/game/tasks.h"
+#include "ormel/menu/menu_page.h"
 #include "ormel/runtime.h"
 #include "ormel/store.h"
 #include "standin/game/game.h"
@@ -31,7 +33,13 @@ namespace {
 using namespace ormel;
 
 constexpr u8 kVkF5 = 0x74;
+constexpr u8 kVkF6 = 0x75;
+constexpr u8 kVkEnter = 0x0D;
+constexpr u8 kVkEscape = 0x1B;
+constexpr u8 kVkDown = 0x28;
 int g_recruits = 0;
+bool g_bodyguards = false;
+std::string g_called;
 std::optional<Ped> g_soldier;
 
 u64 soldier_model() { return joaat_lower("ostrel_soldier_01"); }
@@ -46,6 +54,64 @@ void say(const char* text) {
     std::printf("demo: %s\n", text);
     std::fflush(stdout);
 }
+
+constexpr u32 kCrewPage = 1;
+constexpr u32 kVehiclesPage = 2;
+
+std::vector<MenuItem> vehicle_rows(std::string_view search) {
+    const char* names[] = {"Van",   "Pickup", "Sedan", "Coupe",   "Hatchback", "Roadster",
+                           "Truck", "Bus",    "Jeep",  "Minivan", "Cabriolet", "Limousine"};
+    std::vector<MenuItem> rows;
+    for (const char* name : names) {
+        std::string lower(name);
+        for (char& c : lower)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        if (lower.find(search) != std::string::npos)
+            rows.push_back(menu_item_with_description(menu_item_new(name, MenuItemKind::Action),
+                                                      format("Bring the {} to you", name)));
+    }
+    return rows;
+}
+
+// The demo mod's menu: a toggle, a submenu with a searchable list, and a row with a value.
+class CrewMenu final : public MenuProvider {
+public:
+    Result<MenuPage> open(const CallCtx&) override {
+        return menu_page_new(
+            "Crew", kCrewPage,
+            {menu_item_with_description(
+                 menu_item_new("Bodyguards follow", g_bodyguards ? MenuItemKind::ToggleOn : MenuItemKind::ToggleOff),
+                 "Your crew walks with you"),
+             menu_item_with_description(menu_item_new("Vehicles", MenuItemKind::Submenu), "Call a vehicle"),
+             menu_item_with_value(menu_item_new("Recruits", MenuItemKind::Action), format("{}", g_recruits))});
+    }
+    Status on_event(const CallCtx&, std::vector<MenuPage>& stack, const MenuEvent& e) override {
+        switch (e.kind) {
+        case MenuEvent::Kind::Toggle:
+            g_bodyguards = e.flag;
+            log_fmt("demo: bodyguards follow: {}", e.flag ? "on" : "off");
+            break;
+        case MenuEvent::Kind::Select:
+            if (e.page_id == kCrewPage && e.item == 1) {
+                MenuPage vehicles = menu_page_new("Vehicles", kVehiclesPage, vehicle_rows(""));
+                vehicles.search = "";
+                stack.push_back(std::move(vehicles));
+            } else if (e.page_id == kVehiclesPage && e.item < stack.back().items.size()) {
+                g_called = stack.back().items[e.item].label;
+                log_fmt("demo: called the {}", g_called);
+            }
+            break;
+        case MenuEvent::Kind::Search:
+            set_menu_items(stack.back(), vehicle_rows(e.search));
+            break;
+        default:
+            break;
+        }
+        return Status();
+    }
+    void on_close(const CallCtx&) override { log_line("demo: the crew menu closed"); }
+    void on_frame(const CallCtx&, std::vector<MenuPage>&) override {}
+};
 
 // A small mod of the demo's own, registered through the same registrar as a real one.
 void demo_mod(Registrar& r) {
@@ -86,6 +152,7 @@ void demo_mod(Registrar& r) {
         show_subtitle("Sent 1 soldier(s) home.", 3000);
         return Status();
     });
+    r.register_menu(std::make_unique<CrewMenu>(), {KeyBinding{0, 0, 0, 76}}); // F6
     r.add_start_hook([](const CallCtx& c) {
         log_line("demo: the player exists; the mod schedules its one-second tick");
         auto ctx = c.context.borrow();
@@ -140,6 +207,53 @@ int run_demo_session(const DemoHost& host) {
         world.step(16);
         host.advance_ms(16);
     }
+
+    // The crew menu, as the player sees it: each panel the stand-in game drew.
+    std::string panel_shown;
+    auto frames = [&](u64 ms) {
+        for (u64 t = 0; t < ms; t += 16) {
+            standin_probe_call(&regs, hook);
+            world.step(16);
+            host.advance_ms(16);
+        }
+        std::string panel = world.menu_panel_text();
+        if (panel == panel_shown)
+            return;
+        panel_shown = panel;
+        if (panel.empty())
+            say("  (the menu panel is hidden)");
+        usize start = 0;
+        while (start < panel.size()) {
+            usize end = panel.find('\n', start);
+            if (end == std::string::npos)
+                end = panel.size();
+            std::printf("demo: | %s\n", panel.substr(start, end - start).c_str());
+            start = end + 1;
+        }
+        std::fflush(stdout);
+    };
+    auto press = [&](const char* what, u8 vk) {
+        std::printf("demo: the player presses %s\n", what);
+        std::fflush(stdout);
+        world.set_key(vk, true);
+        frames(48);
+        world.set_key(vk, false);
+        frames(160);
+    };
+    press("F6 (the crew menu's hotkey)", kVkF6);
+    press("Enter (the toggle)", kVkEnter);
+    press("Down", kVkDown);
+    press("Enter (into the vehicles)", kVkEnter);
+    press("V", 0x56);
+    press("A", 0x41);
+    press("Down", kVkDown);
+    press("Enter", kVkEnter);
+    press("Escape", kVkEscape);
+    press("Escape", kVkEscape);
+    const bool menu_worked = g_bodyguards && g_called == "Minivan" && panel_shown.empty();
+    if (!menu_worked)
+        say("the crew menu did not behave");
+
     say("the stand-in game saw these entity calls:");
     for (const GameCall& call : world.calls())
         if (call.name.find("create") != std::string::npos || call.name.find("delete") != std::string::npos)
@@ -153,10 +267,18 @@ int run_demo_session(const DemoHost& host) {
     testing_only::set_registration(nullptr);
     std::string store = host.read_game_file("mods/ormel-vellmark/store.txt");
     std::printf("demo: ormel_unload() = %d; mods\\ormel-vellmark\\store.txt holds:\n%s", unloaded, store.c_str());
-    bool balanced = world.unreleased().empty();
+    // The menu's scene stays in the game's UI, hidden: a later copy of the mod finds
+    // its movie id taken and takes the next one.
+    std::map<std::string, std::int64_t> left = world.unreleased();
+    for (const char* kind : {"loaded movie", "movie player", "movie scene", "movie view", "store slot"})
+        if (left.count(kind) && left[kind] == 1)
+            left.erase(kind);
+    bool balanced = left.empty();
     if (!balanced)
         say("the game's books do not balance: something taken from it was not given back");
-    return unloaded == 0 && g_recruits == 1 && !store.empty() && balanced ? 0 : 1;
+    for (const auto& [what, n] : left)
+        std::printf("demo:   %s %lld\n", what.c_str(), static_cast<long long>(n));
+    return unloaded == 0 && g_recruits == 1 && !store.empty() && balanced && menu_worked ? 0 : 1;
 }
 
 } // namespace standin
