@@ -129,10 +129,13 @@ protected:
         KeyEdges edges;
         key_binding_edges(*state, now, fired, edges);
         pending_action_names(*state, fired);
-        menu_input_phase(*state, fired, now);
+        // As the tick runs them: skipped while the menus have nothing to do.
+        if (!menus_take_no_input(*state, now))
+            menu_input_phase(*state, fired, now);
         if (home_thread_check(*state, 1, now, fired)) {
             run_actions(*state, fired, now);
-            menu_phase(*state, now);
+            if (!menus_idle(*state, now))
+                menu_phase(*state, now);
         }
         controls_held = game().control_held_back(kFirstHeldControl);
         game().step(advance);

@@ -154,6 +154,24 @@ TEST_F(MenuRuntime, OneMenuAtATimeAndTheOpenRequest) {
     EXPECT_FALSE(state->context.borrow()->open_menu_request);
 }
 
+TEST_F(MenuRuntime, KeysHeldWhenTheMenuOpensDoNotAct) {
+    add_menu({KeyBinding{0, 0, 0, kF5}});
+    key(kVkEnter, true);
+    pad(0x0002);
+    frame();
+    state->context.borrow()->open_menu_request = true;
+    for (int i = 0; i < 40; ++i)
+        frame();
+    ASSERT_TRUE(host().open());
+    EXPECT_EQ(host().stack[0].selected, 0u);
+    key(kVkEnter, false);
+    pad(0);
+    frame();
+    frame(130);
+    tap(kVkEnter);
+    EXPECT_EQ(heard.calls, (std::vector<std::string>{"open", "Select(1, 0)"}));
+}
+
 TEST_F(MenuRuntime, UnloadEmptiesWithoutClosedEvents) {
     add_menu({KeyBinding{0, 0, 0, kF5}});
     tap(kVkF5);
@@ -211,6 +229,12 @@ TEST_F(TextPrompt, EscapeCancelsAndAnOpenMenuRefuses) {
     frame();
     EXPECT_EQ(answers, (std::vector<std::string>{"none", "none"}));
     EXPECT_EQ(messages().back(), "text prompt `Later`: not shown, the mod's menu is open");
+    tap(kVkF5);
+    host().unshowable = true;
+    ask("Never", "z");
+    frame();
+    EXPECT_EQ(answers.size(), 3u);
+    EXPECT_EQ(messages().back(), "text prompt `Never`: not shown, the menu can't be shown");
 }
 
 TEST_F(TextPrompt, OnlyOneRequestWaitsAndUnloadDropsAShownPrompt) {
