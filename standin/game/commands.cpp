@@ -1,6 +1,6 @@
 // The stand-in game's script commands: the registry every handler reaches by its
-// key, the relationship, control and profile commands, and the argument words as
-// the commands take them.
+// key with the counts each call must carry, the relationship, control and profile
+// commands, and the argument words as the commands take them.
 #include "standin/game/commands.h"
 
 #include <bit>
@@ -67,21 +67,26 @@ void add_core_commands(std::vector<CommandEntry>& commands) {
     });
 }
 
-// The argument words a command's handler takes, from its layout header; ~0u for none.
-uint32_t arg_words_of(const std::string& name) {
-    for (const tasks::CommandSlot& c : tasks::kCommands)
-        if (name == c.name)
-            return c.arg_words;
-    for (const inventory::CommandSlot& c : inventory::kCommands)
-        if (name == c.name)
-            return c.arg_words;
-    for (const world::CommandSlot& c : world::kCommands)
-        if (name == c.name)
-            return c.arg_words;
-    for (const mod_commands::HashedCommand& c : mod_commands::kHashedCommands)
-        if (name == c.name)
-            return c.arg_words;
-    return ~0u;
+// The argument and result words of a command's slot in its layout header.
+bool slot_words(const std::string& name, uint32_t& args, uint32_t& results) {
+    auto find = [&](const auto& table) {
+        for (const auto& c : table)
+            if (name == c.name) {
+                args = c.arg_words;
+                results = c.result_words;
+                return true;
+            }
+        return false;
+    };
+    return find(commands::kCommands) || find(commands::kHashedCommands) || find(tasks::kCommands) ||
+           find(inventory::kCommands) || find(world::kCommands) || find(mod_commands::kHashedCommands);
+}
+
+// "task_status takes 3 argument words, not 2", "task_status fills 1 result words, not 0".
+[[noreturn]] void wrong_count(const std::string& name, const char* does, uint32_t wanted, const char* what,
+                              uint32_t got) {
+    std::fprintf(stderr, "stand-in game: %s %s %u %s words, not %u\n", name.c_str(), does, wanted, what, got);
+    std::abort();
 }
 
 } // namespace
@@ -95,27 +100,17 @@ void* function_target(commands::Fn fn) {
 void register_commands(Game::State& s) {
     s.commands.clear();
     add_core_commands(s.commands);
-    const std::size_t first = s.commands.size();
     add_task_commands(s.commands);
     add_vehicle_commands(s.commands);
     add_inventory_commands(s.commands);
     add_world_commands(s.commands);
     add_mod_commands(s.commands);
-    // Each handler takes exactly its command's words; a different count is the caller's fault.
-    for (std::size_t i = first; i < s.commands.size(); ++i) {
-        const uint32_t words = arg_words_of(s.commands[i].name);
-        if (words == ~0u) {
-            std::fprintf(stderr, "stand-in game: command %s has no slot\n", s.commands[i].name.c_str());
+    for (CommandEntry& c : s.commands) {
+        c.has_slot = slot_words(c.name, c.arg_words, c.result_words);
+        if (!c.has_slot && c.name != "decoy") {
+            std::fprintf(stderr, "stand-in game: command %s has no slot\n", c.name.c_str());
             std::abort();
         }
-        s.commands[i].sim = [sim = std::move(s.commands[i].sim), words, name = s.commands[i].name](
-                                Game::State& st, const uint64_t* a, uint32_t count, uint64_t* r) {
-            if (count != words) {
-                std::fprintf(stderr, "stand-in game: %s takes %u argument words, not %u\n", name.c_str(), words, count);
-                std::abort();
-            }
-            sim(st, a, count, r);
-        };
     }
 }
 
@@ -127,6 +122,12 @@ extern "C" ORMEL_MSABI void standin_command_entry(commands::CommandCall* call, s
         std::abort();
     }
     const CommandEntry& c = s.commands[key];
+    // A handler reads exactly its command's words and fills exactly its results; a
+    // different count in the call record is the caller's fault.
+    if (c.has_slot && call->arg_count != c.arg_words)
+        wrong_count(c.name, "takes", c.arg_words, "argument", call->arg_count);
+    if (c.has_slot && call->result_count != c.result_words)
+        wrong_count(c.name, "fills", c.result_words, "result", call->result_count);
     s.enter(c.name, std::vector<uint64_t>(call->args, call->args + call->arg_count));
     if (s.fault(c.name) != Fault::None)
         return;

@@ -1,6 +1,7 @@
 // The stand-in game's script commands: one registry that every handler reaches by
-// its key, and the argument words as the commands take them. Shared by the
-// stand-in's own files only.
+// its key, where every call's argument count and result count are checked against
+// the command's slot, and the argument words as the commands take them. Shared by
+// the stand-in's own files only.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,10 @@ using CommandSim =
 struct CommandEntry {
     std::string name;
     CommandSim sim;
+    // From the command's slot; a decoy the scan must not take has none.
+    bool has_slot = false;
+    std::uint32_t arg_words = 0;
+    std::uint32_t result_words = 0;
 };
 
 // Every area's commands, by dispatch key.

@@ -31,14 +31,16 @@ struct CommandSlot {
     std::uint64_t hash; // loaded in the handler's negative-count block; 0 when the handler has none
     std::uint32_t hash_load_rva;
     const char* name;
+    std::uint32_t arg_words;
+    std::uint32_t result_words;
 };
 
 inline constexpr CommandSlot kCommands[] = {
-    {Cmd::SetPedRelationshipGroup, 0x04BDA5D0, 0x7D62226D37F58B53ull, 0x04BDA617, "set_ped_relationship_group"},
+    {Cmd::SetPedRelationshipGroup, 0x04BDA5D0, 0x7D62226D37F58B53ull, 0x04BDA617, "set_ped_relationship_group", 3, 0},
     {Cmd::SetPedDefaultRelationshipGroup, 0x04BDA570, 0xAE786617524C0DF9ull, 0x04BDA5B7,
-     "set_ped_default_relationship_group"},
-    {Cmd::DisableControl, 0x04BC94F0, 0, 0, "disable_control"},
-    {Cmd::ControlActive, 0x04BCF600, 0, 0, "control_active"},
+     "set_ped_default_relationship_group", 3, 0},
+    {Cmd::DisableControl, 0x04BC94F0, 0, 0, "disable_control", 3, 0},
+    {Cmd::ControlActive, 0x04BCF600, 0, 0, "control_active", 2, 1},
 };
 static_assert(sizeof kCommands / sizeof kCommands[0] == static_cast<std::size_t>(Cmd::Count));
 
@@ -51,11 +53,13 @@ inline constexpr std::uint8_t kRelationshipPrologue[16] = {0x56, 0x57, 0x48, 0x8
 struct HashedCommand {
     std::uint64_t hash;
     const char* name;
+    std::uint32_t arg_words;
+    std::uint32_t result_words;
 };
 
 inline constexpr HashedCommand kHashedCommands[] = {
-    {0x6FD083FFCF8D1155ull, "read_profile_stat"},
-    {0x4FA3A918D3A62600ull, "write_profile_stat"},
+    {0x6FD083FFCF8D1155ull, "read_profile_stat", 1, 1},
+    {0x4FA3A918D3A62600ull, "write_profile_stat", 2, 0},
 };
 
 // Decoys the scan must not take: a hash two different functions load, and a

@@ -83,15 +83,15 @@ enum class Cmd : std::uint16_t {
 using CommandSlot = CommandSlotOf<Cmd>;
 
 inline constexpr CommandSlot kCommands[] = {
-    {Cmd::PedWeapon, 0x04A82950, "ped_weapon", 5},
-    {Cmd::PedArmed, 0x04A89230, "ped_armed", 3},
-    {Cmd::NewOutfit, 0x03E8F4A0, "new_outfit", 0},
-    {Cmd::ReleaseOutfit, 0x03E8EE50, "release_outfit", 1},
-    {Cmd::OutfitAddItem, 0x03E82810, "outfit_add_item", 2},
-    {Cmd::OutfitDescriptor, 0x03E84BB0, "outfit_descriptor", 1},
-    {Cmd::OutfitReady, 0x03E89020, "outfit_ready", 2},
-    {Cmd::ApplyOutfit, 0x03E82A30, "apply_outfit", 5},
-    {Cmd::CaptureOutfit, 0x03E83710, "capture_outfit", 3},
+    {Cmd::PedWeapon, 0x04A82950, "ped_weapon", 5, 1},
+    {Cmd::PedArmed, 0x04A89230, "ped_armed", 3, 1},
+    {Cmd::NewOutfit, 0x03E8F4A0, "new_outfit", 0, 1},
+    {Cmd::ReleaseOutfit, 0x03E8EE50, "release_outfit", 1, 0},
+    {Cmd::OutfitAddItem, 0x03E82810, "outfit_add_item", 2, 1},
+    {Cmd::OutfitDescriptor, 0x03E84BB0, "outfit_descriptor", 1, 2},
+    {Cmd::OutfitReady, 0x03E89020, "outfit_ready", 2, 1},
+    {Cmd::ApplyOutfit, 0x03E82A30, "apply_outfit", 5, 1},
+    {Cmd::CaptureOutfit, 0x03E83710, "capture_outfit", 3, 1},
 };
 static_assert(sizeof kCommands / sizeof kCommands[0] == static_cast<std::size_t>(Cmd::Count));
 

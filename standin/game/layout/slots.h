@@ -20,7 +20,8 @@ struct CommandSlotOf {
     Cmd cmd;
     std::uint32_t rva;
     const char* name;
-    std::uint32_t arg_words; // what the handler expects
+    std::uint32_t arg_words;    // what the handler expects
+    std::uint32_t result_words; // what the caller asks it to fill
 };
 
 // Data the game keeps at a fixed offset.

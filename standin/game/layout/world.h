@@ -77,19 +77,19 @@ enum class Cmd : std::uint16_t {
 using CommandSlot = CommandSlotOf<Cmd>;
 
 inline constexpr CommandSlot kCommands[] = {
-    {Cmd::StartProbe, 0x04462E00, "start_probe", 8},
-    {Cmd::ProbeResult, 0x0445F390, "probe_result", 6},
-    {Cmd::ScriptGroundZ, 0x04A87930, "script_ground_z", 3},
-    {Cmd::EntityInterior, 0x03E85E00, "entity_interior", 2},
-    {Cmd::SetGroupRelation, 0x04BDB410, "set_group_relation", 3},
-    {Cmd::PedLifeState, 0x04BCCC30, "ped_life_state", 2},
-    {Cmd::SetPedAccuracy, 0x04BD78E0, "set_ped_accuracy", 3},
-    {Cmd::CameraPosition, 0x03CD2F10, "camera_position", 0},
-    {Cmd::CameraRotation, 0x03CD3090, "camera_rotation", 1},
-    {Cmd::CameraFov, 0x03CD2FD0, "camera_fov", 0},
-    {Cmd::SecondCameraPosition, 0x03CD1E40, "second_camera_position", 0},
-    {Cmd::SecondCameraRotation, 0x03CD1FC0, "second_camera_rotation", 1},
-    {Cmd::SecondCameraFov, 0x03CD1EA0, "second_camera_fov", 0},
+    {Cmd::StartProbe, 0x04462E00, "start_probe", 8, 1},
+    {Cmd::ProbeResult, 0x0445F390, "probe_result", 6, 1},
+    {Cmd::ScriptGroundZ, 0x04A87930, "script_ground_z", 3, 1},
+    {Cmd::EntityInterior, 0x03E85E00, "entity_interior", 2, 1},
+    {Cmd::SetGroupRelation, 0x04BDB410, "set_group_relation", 3, 0},
+    {Cmd::PedLifeState, 0x04BCCC30, "ped_life_state", 2, 1},
+    {Cmd::SetPedAccuracy, 0x04BD78E0, "set_ped_accuracy", 3, 0},
+    {Cmd::CameraPosition, 0x03CD2F10, "camera_position", 0, 2},
+    {Cmd::CameraRotation, 0x03CD3090, "camera_rotation", 1, 2},
+    {Cmd::CameraFov, 0x03CD2FD0, "camera_fov", 0, 1},
+    {Cmd::SecondCameraPosition, 0x03CD1E40, "second_camera_position", 0, 2},
+    {Cmd::SecondCameraRotation, 0x03CD1FC0, "second_camera_rotation", 1, 2},
+    {Cmd::SecondCameraFov, 0x03CD1EA0, "second_camera_fov", 0, 1},
 };
 static_assert(sizeof kCommands / sizeof kCommands[0] == static_cast<std::size_t>(Cmd::Count));
 

@@ -1,10 +1,19 @@
 // The stand-in game itself: what it does when the library calls something it does
-// not know, or calls it from the wrong thread.
+// not know, calls it from the wrong thread, or calls it in a way the game would not
+// take.
+#include <functional>
 #include <thread>
 
 #include "tests/unit/host_fixture.h"
+#include "ormel-rt/command.h"
 #include "ormel-rt/engine.h"
+#include "ormel-rt/game_build/commands.h"
+#include "ormel-rt/game_build/mod_commands.h"
+#include "ormel-rt/game_build/tasks.h"
+#include "ormel-rt/game_build/world.h"
+#include "ormel-rt/game_build/inventory.h"
 #include "ormel/game/entity_reads.h"
+#include "ormel/game/handles.h"
 #include "standin/game/game.h"
 
 namespace {
@@ -40,6 +49,54 @@ TEST_F(GameStandInDeathTest, AnUnknownOffsetFailsLoudlyWithTheOffset) {
             (void)value;
         },
         "access to unknown game offset 0x8000000");
+}
+
+// Every handler takes exactly its command's argument words and fills exactly its
+// results: a call record with another count stops the program with the command's name.
+TEST_F(GameStandInDeathTest, ACallRecordWithTheWrongCountsIsRefused) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    namespace gb = game_build;
+    auto p = game_->spawn(standin::Kind::Ped, {{1, 2, 3}});
+    const Handle ped = script_handle(entity_of_object(EntityKind::Ped, p.object).value()).value();
+    auto by_hash = [&](u64 hash) { return game_->hashed_handler_rva(hash); };
+    struct Case {
+        const char* message;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        // Result counts, one command of each table.
+        {"control_active fills 1 result words, not 0",
+         [&] { call_command_at(gb::kCmdControlActive, CommandArgs().push_u32(0).push_u32(1), 0); }},
+        {"task_status fills 1 result words, not 2",
+         [&] { call_command_at(gb::kCmdTaskStatus, CommandArgs().push(ped).push_u32(21), 2); }},
+        {"new_outfit fills 1 result words, not 0", [&] { call_command_at(gb::kCmdNewOutfit, CommandArgs(), 0); }},
+        {"camera_fov fills 1 result words, not 2", [&] { call_command_at(gb::kGameCamera.fov, CommandArgs(), 2); }},
+        {"read_profile_stat fills 1 result words, not 0",
+         [&] { call_command_at(by_hash(gb::kHashReadProfileStat), CommandArgs().push_u32(7), 0); }},
+        {"write_profile_stat fills 0 result words, not 1",
+         [&] { call_command_at(by_hash(gb::kHashWriteProfileStat), CommandArgs().push_u32(7).push_f32(1), 1); }},
+        {"set_vehicle_on_wheels fills 1 result words, not 0",
+         [&] {
+             call_command_at(by_hash(gb::kHashSetVehicleOnWheels), CommandArgs().push(ped).push_words({0, 0, 0}), 0);
+         }},
+        // Argument counts of the relationship, control and profile handlers.
+        {"set_ped_relationship_group takes 3 argument words, not 2",
+         [&] { call_command_at(gb::kRelationshipRecords[0].handler, CommandArgs().push(ped), 0); }},
+        {"set_ped_default_relationship_group takes 3 argument words, not 4",
+         [&] {
+             call_command_at(gb::kRelationshipRecords[1].handler, CommandArgs().push(ped).push_words({1, 2}), 0);
+         }},
+        {"disable_control takes 3 argument words, not 2",
+         [&] { call_command_at(gb::kCmdDisableControl, CommandArgs().push_u32(0).push_u32(1), 0); }},
+        {"control_active takes 2 argument words, not 1",
+         [&] { call_command_at(gb::kCmdControlActive, CommandArgs().push_u32(1), 1); }},
+        {"read_profile_stat takes 1 argument words, not 0",
+         [&] { call_command_at(by_hash(gb::kHashReadProfileStat), CommandArgs(), 1); }},
+        {"write_profile_stat takes 2 argument words, not 1",
+         [&] { call_command_at(by_hash(gb::kHashWriteProfileStat), CommandArgs().push_u32(7), 0); }},
+    };
+    for (const Case& c : cases)
+        EXPECT_DEATH(c.call(), c.message);
 }
 
 TEST_F(GameStandIn, CallsFromAnotherThreadAreCounted) {
