@@ -208,6 +208,17 @@ ORMEL_MSABI void prepare_vehicle_record(uint8_t* record) {
     std::memcpy(record + spawning::kVehicleRecordBlockB, &parts[2], 8);
     std::memcpy(record + spawning::kVehicleRecordPart, &parts[3], 8);
     prepared_vehicle_records(s).insert(reinterpret_cast<uint64_t>(record));
+    const uint64_t at = reinterpret_cast<uint64_t>(record);
+    s.spawning.record_parts[parts[0]] = {at, spawning::RecordPart::Value};
+    s.spawning.record_parts[parts[1]] = {at, spawning::RecordPart::BlockA};
+    s.spawning.record_parts[parts[2]] = {at, spawning::RecordPart::BlockB};
+    // What the preparation leaves in the other fields the caller writes when it gives
+    // the record back, so that a write left out shows.
+    for (const spawning::ReleaseWrite& w : spawning::kVehicleRecordReleaseWrites)
+        if (w.offset != spawning::kVehicleRecordBlockA) {
+            const uint64_t prepared = w.value + 0x21;
+            std::memcpy(record + w.offset, &prepared, w.width);
+        }
 }
 
 ORMEL_MSABI uint64_t create_vehicle(uint8_t* record) {
@@ -288,18 +299,43 @@ ORMEL_MSABI void release_vehicle_record_part(uint8_t* part) {
             v.setup_record = 0;
 }
 
+// A block or value goes back only after the caller wrote what the release wants in
+// the record just before it; a missing write is counted among the bad releases.
+void check_release_writes(Game::State& s, uint64_t token) {
+    auto it = s.spawning.record_parts.find(token);
+    if (it == s.spawning.record_parts.end())
+        return; // give_back counts what was never handed out
+    const auto [record, part] = it->second;
+    s.spawning.record_parts.erase(it);
+    static constexpr const char* kPartNames[] = {"block at 0x148", "value at 0x130", "block at 0xd0"};
+    for (const spawning::ReleaseWrite& w : spawning::kVehicleRecordReleaseWrites) {
+        if (w.before != part)
+            continue;
+        uint64_t got = 0;
+        std::memcpy(&got, reinterpret_cast<const void*>(record + w.offset), w.width);
+        if (got != w.value) {
+            char what[96];
+            std::snprintf(what, sizeof what, "vehicle record: %#x not %#llx when its %s went back", w.offset,
+                          static_cast<unsigned long long>(w.value), kPartNames[static_cast<int>(part)]);
+            ++s.bad_releases[what];
+        }
+    }
+}
+
 ORMEL_MSABI void release_vehicle_record_block(uint64_t block) {
     auto& s = game_state();
     s.enter("release_vehicle_record_block", {block});
     // The game's one release of the objects it made.
     if (release_movie_object(s, block))
         return;
+    check_release_writes(s, block);
     give_back(s, block, "vehicle record block");
 }
 
 ORMEL_MSABI void release_vehicle_record_value(uint64_t value) {
     auto& s = game_state();
     s.enter("release_vehicle_record_value", {value});
+    check_release_writes(s, value);
     give_back(s, value, "vehicle record value");
 }
 

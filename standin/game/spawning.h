@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "standin/game/game.h"
+#include "standin/game/layout/all.h"
 
 namespace standin {
 
@@ -29,6 +31,8 @@ struct SpawningState {
     std::uint64_t setup_host = 0;
     std::uint64_t ped_record_methods = 0;
     std::set<std::uint64_t> vehicle_records; // prepared and not released
+    // The blocks and values the vehicle records handed out: token -> (record, which part).
+    std::map<std::uint64_t, std::pair<std::uint64_t, spawning::RecordPart>> record_parts;
 };
 
 void init_spawning(Game::State& s);

@@ -187,4 +187,18 @@ inline constexpr std::uint32_t kVehicleRecordPart = 0x280;
 inline constexpr std::uint32_t kVehicleRecordPartState = 0x350; // u64
 inline constexpr std::uint64_t kVehicleRecordPartReleasable = 0x16;
 
+// The fields the caller writes while it gives the blocks and the value back, each
+// before the part named goes back, which is in the order block A, value, block B.
+enum class RecordPart : std::uint8_t { BlockA, Value, BlockB };
+struct ReleaseWrite {
+    std::uint32_t offset;
+    std::uint8_t width;
+    std::uint64_t value;
+    RecordPart before;
+};
+inline constexpr ReleaseWrite kVehicleRecordReleaseWrites[] = {
+    {0x158, 8, 0x10, RecordPart::BlockA}, {0x144, 4, 0, RecordPart::BlockA}, {0x140, 4, 0, RecordPart::Value},
+    {0x148, 8, 0, RecordPart::Value},     {0x0CC, 4, 0, RecordPart::BlockB},
+};
+
 } // namespace standin::layout::spawning

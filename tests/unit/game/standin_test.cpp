@@ -1,7 +1,11 @@
 // The stand-in game itself: what it does when the library calls something it does
 // not know, calls it from the wrong thread, or calls it in a way the game would not
 // take.
+#include <cstring>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "tests/unit/host_fixture.h"
@@ -9,6 +13,7 @@
 #include "ormel-rt/engine.h"
 #include "ormel-rt/game_build/commands.h"
 #include "ormel-rt/game_build/mod_commands.h"
+#include "ormel-rt/game_build/spawning.h"
 #include "ormel-rt/game_build/tasks.h"
 #include "ormel-rt/game_build/world.h"
 #include "ormel-rt/game_build/inventory.h"
@@ -97,6 +102,63 @@ TEST_F(GameStandInDeathTest, ACallRecordWithTheWrongCountsIsRefused) {
     };
     for (const Case& c : cases)
         EXPECT_DEATH(c.call(), c.message);
+}
+
+// Giving a vehicle creation record back takes writes into it between the calls; a
+// write left out is counted among the game's bad releases, each on its own.
+TEST_F(GameStandIn, AVehicleRecordGivenBackWithoutAWriteTheReleaseWantsIsReported) {
+    namespace gb = game_build;
+    using RecordFn = void(ORMEL_MSABI*)(u8* record);
+    using ValueFn = void(ORMEL_MSABI*)(u64 value);
+    struct Case {
+        u64 left_out; // 0: every write made
+        const char* report;
+    };
+    const Case cases[] = {
+        {0, nullptr},
+        {gb::kVehicleRecordRelease350Field, "vehicle record part released before it was releasable"},
+        {gb::kVehicleRecordRelease158Field, "vehicle record: 0x158 not 0x10 when its block at 0x148 went back"},
+        {gb::kVehicleRecordRelease144Field, "vehicle record: 0x144 not 0 when its block at 0x148 went back"},
+        {gb::kVehicleRecordRelease140Field, "vehicle record: 0x140 not 0 when its value at 0x130 went back"},
+        {gb::kVehicleRecordRelease148Field, "vehicle record: 0x148 not 0 when its value at 0x130 went back"},
+        {gb::kVehicleRecordReleaseCCField, "vehicle record: 0xcc not 0 when its block at 0xd0 went back"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left_out);
+        game_.reset();
+        game_ = std::make_unique<standin::Game>();
+        ORMEL_LINK.image_base = game_->base();
+        // From the heap: g++ 12 misplaces a realigned stack frame's locals after an ms_abi call.
+        std::vector<u8> storage(gb::kVehicleRecordBytes + gb::kVehicleRecordAlign);
+        u8* record = storage.data() + (-reinterpret_cast<uintptr_t>(storage.data()) & (gb::kVehicleRecordAlign - 1));
+        auto put = [&](u64 field, u64 value, usize width) {
+            if (field != c.left_out)
+                std::memcpy(record + field, &value, width);
+        };
+        auto get = [&](u64 field) {
+            u64 v;
+            std::memcpy(&v, record + field, 8);
+            return v;
+        };
+        game_function<RecordFn>(gb::kFnPrepareVehicleRecord)(record);
+        put(gb::kVehicleRecordRelease350Field, gb::kVehicleRecordRelease350Value, 8);
+        game_function<RecordFn>(gb::kFnReleaseVehicleRecordPart)(record + gb::kVehicleRecordRelease280Field);
+        put(gb::kVehicleRecordRelease158Field, gb::kVehicleRecordRelease158Value, 8);
+        put(gb::kVehicleRecordRelease144Field, 0, 4);
+        game_function<ValueFn>(gb::kFnReleaseVehicleRecordBlock)(get(gb::kVehicleRecordRelease148Field));
+        put(gb::kVehicleRecordRelease140Field, 0, 4);
+        put(gb::kVehicleRecordRelease148Field, 0, 8);
+        game_function<ValueFn>(gb::kFnReleaseVehicleRecordValue)(get(gb::kVehicleRecordRelease130Field));
+        put(gb::kVehicleRecordReleaseCCField, 0, 4);
+        game_function<ValueFn>(gb::kFnReleaseVehicleRecordBlock)(get(gb::kVehicleRecordReleaseD0Field));
+
+        std::map<std::string, std::int64_t> expected;
+        if (c.report)
+            expected[c.report] = 1;
+        if (c.left_out == gb::kVehicleRecordRelease350Field)
+            expected["vehicle record part"] = 1; // the part the game refused stays out
+        EXPECT_EQ(game_->unreleased(), expected);
+    }
 }
 
 TEST_F(GameStandIn, CallsFromAnotherThreadAreCounted) {

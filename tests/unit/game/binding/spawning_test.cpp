@@ -131,6 +131,18 @@ TEST(BindingSpawning, CreationRecords) {
     EXPECT_EQ(gb::kVehicleRecordRelease280Field, ss::kVehicleRecordPart);
     EXPECT_EQ(gb::kVehicleRecordRelease350Field, ss::kVehicleRecordPartState);
     EXPECT_EQ(gb::kVehicleRecordRelease350Value, ss::kVehicleRecordPartReleasable);
+    // The fields written while the record is given back (the binding writes 0 where it names no value).
+    const std::map<u64, u64> release_writes = {
+        {gb::kVehicleRecordRelease158Field, gb::kVehicleRecordRelease158Value},
+        {gb::kVehicleRecordRelease144Field, 0},
+        {gb::kVehicleRecordRelease140Field, 0},
+        {gb::kVehicleRecordRelease148Field, 0},
+        {gb::kVehicleRecordReleaseCCField, 0},
+    };
+    std::map<u64, u64> stand_in_writes;
+    for (const ss::ReleaseWrite& w : ss::kVehicleRecordReleaseWrites)
+        stand_in_writes[w.offset] = w.value;
+    EXPECT_EQ(release_writes, stand_in_writes);
 }
 
 } // namespace
