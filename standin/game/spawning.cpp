@@ -140,6 +140,9 @@ ORMEL_MSABI void release_model_request(const uint16_t* word) {
 ORMEL_MSABI void prepare_ped_record(uint8_t* record, const uint32_t* index, const float* placement) {
     auto& s = game_state();
     s.enter("prepare_ped_record", {*index});
+    for (uint32_t i = 0; i < sizeof(spawning::PedCreationRecord); ++i)
+        if (record[i] != 0)
+            wrong("prepare_ped_record: the record does not come zeroed");
     auto* r = reinterpret_cast<spawning::PedCreationRecord*>(record);
     r->model_index = *index;
     std::memcpy(r->placement, placement, sizeof r->placement);
@@ -160,6 +163,24 @@ ORMEL_MSABI uint64_t create_ped(uint8_t* record) {
         r->flag_08 != spawning::kPedFlag08 || r->flag_60 != spawning::kPedFlag60 ||
         r->flag_64 != spawning::kPedFlag64 || r->flag_69 != spawning::kPedFlag69)
         wrong("create_ped: the record's flags are not what the game build wants");
+    // Beside what the preparation filled and the flags, the record stays as it came: zero.
+    auto zeroed = [&](const auto& part) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&part);
+        for (std::size_t i = 0; i < sizeof part; ++i)
+            if (bytes[i] != 0) {
+                std::fprintf(stderr, "stand-in game: create_ped: the record's byte at %#zx is not zero\n",
+                             static_cast<std::size_t>(bytes + i - record));
+                std::abort();
+            }
+    };
+    zeroed(r->unknown_02);
+    zeroed(r->unknown_0a);
+    zeroed(r->unknown_50);
+    zeroed(r->unknown_61);
+    zeroed(r->unknown_65);
+    zeroed(r->unknown_6a);
+    zeroed(r->unknown_118);
+    zeroed(r->unknown_138);
     const ModelState* m = model_by_index(s, r->model_index);
     if (!m || !m->loaded || m->spec.kind != ModelKind::Ped)
         return 0;

@@ -126,8 +126,9 @@ inline constexpr std::uint32_t kPopulationShift = 18;
 inline constexpr std::uint32_t kPopulationAmbient = 3;  // one of the ambient types 1 to 5
 inline constexpr std::uint32_t kPopulationScripted = 7; // what scripts create
 
-// The ped creation record (1024 bytes). The preparation fills the model index, the
-// placement and two parts the caller has to give back; the caller sets the flags.
+// The ped creation record (1024 bytes). It comes zeroed; the preparation fills the
+// model index, the placement and two parts the caller has to give back, the caller
+// sets the flags, and the rest stays zero.
 struct PedCreationRecord {
     std::uint16_t flag_00;
     std::uint16_t unknown_02;

@@ -1,6 +1,7 @@
 // The stand-in game itself: what it does when the library calls something it does
 // not know, calls it from the wrong thread, or calls it in a way the game would not
 // take.
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -159,6 +160,47 @@ TEST_F(GameStandIn, AVehicleRecordGivenBackWithoutAWriteTheReleaseWantsIsReporte
             expected["vehicle record part"] = 1; // the part the game refused stays out
         EXPECT_EQ(game_->unreleased(), expected);
     }
+}
+
+// The ped creation record comes zeroed, and what neither the preparation nor the
+// caller's flags fill stays zero until the ped is created.
+TEST_F(GameStandInDeathTest, APedCreationRecordThatIsNotZeroedIsRefused) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    namespace gb = game_build;
+    using PrepareFn = void(ORMEL_MSABI*)(u8* record, const u32* index, const float* placement);
+    using CreateFn = u64(ORMEL_MSABI*)(u8* record);
+    const u32 index = 0x1000;
+    const float placement[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 0};
+    std::vector<u8> record(gb::kPedRecordBytes);
+    auto prepare = [&] { game_function<PrepareFn>(gb::kFnPreparePedRecord)(record.data(), &index, placement); };
+    auto create = [&] {
+        auto put = [&](u64 field, auto value) { std::memcpy(record.data() + field, &value, sizeof value); };
+        put(gb::kPedRecordField00, gb::kPedRecordValue00);
+        put(gb::kPedRecordField04, gb::kPedRecordValue04);
+        put(gb::kPedRecordField08, gb::kPedRecordValue08);
+        put(gb::kPedRecordField60, gb::kPedRecordValue60);
+        put(gb::kPedRecordField64, gb::kPedRecordValue64);
+        put(gb::kPedRecordField69, gb::kPedRecordValue69);
+        game_function<CreateFn>(gb::kFnCreatePed)(record.data());
+    };
+
+    record[0x3FF] = 1;
+    EXPECT_DEATH(prepare(), "prepare_ped_record: the record does not come zeroed");
+    record[0x3FF] = 0;
+    prepare();
+    const std::vector<u8> prepared = record;
+    for (u64 stray : {0x02, 0x0A, 0x50, 0x61, 0x6A, 0x118, 0x138, 0x3FF}) {
+        SCOPED_TRACE(stray);
+        record = prepared;
+        record[stray] = 0x5A;
+        char message[64];
+        std::snprintf(message, sizeof message, "create_ped: the record's byte at %#llx is not zero",
+                      static_cast<unsigned long long>(stray));
+        EXPECT_DEATH(create(), message);
+    }
+    // Only the preparation's parts and the flags: the game goes on (and, with no such model, creates nothing).
+    record = prepared;
+    create();
 }
 
 TEST_F(GameStandIn, CallsFromAnotherThreadAreCounted) {
