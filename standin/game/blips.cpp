@@ -62,11 +62,8 @@ ORMEL_MSABI void destroy_other_blip_info(uint64_t info, uint32_t one) {
 ORMEL_MSABI uint64_t blip_of_id(uint64_t manager, uint32_t id) {
     auto& s = game_state();
     s.enter("blip_of_id", {manager, id});
-    switch (s.fault("blip_of_id")) {
-    case Fault::AnswerZero: return 0;
-    case Fault::AnswerBadAddress: return s.bad_address();
-    case Fault::None: break;
-    }
+    if (uint64_t answer; s.faulted("blip_of_id", answer))
+        return answer;
     if (manager != s.world.blip_manager)
         wrong("blip_of_id: not the blip manager");
     auto it = s.world.blips.find(id);
@@ -89,7 +86,9 @@ ORMEL_MSABI uint64_t create_blip(uint64_t manager, uint32_t sprite, uint64_t* sl
         }
         s.world.remove_on_next_blip.reset();
     }
-    if (s.fault("create_blip") != Fault::None || sprite == 0 || s.world.rejected_sprites.count(sprite))
+    if (uint64_t answer; s.faulted("create_blip", answer))
+        return answer;
+    if (sprite == 0 || s.world.rejected_sprites.count(sprite))
         return 0;
     const uint32_t id = s.world.next_blip++;
     const uint64_t object = s.heap_alloc(sizeof(world::BlipObject));

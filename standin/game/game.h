@@ -37,8 +37,13 @@ enum class Fault : std::uint8_t {
     // Does nothing and answers 0: no record for lookups, an empty handle, a
     // refused command with zero results.
     AnswerZero,
-    // Record lookups answer an address that fails the game address check.
+    // Record lookups answer an address that fails one rule of the game address check:
+    // inside the range but not a multiple of 8,
     AnswerBadAddress,
+    // a multiple of 8 just below the range (under 0x10000),
+    AnswerAddressBelowRange,
+    // a multiple of 8 at the range's end (0x7FFFFFFF0000, the first address it refuses).
+    AnswerAddressAboveRange,
 };
 
 // One game call as the call log keeps it: the function's or command's name and

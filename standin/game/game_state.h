@@ -89,13 +89,14 @@ struct Game::State {
     Fault fault(std::string_view name) const;
     // Logs the call and checks its thread.
     void enter(std::string_view name, std::vector<std::uint64_t> args);
-    std::uint64_t bad_address() const { return base + layout::kHeapRva + 4; }
     // When a fault is switched on for `name`: its answer (0 or a bad address) and true.
     bool faulted(std::string_view name, std::uint64_t& answer) const {
         switch (fault(name)) {
         case Fault::None: return false;
         case Fault::AnswerZero: answer = 0; return true;
-        case Fault::AnswerBadAddress: answer = bad_address(); return true;
+        case Fault::AnswerBadAddress: answer = base + layout::kHeapRva + 4; return true;
+        case Fault::AnswerAddressBelowRange: answer = 0xFFF8; return true;
+        case Fault::AnswerAddressAboveRange: answer = 0x7FFFFFFF0000; return true;
         }
         return false;
     }

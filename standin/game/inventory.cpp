@@ -285,6 +285,8 @@ ORMEL_MSABI void draw_weapon_script(uint64_t ped_object, const uint32_t* words, 
 ORMEL_MSABI uint64_t weapon_info(uint32_t hash) {
     auto& s = game_state();
     s.enter("weapon_info", {hash});
+    if (uint64_t answer; s.faulted("weapon_info", answer))
+        return answer;
     auto it = s.inventory.weapon_infos.find(hash);
     return it == s.inventory.weapon_infos.end() ? 0 : it->second;
 }

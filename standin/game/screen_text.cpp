@@ -24,6 +24,8 @@ ORMEL_MSABI uint64_t text_label(uint32_t hash, uint32_t one) {
     s.enter("text_label", {hash, one});
     if (one != 1)
         wrong("text_label: unexpected argument");
+    if (uint64_t answer; s.faulted("text_label", answer))
+        return answer;
     auto it = s.text.labels.find(hash);
     return it == s.text.labels.end() ? 0 : it->second;
 }

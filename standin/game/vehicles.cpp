@@ -53,11 +53,8 @@ ORMEL_MSABI uint64_t vehicle_has_seats(uint32_t id) {
 ORMEL_MSABI uint64_t seat_manager_of_id(uint32_t id) {
     auto& s = game_state();
     s.enter("seat_manager_of_id", {id});
-    switch (s.fault("seat_manager_of_id")) {
-    case Fault::AnswerZero: return 0;
-    case Fault::AnswerBadAddress: return s.bad_address();
-    case Fault::None: break;
-    }
+    if (uint64_t answer; s.faulted("seat_manager_of_id", answer))
+        return answer;
     EntityState* e = s.by_id(id);
     return e && e->ref.kind == Kind::Vehicle ? vehicle_state(s, *e).seat_manager : 0;
 }
@@ -104,11 +101,8 @@ ORMEL_MSABI void seat_ped(uint64_t ped, uint64_t vehicle, uint32_t zero, uint32_
 ORMEL_MSABI uint64_t paint_record_of_drawable(uint64_t drawable) {
     auto& s = game_state();
     s.enter("paint_record_of_drawable", {drawable});
-    switch (s.fault("paint_record_of_drawable")) {
-    case Fault::AnswerZero: return 0;
-    case Fault::AnswerBadAddress: return s.bad_address();
-    case Fault::None: break;
-    }
+    if (uint64_t answer; s.faulted("paint_record_of_drawable", answer))
+        return answer;
     return reinterpret_cast<const tasks::Drawable*>(drawable)->paint;
 }
 
@@ -117,10 +111,10 @@ ORMEL_MSABI uint64_t damage_record_of(uint64_t host, uint64_t vehicle) {
     s.enter("damage_record_of", {host, vehicle});
     if (host != s.tasks.damage_host)
         wrong("damage_record_of: not the game's damage object");
+    if (uint64_t answer; s.faulted("damage_record_of", answer))
+        return answer;
     EntityState* e = vehicle_by_object(s, vehicle);
-    if (s.fault("damage_record_of") != Fault::None || !e)
-        return 0;
-    return vehicle_state(s, *e).damage;
+    return e ? vehicle_state(s, *e).damage : 0;
 }
 
 ORMEL_MSABI void restore_vehicle(uint64_t vehicle) {
@@ -135,11 +129,8 @@ ORMEL_MSABI void restore_vehicle(uint64_t vehicle) {
 ORMEL_MSABI uint64_t parts_record_of_id(uint32_t id) {
     auto& s = game_state();
     s.enter("parts_record_of_id", {id});
-    switch (s.fault("parts_record_of_id")) {
-    case Fault::AnswerZero: return 0;
-    case Fault::AnswerBadAddress: return s.bad_address();
-    case Fault::None: break;
-    }
+    if (uint64_t answer; s.faulted("parts_record_of_id", answer))
+        return answer;
     EntityState* e = s.by_id(id);
     return e && e->ref.kind == Kind::Vehicle ? vehicle_state(s, *e).parts : 0;
 }

@@ -66,15 +66,11 @@ ORMEL_MSABI bool ground_height(const float* p, float* out, const uint8_t* scratc
 ORMEL_MSABI uint64_t player_record_of_id(uint32_t id) {
     auto& s = game_state();
     s.enter("player_record_of_id", {id});
-    uint64_t answer = 0;
-    switch (s.fault("player_record_of_id")) {
-    case Fault::AnswerZero: return 0;
-    case Fault::AnswerBadAddress: return s.bad_address();
-    case Fault::None: break;
-    }
+    if (uint64_t answer; s.faulted("player_record_of_id", answer))
+        return answer;
     EntityState* e = s.by_id(id);
     if (!e || e->ref.object != player_object(s))
-        return answer;
+        return 0;
     WorldEntity& p = world_entity(s, *e);
     if (!p.player_record)
         p.player_record = s.heap_alloc(sizeof(world::PlayerRecord));
@@ -115,11 +111,8 @@ uint64_t skeleton_of(Game::State& s, EntityState& e) {
 ORMEL_MSABI uint64_t ped_skeleton(uint64_t ped) {
     auto& s = game_state();
     s.enter("ped_skeleton", {ped});
-    switch (s.fault("ped_skeleton")) {
-    case Fault::AnswerZero: return 0;
-    case Fault::AnswerBadAddress: return s.bad_address();
-    case Fault::None: break;
-    }
+    if (uint64_t answer; s.faulted("ped_skeleton", answer))
+        return answer;
     EntityState* e = s.by_object(ped);
     return e && e->ref.kind == Kind::Ped ? skeleton_of(s, *e) : 0;
 }
