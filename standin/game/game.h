@@ -275,6 +275,9 @@ public:
     void set_health(const EntityRef& e, float current, float maximum);
     std::uint64_t physics_record(const EntityRef& e) const;
     std::uint32_t flag_word(const EntityRef& e) const;
+    // The pool handle of a live entity as the stand-in packs it: its slot's generation
+    // above its index (kept by the stand-in, not read back from the flag word).
+    std::uint32_t pool_handle(const EntityRef& e) const;
     std::uint32_t group_of(const EntityRef& ped) const;
     std::uint32_t default_group_of(const EntityRef& ped) const;
     layout::entities::PoolRecord& pool_record(std::uint32_t pool_index) const;

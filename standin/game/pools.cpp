@@ -81,6 +81,11 @@ uint64_t item_address(const PoolState& p, uint32_t index) { return p.items + uin
 
 // ---- Tests' view ---------------------------------------------------------------------------
 
+uint32_t Game::pool_handle(const EntityRef& e) const {
+    const PoolState& p = state_->pools[static_cast<int>(e.kind)];
+    return p.generation[e.index] << entities::kGenerationShift | e.index;
+}
+
 uint32_t Game::flag_word(const EntityRef& e) const {
     return reinterpret_cast<const uint32_t*>(state_->pools[static_cast<int>(e.kind)].flags)[e.index];
 }

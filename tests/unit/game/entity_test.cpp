@@ -1,6 +1,7 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "tests/unit/game/fixture_world.h"
 #include "ormel-rt/engine.h"
@@ -121,15 +122,28 @@ TEST_F(GameEntity, StaleReferencesAnswerEntityGoneWithoutAGameCall) {
 }
 
 TEST_F(GameEntity, ReuseKeepsTheSlotButChangesTheGenerationBits) {
+    // entity() checks each handle against the stand-in's own packing of generation and index.
+    game().spawn(Kind::Vehicle);
     auto first = game().spawn(Kind::Vehicle);
     const u32 h1 = entity(first).handle;
     game().remove(first);
     EXPECT_FALSE(entity_of_object(EntityKind::Vehicle, first.object).has_value());
     auto second = game().spawn(Kind::Vehicle);
-    const u32 h2 = entity(second).handle;
-    EXPECT_EQ(h1 & game_build::kPoolHandleIndexMask, h2 & game_build::kPoolHandleIndexMask);
-    EXPECT_NE(h1 & game_build::kPoolHandleGenerationMask, h2 & game_build::kPoolHandleGenerationMask);
+    EXPECT_EQ(second.index, first.index);
+    EXPECT_NE(entity(second).handle, h1);
     EXPECT_TRUE(check_reference(entity(second)).is_ok());
+
+    // All ten generation bits, through their wrap to 0: every handle still the stand-in's.
+    std::set<u32> handles;
+    for (int i = 0; i < 1030; ++i) {
+        game().remove(second);
+        second = game().spawn(Kind::Vehicle);
+        ASSERT_EQ(second.index, first.index);
+        handles.insert(entity(second).handle);
+        if (HasFailure())
+            break;
+    }
+    EXPECT_EQ(handles.size(), 1024u);
 }
 
 TEST_F(GameEntity, PoolGuards) {

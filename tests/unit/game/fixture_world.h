@@ -36,14 +36,26 @@ protected:
 
     static ormel::EntityKind kind_of(const standin::EntityRef& e) { return static_cast<ormel::EntityKind>(e.kind); }
 
-    // The library's reference to a stand-in entity, as a lookup makes it.
+    // The library's reference to a stand-in entity, as a lookup makes it; its pool
+    // handle is the one the stand-in packed.
     static ormel::Entity entity(const standin::EntityRef& e) {
         auto found = ormel::entity_of_object(kind_of(e), e.object);
         EXPECT_TRUE(found.has_value());
+        if (found) {
+            EXPECT_EQ(found->handle, standin::Game::current()->pool_handle(e));
+        }
         return found.value_or(ormel::Entity{});
     }
-    static ormel::Ped ped(const standin::EntityRef& e) { return ormel::Ped::of_object(e.object).value(); }
-    static ormel::Vehicle vehicle(const standin::EntityRef& e) { return ormel::Vehicle::of_object(e.object).value(); }
+    static ormel::Ped ped(const standin::EntityRef& e) {
+        const ormel::Ped p = ormel::Ped::of_object(e.object).value();
+        EXPECT_EQ(p.handle(), standin::Game::current()->pool_handle(e));
+        return p;
+    }
+    static ormel::Vehicle vehicle(const standin::EntityRef& e) {
+        const ormel::Vehicle v = ormel::Vehicle::of_object(e.object).value();
+        EXPECT_EQ(v.handle(), standin::Game::current()->pool_handle(e));
+        return v;
+    }
 
     std::unique_ptr<standin::Game> game_;
 };
