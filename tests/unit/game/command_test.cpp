@@ -460,7 +460,9 @@ TEST_F(GameCommand, ProfileValuesByHash) {
 }
 
 TEST_F(GameCommand, ProfileValuesMissingFromTheBuild) {
-    make_game({.missing_commands = {game_build::kHashReadProfileStat, game_build::kHashWriteProfileStat}});
+    // The stand-in's own hashes: a typo in the library's would otherwise leave out nothing and still pass.
+    make_game(
+        {.missing_commands = {layout::commands::kHashedCommands[0].hash, layout::commands::kHashedCommands[1].hash}});
     ContextCell cell;
     game().clear_calls();
     EXPECT_EQ(read_profile_stat(cell, 1).error(), Error::not_found());

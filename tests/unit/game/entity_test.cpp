@@ -6,7 +6,6 @@
 #include "tests/unit/game/fixture_world.h"
 #include "ormel-rt/engine.h"
 #include "ormel-rt/engine_math.h"
-#include "ormel-rt/game_build/entities.h"
 #include "ormel/game/entity_reads.h"
 #include "ormel/game/entity_writes.h"
 #include "ormel/game/handles.h"
@@ -174,7 +173,9 @@ TEST_F(GameEntity, PoolGuards) {
     };
     const u64 items = record.items, flags = record.flags;
     const u32 size = record.item_size;
-    u64* slot = game().at<u64>(game_build::kPoolRecordPointer[0]);
+    // The stand-in's own slot: breaking the library's would only agree with itself.
+    u64* slot = game().at<u64>(
+        standin::layout::entities::kData[static_cast<int>(standin::layout::entities::Data::PedPool)].rva);
     const Break breaks[] = {
         {"item size 0", [&] { record.item_size = 0; }, false},
         {"record pointer 0", [&] { *slot = 0; }, false},

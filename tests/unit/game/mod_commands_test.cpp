@@ -8,6 +8,7 @@
 #include "ormel-rt/game_build/spawning.h"
 #include "ormel/game/handles.h"
 #include "ormel/game/mod_commands.h"
+#include "standin/game/layout/mod_commands.h"
 
 namespace {
 
@@ -233,9 +234,13 @@ TEST_F(GameModCommands, WithoutAHandleOrACommandNothingIsCalled) {
         EXPECT_EQ(c.name, "script_handle_of_object") << c.name;
 
     // A game build without the command: not found, not called.
+    // The stand-in's own hashes: a typo in the library's would otherwise leave out nothing and still pass.
     standin::GameOptions options;
-    options.missing_commands = {game_build::kHashOpenParachute, game_build::kHashIsPointOccupied,
-                                game_build::kHashNewPedDefaultsB};
+    for (const auto& c : standin::layout::mod_commands::kHashedCommands)
+        for (std::string_view missing : {"open_parachute", "is_point_occupied", "new_ped_defaults_b"})
+            if (c.name == missing)
+                options.missing_commands.push_back(c.hash);
+    ASSERT_EQ(options.missing_commands.size(), 3u);
     make_game(options);
     context_ = std::make_unique<ModCell>(std::string("ormel-vellmark"));
     const standin::EntityRef p = game().spawn(Kind::Ped, {{1, 1, 1}});

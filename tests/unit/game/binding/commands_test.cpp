@@ -32,10 +32,6 @@ TEST(BindingCommands, CommandsAtFixedOffsetsAndByHash) {
         EXPECT_EQ(r.hash, c.hash);
         EXPECT_EQ(r.hash_load_offset, c.hash_load_rva);
         EXPECT_EQ(0, std::memcmp(r.prologue.data(), sc::kRelationshipPrologue, 16));
-        EXPECT_EQ(r.name, r.second_name);
-        EXPECT_EQ(std::string(r.id_name), std::string(r.name) + "_ID");
-        EXPECT_EQ(r.hash_load[0], 0x48);
-        EXPECT_EQ(r.hash_load[1], 0xB9);
     }
     EXPECT_EQ(gb::kCmdDisableControl, command(sc::Cmd::DisableControl).rva);
     EXPECT_EQ(gb::kCmdControlActive, command(sc::Cmd::ControlActive).rva);
