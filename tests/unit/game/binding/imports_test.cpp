@@ -8,6 +8,8 @@ namespace {
 
 namespace gb = ormel::game_build;
 
+TEST(BindingImports, TheBuildsTimeStamp) { EXPECT_EQ(gb::kImportsTimestamp, standin::layout::imports::kTimeStamp); }
+
 TEST(BindingImports, BuiltInImportTableAgreesWithTheStandInGame) {
     for (size_t row = 0; row < std::size(gb::kImports); ++row)
         EXPECT_EQ(gb::kImports[row].slot_rva, standin::layout::imports::kSlots[row]) << gb::kImports[row].function;
