@@ -221,6 +221,8 @@ EntityRef Game::spawn(Kind kind, const EntitySpec& spec) {
     place_entity(e, spec.position, spec.heading);
     s.entities[e.ref.id] = e;
     vehicles_on_spawn(s, s.entities[e.ref.id]);
+    if (spec.model)
+        set_model(e.ref, spec.model);
     return e.ref;
 }
 

@@ -85,6 +85,7 @@ struct EntitySpec {
     float health = 100;
     float max_health = 100;
     bool physics = true;
+    std::uint64_t model = 0; // a model added with add_model; 0: no model info
 };
 
 // A spawned entity as the stand-in knows it.
@@ -313,6 +314,8 @@ public:
     EntityRef place_object(std::uint64_t model_hash, const Vec& position);
     std::optional<EntityRef> entity_of(std::uint64_t object) const;
     std::uint64_t model_of(const EntityRef& e) const; // 0 when it has no model info
+    // The entity's model info becomes that of a model added with add_model (0: none).
+    void set_model(const EntityRef& e, std::uint64_t model_hash);
     void set_population(const EntityRef& e, std::uint32_t type);
     void set_mission_held(const EntityRef& e, bool held);
     void set_deletable(const EntityRef& ped, bool deletable);
@@ -332,6 +335,8 @@ public:
     std::optional<std::int32_t> seat_of(const EntityRef& ped) const;
     std::optional<EntityRef> occupant(const EntityRef& vehicle, std::int32_t seat) const;
     void put_in_seat(const EntityRef& ped, const EntityRef& vehicle, std::int32_t seat);
+    // The ped gets out of whatever vehicle it sits in and stands still beside it.
+    void leave_vehicle(const EntityRef& ped);
     bool engine_on(const EntityRef& vehicle) const;
     void set_paint(const EntityRef& vehicle, float r, float g, float b);
     Vec paint(const EntityRef& vehicle) const;

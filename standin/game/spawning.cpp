@@ -582,6 +582,12 @@ uint64_t Game::model_of(const EntityRef& e) const {
     return info ? reinterpret_cast<const spawning::ModelInfoRecord*>(info)->hash : 0;
 }
 
+void Game::set_model(const EntityRef& e, uint64_t model_hash) {
+    known_entity(*state_, e);
+    reinterpret_cast<spawning::EntityFields*>(e.object)->model_info =
+        model_hash ? state_->spawning.models.at(model_hash).info : 0;
+}
+
 void Game::set_population(const EntityRef& e, uint32_t type) {
     known_entity(*state_, e);
     reinterpret_cast<spawning::EntityFields*>(e.object)->population = type << spawning::kPopulationShift;

@@ -378,6 +378,8 @@ void Game::put_in_seat(const EntityRef& ped, const EntityRef& vehicle, std::int3
     }
 }
 
+void Game::leave_vehicle(const EntityRef& ped) { leave_seat(*state_, known_entity(*state_, ped)); }
+
 bool Game::engine_on(const EntityRef& vehicle) const {
     return vehicle_state(*state_, known_entity(*state_, vehicle)).engine;
 }
