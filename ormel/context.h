@@ -14,6 +14,7 @@
 #include "ormel/game/seating.h"
 #include "ormel/game/spawn.h"
 #include "ormel/game/streaming.h"
+#include "ormel/events/local_events.h"
 #include "ormel/menu/text_prompt_request.h"
 #include "ormel/movie/movie_scene.h"
 #include "ormel/profile.h"
@@ -56,6 +57,8 @@ struct ModContext {
     bool unloading = false;
     // This mod's slot on the mods' bus.
     BusAttachment bus;
+    // Events sent while the mod holds no bus slot, until the events pump takes them.
+    std::vector<LocalEvent> local_events;
     // Profile scopes, the report period and the sampling switch.
     ProfileState profile;
 };

@@ -15,6 +15,7 @@
 #include "ormel-rt/keys.h"
 #include "ormel/bus/call.h"
 #include "ormel/context.h"
+#include "ormel/events/event_types.h"
 #include "ormel/menu_provider.h"
 #include "ormel/phone_app.h"
 #include "ormel/prompt_def.h"
@@ -54,7 +55,13 @@ public:
     std::vector<PromptActionDef> prompt_defs;
     std::optional<u64> phone_toggle;
     std::unique_ptr<PhoneApp> phone_app;
-    // Commands other mods may call over the bus; start-up publishes and installs them.
+    // What the events pump offers the mod, and the commands other mods may call over
+    // the bus (start-up publishes them and moves them to the process-wide list).
+    std::vector<EventHandler> event_handlers;
+    std::vector<GameEventHandler> game_event_handlers;
+    std::vector<EntityCreatedHandler> entity_created_handlers;
+    std::vector<EntityRemovedHandler> entity_removed_handlers;
+    std::vector<EventZone> zones;
     std::vector<ExportedCommand> exported_commands;
 
     // Adds an action unless its name is not lower-case letters, digits and `_`, or
@@ -68,6 +75,18 @@ public:
     void add_prompt_action(PromptActionDef def, ActionHandler handler);
     void add_start_hook(StartHook hook) { start_hooks.push_back(std::move(hook)); }
     void add_unload_hook(UnloadHook hook) { unload_hooks.push_back(std::move(hook)); }
+    // `name` is an event's name, or "*" for every event.
+    void add_event_handler(std::string_view name, EventHandlerFn handler) {
+        event_handlers.push_back({std::string(name), std::move(handler)});
+    }
+    void add_game_event_handler(GameEventHandler handler) { game_event_handlers.push_back(std::move(handler)); }
+    void add_entity_created_handler(EntityKind kind, EntityCreatedFn handler) {
+        entity_created_handlers.push_back({kind, std::move(handler)});
+    }
+    void add_entity_removed_handler(EntityKind kind, EntityRemovedFn handler) {
+        entity_removed_handlers.push_back({kind, std::move(handler)});
+    }
+    void add_zone(EventZone zone) { zones.push_back(std::move(zone)); }
     void add_exported_command(ExportedCommand command) { exported_commands.push_back(std::move(command)); }
     void warn(std::string text) { warnings.push_back(std::move(text)); }
 

@@ -12,6 +12,7 @@
 #include "ormel-rt/keyboard.h"
 #include "ormel-rt/keys.h"
 #include "ormel/context.h"
+#include "ormel/events/events_state.h"
 #include "ormel/language_switch.h"
 #include "ormel/menu/menu_host.h"
 #include "ormel/movie/movie_scene.h"
@@ -53,6 +54,8 @@ struct RuntimeState {
 
     std::vector<StartHook> start_hooks;
     std::vector<UnloadHook> unload_hooks;
+    // The events pump's handler lists, zones, player sample and entity tracking.
+    EventsState events;
 
     std::vector<ActionState> actions;
     // One host per registered menu, in registration order, then hosts made on demand.

@@ -8,6 +8,7 @@
 #include "ormel-rt/utf8.h"
 #include "ormel/bus/runtime.h"
 #include "ormel/bus/call.h"
+#include "ormel/bus/exports.h"
 #include "ormel/runtime.h"
 #include "ormel/store.h"
 
@@ -146,6 +147,11 @@ RuntimeState* start_runtime(u32 mode, u32 thread_id) {
     for (ActionEntry& a : registrar.actions)
         state->actions.push_back(ActionState{std::move(a.name), std::move(a.default_bindings),
                                              std::move(a.handler), {}, false, std::nullopt});
+    state->events.handlers = std::move(registrar.event_handlers);
+    state->events.game_handlers = std::move(registrar.game_event_handlers);
+    state->events.created_handlers = std::move(registrar.entity_created_handlers);
+    state->events.removed_handlers = std::move(registrar.entity_removed_handlers);
+    state->events.zones = std::move(registrar.zones);
     state->prompt_defs = std::move(registrar.prompt_defs);
     state->phone_toggle = registrar.phone_toggle;
     state->phone_app = std::move(registrar.phone_app);
@@ -188,10 +194,11 @@ RuntimeState* start_runtime(u32 mode, u32 thread_id) {
         ctx->profile.period_ms = state->settings.profile_ms;
         ctx->profile.sampling = state->settings.profile_actions;
     }
-    // 19. The export list and this mod's slot on the mods' bus; the mod's exported
-    // commands move to the process-wide list first.
+    // 19. The export list from the registrar's commands and the rest of the state;
+    // the commands then move to the process-wide list, and the mod takes its slot.
+    std::vector<BusValue> exports = build_export_list(*state, registrar.exported_commands);
     install_exported_commands(std::move(registrar.exported_commands));
-    attach_runtime_to_bus(*state);
+    attach_runtime_to_bus(*state, exports);
     return state;
 }
 

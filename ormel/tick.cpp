@@ -4,6 +4,7 @@
 #include "ormel-rt/log.h"
 #include "ormel/bus/runtime.h"
 #include "ormel/dispatch.h"
+#include "ormel/events/pump.h"
 #include "ormel/game/blips.h"
 #include "ormel/game/outfits.h"
 #include "ormel/game/seating.h"
@@ -86,10 +87,11 @@ void runtime_tick(RuntimeState& state, u64 now) {
     language_switch_step(state.language_switch, now);
     // 10. Start hooks, once the player exists.
     run_start_hooks(state, now);
-    // 11. Due timed tasks (the events pump follows with the mods' bus); together
-    // they are one "timers" profile sample.
+    // 11. Due timed tasks, then the events pump; together they are one "timers"
+    // profile sample.
     ProfileSample timers(state.context);
     run_due_timers(state.context, now);
+    runtime_pump_events(state, now);
     timers.finish("timers");
     // 12. Actions.
     run_actions(state, fired, now);

@@ -42,11 +42,10 @@ std::string pad_chord_value(u16 chord, u64 hold_ms) {
     return format("{};{}", pad_button_names(chord), hold_ms);
 }
 
-std::vector<BusValue> build_export_list(RuntimeState& state) {
+std::vector<BusValue> build_export_list(RuntimeState& state, std::span<const ExportedCommand> commands) {
     std::vector<BusValue> out;
-    if (std::vector<ExportedCommand>* commands = exported_commands())
-        for (const ExportedCommand& c : *commands)
-            out.push_back({c.kind, c.name, c.text});
+    for (const ExportedCommand& c : commands)
+        out.push_back({c.kind, c.name, c.text});
     const std::optional<u64> menu_action = state.menu_hosts.empty() ? std::nullopt : state.menu_hosts[0].action;
     if (menu_action && *menu_action < state.actions.size()) {
         out.push_back({bus::kKindMenu, state.actions[*menu_action].name, mod_display_name(state.mod_id)});

@@ -9,8 +9,7 @@
 
 namespace ormel {
 
-void attach_runtime_to_bus(RuntimeState& state) {
-    std::vector<BusValue> exports = build_export_list(state);
+void attach_runtime_to_bus(RuntimeState& state, std::span<const BusValue> exports) {
     BusAttachment att = bus_attach(state.mod_id, state.mod_version, exports);
     auto ctx = state.context.borrow();
     ctx->bus = att;

@@ -5,14 +5,15 @@
 #include <span>
 
 #include "ormel-rt/base.h"
+#include "ormel-rt/bus/tables.h"
 #include "ormel/dispatch.h"
 
 namespace ormel {
 
 struct RuntimeState;
 
-// Builds the export list and attaches; the attachment goes into the context.
-void attach_runtime_to_bus(RuntimeState& state);
+// Attaches and publishes `exports`; the attachment goes into the context.
+void attach_runtime_to_bus(RuntimeState& state, std::span<const BusValue> exports);
 
 // First in every tick: the slot's last-seen time.
 void bus_heartbeat_phase(RuntimeState& state, u64 now_ms);

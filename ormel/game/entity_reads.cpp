@@ -3,6 +3,7 @@
 #include "ormel-rt/engine.h"
 #include "ormel-rt/engine_math.h"
 #include "ormel-rt/game_build/entities.h"
+#include "ormel-rt/game_build/spawning.h"
 #include "ormel/game/arguments.h"
 
 namespace ormel {
@@ -113,6 +114,17 @@ Result<std::optional<Vehicle>> ped_vehicle(const Ped& ped) {
     TRY(check_reference(ped));
     const u32 id = game_read<u32>(ped.object() + gb::kObjectIdField);
     return Vehicle::of_object(seated_vehicle_object(id));
+}
+
+std::optional<u64> entity_model(const Entity& entity) {
+    if (check_reference(entity).is_error())
+        return std::nullopt;
+    const u64 info = game_read<u64>(entity.object + game_build::kEntityModelInfoField);
+    if (info == 0)
+        return u64{0};
+    if (!game_address_ok(info))
+        return std::nullopt;
+    return game_read<u64>(info + game_build::kModelInfoHashField);
 }
 
 } // namespace ormel

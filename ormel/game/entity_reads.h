@@ -40,6 +40,10 @@ struct Health {
 };
 Result<Health> entity_health(const Entity& entity);
 
+// The model hash from the entity's model info (0 when it has none); none when the
+// entity no longer checks or its model info is no game address.
+std::optional<u64> entity_model(const Entity& entity);
+
 // The vehicle the ped sits in, none when it sits in none.
 Result<std::optional<Vehicle>> ped_vehicle(const Ped& ped);
 

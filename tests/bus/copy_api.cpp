@@ -34,28 +34,26 @@ void copy_mod(Registrar& r) {
         ++g_pings;
         return {};
     });
-    std::vector<ExportedCommand> commands;
-    commands.push_back({"whoami", 1, "the mod's name", [](const CallCtx&, const std::vector<EventValue>&) -> Reply {
-                            return std::vector<EventValue>{EventValue::of_text(g_name)};
-                        }});
-    commands.push_back({"fail", 1, "", [](const CallCtx&, const std::vector<EventValue>&) -> Reply {
-                            return Error::failed("no luck");
-                        }});
+    r.add_exported_command({"whoami", 1, "the mod's name", [](const CallCtx&, const std::vector<EventValue>&) -> Reply {
+                                return std::vector<EventValue>{EventValue::of_text(g_name)};
+                            }});
+    r.add_exported_command({"fail", 1, "", [](const CallCtx&, const std::vector<EventValue>&) -> Reply {
+                                return Error::failed("no luck");
+                            }});
     // Asks the mod named by the first argument who it is, while this mod's own
     // command runs (its busy flag is held meanwhile).
-    commands.push_back({"relay", 1, "", [](const CallCtx& c, const std::vector<EventValue>& args) -> Reply {
-                            if (args.empty() || args[0].kind() != EventValue::Kind::Text)
-                                return Error::invalid_argument("a mod name");
-                            BusAttachment att = c.context.borrow_shared()->bus;
-                            auto r = call_mod_entry(att, args[0].as_text(), 1, "whoami", {}, 64, c.now);
-                            if (r.is_error())
-                                return r.release_error();
-                            auto reply = decode_event_payload(r.value().reply);
-                            std::string who = reply && !reply->empty() ? (*reply)[0].as_text() : "";
-                            return std::vector<EventValue>{EventValue::of_int(r.value().code),
-                                                           EventValue::of_text(who)};
-                        }});
-    r.exported_commands = std::move(commands);
+    r.add_exported_command({"relay", 1, "", [](const CallCtx& c, const std::vector<EventValue>& args) -> Reply {
+                                if (args.empty() || args[0].kind() != EventValue::Kind::Text)
+                                    return Error::invalid_argument("a mod name");
+                                BusAttachment att = c.context.borrow_shared()->bus;
+                                auto r = call_mod_entry(att, args[0].as_text(), 1, "whoami", {}, 64, c.now);
+                                if (r.is_error())
+                                    return r.release_error();
+                                auto reply = decode_event_payload(r.value().reply);
+                                std::string who = reply && !reply->empty() ? (*reply)[0].as_text() : "";
+                                return std::vector<EventValue>{EventValue::of_int(r.value().code),
+                                                               EventValue::of_text(who)};
+                            }});
 }
 
 u64 put(char* out, u64 cap, const std::string& text) {

@@ -19,24 +19,22 @@ void test_mod(Registrar& r) {
         ++g_hellos;
         return {};
     });
-    std::vector<ExportedCommand> commands;
-    commands.push_back({"echo", 1, "echo back",
-                        [](const CallCtx&, const std::vector<EventValue>& args) -> Result<std::vector<EventValue>> {
-                            return args;
-                        }});
-    commands.push_back({"fail", 1, "",
-                        [](const CallCtx&, const std::vector<EventValue>&) -> Result<std::vector<EventValue>> {
-                            return Error::failed("it broke down");
-                        }});
+    r.add_exported_command({"echo", 1, "echo back",
+                            [](const CallCtx&, const std::vector<EventValue>& args) -> Result<std::vector<EventValue>> {
+                                return args;
+                            }});
+    r.add_exported_command({"fail", 1, "",
+                            [](const CallCtx&, const std::vector<EventValue>&) -> Result<std::vector<EventValue>> {
+                                return Error::failed("it broke down");
+                            }});
     // Calls this mod's own entry while its command runs.
-    commands.push_back({"reenter", 1, "",
-                        [](const CallCtx&, const std::vector<EventValue>&) -> Result<std::vector<EventValue>> {
-                            u64 n = 0;
-                            i32 code = bus_inbound_call(1, reinterpret_cast<const u8*>("echo"), 4, nullptr, 0,
-                                                        nullptr, 0, &n);
-                            return std::vector<EventValue>{EventValue::of_int(code)};
-                        }});
-    r.exported_commands = std::move(commands);
+    r.add_exported_command({"reenter", 1, "",
+                            [](const CallCtx&, const std::vector<EventValue>&) -> Result<std::vector<EventValue>> {
+                                u64 n = 0;
+                                i32 code = bus_inbound_call(1, reinterpret_cast<const u8*>("echo"), 4, nullptr, 0,
+                                                            nullptr, 0, &n);
+                                return std::vector<EventValue>{EventValue::of_int(code)};
+                            }});
 }
 
 struct Answer {

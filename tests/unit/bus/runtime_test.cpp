@@ -26,12 +26,10 @@ public:
 void mod_with_menu(Registrar& r) {
     r.register_action("go", {KeyBinding{1, 0, 0, kF5}}, [](const CallCtx&) -> Status { return {}; });
     r.register_menu(std::make_unique<NoMenu>(), {});
-    std::vector<ExportedCommand> commands;
-    commands.push_back({"status", 1, "mod status",
-                        [](const CallCtx&, const std::vector<EventValue>&) -> Result<std::vector<EventValue>> {
-                            return std::vector<EventValue>{};
-                        }});
-    r.exported_commands = std::move(commands);
+    r.add_exported_command({"status", 1, "mod status",
+                            [](const CallCtx&, const std::vector<EventValue>&) -> Result<std::vector<EventValue>> {
+                                return std::vector<EventValue>{};
+                            }});
 }
 
 void plain_mod(Registrar& r) {

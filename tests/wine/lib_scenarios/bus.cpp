@@ -23,12 +23,10 @@ using winhost::BusPeer;
 
 void sibling_mod(Registrar& r) {
     r.id = "ormel-sibling";
-    std::vector<ExportedCommand> commands;
-    commands.push_back({"whoami", 1, "",
-                        [](const CallCtx&, const std::vector<EventValue>&) -> Result<std::vector<EventValue>> {
-                            return std::vector<EventValue>{EventValue::of_text("ormel-sibling")};
-                        }});
-    r.exported_commands = std::move(commands);
+    r.add_exported_command({"whoami", 1, "",
+                            [](const CallCtx&, const std::vector<EventValue>&) -> Result<std::vector<EventValue>> {
+                                return std::vector<EventValue>{EventValue::of_text("ormel-sibling")};
+                            }});
 }
 
 bool logged(winhost::Host& host, const std::string& message) {
