@@ -103,11 +103,12 @@ protected:
         }
         return out;
     }
-    bool logged(std::string_view line) {
+    bool logged(std::string_view line) { return count_logged(line) > 0; }
+    usize count_logged(std::string_view line) {
+        usize n = 0;
         for (const std::string& m : messages())
-            if (m == line)
-                return true;
-        return false;
+            n += m == line;
+        return n;
     }
 };
 

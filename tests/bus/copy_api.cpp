@@ -18,6 +18,8 @@ using namespace ormel;
 
 char g_name[64];
 int g_pings = 0;
+// "sender/name/value" of every event the pump handed to this copy's handler.
+std::string g_heard;
 
 using Reply = Result<std::vector<EventValue>>;
 
@@ -32,6 +34,11 @@ void copy_mod(Registrar& r) {
     r.id = g_name;
     r.register_action("ping", {}, [](const CallCtx&) -> Status {
         ++g_pings;
+        return {};
+    });
+    r.add_event_handler("*", [](const CallCtx&, const ReceivedEvent& e) -> Status {
+        std::optional<i64> n = event_arg_int(e.values, 0);
+        g_heard += (g_heard.empty() ? "" : ",") + e.sender + "/" + e.name + "/" + (n ? std::to_string(*n) : "?");
         return {};
     });
     r.add_exported_command({"whoami", 1, "the mod's name", [](const CallCtx&, const std::vector<EventValue>&) -> Reply {
@@ -85,6 +92,11 @@ COPY_API void copy_release() {
 COPY_API void copy_hook() { ormel_input_hook_entry(); }
 COPY_API int copy_unload() { return ormel_unload(); }
 COPY_API int copy_pings() { return g_pings; }
+COPY_API u64 copy_heard(char* out, u64 cap) {
+    u64 n = put(out, cap, g_heard);
+    g_heard.clear();
+    return n;
+}
 
 COPY_API int copy_slot() {
     BusAttachment att = attachment();

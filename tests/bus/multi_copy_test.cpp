@@ -25,6 +25,7 @@ struct Copy {
     u64 (*list_exports)(char*, u64) = nullptr;
     int (*send)(const char*, long long) = nullptr;
     u64 (*read)(char*, u64) = nullptr;
+    u64 (*heard_fn)(char*, u64) = nullptr;
     int (*call)(const char*, unsigned, const char*, const char*, const char*, u64, char*, u64) = nullptr;
 
     std::string mods(u64 now) {
@@ -40,6 +41,12 @@ struct Copy {
     std::string events() {
         char buf[4096];
         read(buf, sizeof buf);
+        return buf;
+    }
+    // What the copy's event handler received since the last look.
+    std::string heard() {
+        char buf[8192];
+        heard_fn(buf, sizeof buf);
         return buf;
     }
     std::pair<int, std::string> ask(const char* mod, const char* name, const char* text = nullptr, u64 now = 0,
@@ -101,6 +108,7 @@ protected:
         bind(x.so, x.list_exports, "copy_list_exports");
         bind(x.so, x.send, "copy_send");
         bind(x.so, x.read, "copy_read");
+        bind(x.so, x.heard_fn, "copy_heard");
         bind(x.so, x.call, "copy_call");
         ASSERT_EQ(x.slot(), -1); // a fresh copy, not one left loaded by an earlier test
         LinkBlock& block = *x.link();
@@ -164,6 +172,30 @@ TEST_F(MultiCopy, EventsFromOneCopyReachTheOthers) {
     EXPECT_EQ(c.events(), "ormel-a/ormel.speech/7,ormel-c/c.done/-3");
     EXPECT_EQ(a.events(), "ormel-a/ormel.speech/7,ormel-c/c.done/-3");
     EXPECT_EQ(b.events(), "");
+}
+
+TEST_F(MultiCopy, EachCopysPumpHandsEveryCopysEventsToItsHandlers) {
+    frame({&a, &b, &c});
+    EXPECT_EQ(a.send("job.done", 5), 1);
+    EXPECT_EQ(c.send("c.done", -3), 1);
+    EXPECT_EQ(b.heard(), ""); // not before b's next frame
+    frame({&b});
+    EXPECT_EQ(b.heard(), "ormel-a/job.done/5,ormel-c/c.done/-3");
+    EXPECT_EQ(b.send("b.reply", 1), 1);
+    frame({&a, &b, &c});
+    const std::string all = "ormel-a/job.done/5,ormel-c/c.done/-3,ormel-b/b.reply/1";
+    EXPECT_EQ(a.heard(), all);
+    EXPECT_EQ(c.heard(), all);
+    EXPECT_EQ(b.heard(), "ormel-b/b.reply/1");
+
+    // A copy that fell a whole ring behind hears the last 256 and says how many it lost.
+    for (int i = 0; i < 300; ++i)
+        a.send("burst", i);
+    frame({&a, &b, &c});
+    EXPECT_EQ(count_logged("events: 44 event(s) from other mods were overwritten before this mod read them"), 3u);
+    const std::string tail = c.heard();
+    EXPECT_EQ(tail.substr(0, tail.find(',')), "ormel-a/burst/44");
+    EXPECT_EQ(tail.substr(tail.rfind(',') + 1), "ormel-a/burst/299");
 }
 
 TEST_F(MultiCopy, CallsBetweenCopiesWithTheirAnswerCodes) {

@@ -5,6 +5,7 @@
 
 #include "ormel-rt/host.h"
 #include "ormel-rt/link.h"
+#include "ormel-rt/bus/ring.h"
 #include "ormel/bus/call.h"
 #include "ormel/runtime.h"
 #include "ormel/store.h"
@@ -39,11 +40,14 @@ using namespace ormel;
 using Reply = Result<std::vector<EventValue>>;
 
 // A mod that holds a little of everything: actions, a timer, an unload hook, an
-// exported command, store entries.
+// exported command, store entries, event handlers with events, game events and
+// entity tracking to feed them.
 void reload_mod(Registrar& r) {
     r.author = "the reload test";
     r.register_action("recruit", {KeyBinding{0, 0, 0, 75}}, [](const CallCtx& c) -> Status {
         TRY(store_set(c.context, c.now, "ostrel.recruits", "1"));
+        std::vector<EventValue> hired = {EventValue::of_text(std::string(200, 'h'))};
+        TRY(bus_send_event(c.context.borrow_shared()->bus, "crew.hired", hired));
         return store_set(c.context, c.now, "ostrel.note", std::string(300, 'n'));
     });
     r.add_start_hook([](const CallCtx& c) -> Status {
@@ -52,11 +56,13 @@ void reload_mod(Registrar& r) {
         return {};
     });
     r.add_unload_hook([](const CallCtx& c) -> Status { return store_commit(c.context); });
-    std::vector<ExportedCommand> commands;
-    commands.push_back({"whoami", 1, "the mod's name", [](const CallCtx&, const std::vector<EventValue>&) -> Reply {
-                            return std::vector<EventValue>{EventValue::of_text("reload")};
-                        }});
-    r.exported_commands = std::move(commands);
+    r.add_exported_command({"whoami", 1, "the mod's name", [](const CallCtx&, const std::vector<EventValue>&) -> Reply {
+                                return std::vector<EventValue>{EventValue::of_text("reload")};
+                            }});
+    r.add_event_handler("*", [](const CallCtx&, const ReceivedEvent&) -> Status { return {}; });
+    r.add_game_event_handler([](const CallCtx&, const GameEvent&) -> Status { return {}; });
+    r.add_entity_created_handler(EntityKind::Ped, [](const CallCtx&, const Entity&) -> Status { return {}; });
+    r.add_zone({"a zone with a long name, so that it is no short text", EventZone::Shape::Circle, {0, 0, 50}});
 }
 
 } // namespace

@@ -21,8 +21,16 @@ namespace {
 using namespace ormel;
 using winhost::BusPeer;
 
+// "sender/name/value" of every event this copy's pump handed to its handler.
+std::string g_heard;
+
 void sibling_mod(Registrar& r) {
     r.id = "ormel-sibling";
+    r.add_event_handler("*", [](const CallCtx&, const ReceivedEvent& e) -> Status {
+        std::optional<i64> n = event_arg_int(e.values, 0);
+        g_heard += (g_heard.empty() ? "" : ",") + e.sender + "/" + e.name + "/" + (n ? std::to_string(*n) : "?");
+        return {};
+    });
     r.add_exported_command({"whoami", 1, "",
                             [](const CallCtx&, const std::vector<EventValue>&) -> Result<std::vector<EventValue>> {
                                 return std::vector<EventValue>{EventValue::of_text("ormel-sibling")};
@@ -105,6 +113,19 @@ WIN_SCENARIO(bus_two_mods) {
         WCHECK(got.events.size() == 2 && got.events[1].sender == "ormel-glyphor" &&
                got.events[1].name == "glyphor.hello" && got.events[1].payload == BusPeer::int_value(9));
     }
+
+    // Each copy's events pump: another build's event reaches this copy's handler on its
+    // next tick; the DLL's pump, a whole ring behind, counts what it lost.
+    third.send("glyphor.again", BusPeer::int_value(10));
+    host.advance_ms(16);
+    ormel_input_hook_entry();
+    WCHECK(g_heard == "ormel-glyphor/glyphor.again/10");
+    host.game_input(1, 2, 3, 4);
+    for (int i = 0; i < 300; ++i)
+        third.send("glyphor.burst", BusPeer::int_value(i));
+    host.advance_ms(16);
+    host.game_input(1, 2, 3, 4);
+    WCHECK(logged(host, "events: 44 event(s) from other mods were overwritten before this mod read them"));
 
     // A DLL that stops ticking stops counting as alive and is no longer called.
     for (int i = 0; i < 50; ++i) {
