@@ -130,16 +130,6 @@ void pump_entities(RuntimeState& state, u64 now) {
 
 } // namespace
 
-std::string_view game_event_name(GameEventKind kind) {
-    constexpr std::string_view names[] = {
-        "player_spawned",   "player_died",      "player_model_changed", "entered_vehicle", "left_vehicle",
-        "switched_seat",    "weapon_changed",   "wanted_level_changed", "interior_changed", "waypoint_set",
-        "waypoint_cleared", "waypoint_reached", "zone_entered",         "zone_left",
-    };
-    const usize i = static_cast<usize>(kind);
-    return i < std::size(names) ? names[i] : std::string_view("unknown");
-}
-
 void runtime_pump_events(RuntimeState& state, u64 now_ms) {
     pump_received(state, now_ms);
     if (!state.events.game_handlers.empty())
