@@ -14,6 +14,9 @@ inline constexpr u64 kFeedPointer = 0x78AEF28;
 inline constexpr u64 kFnShowNotification = 0x225CA60;
 // (feed, f32 seconds, NUL-terminated text).
 inline constexpr u64 kFnShowHelpText = 0x225CAA0;
+// (feed, kHelpTextClearWhich): empties the help-text box.
+inline constexpr u64 kFnClearHelpText = 0x225D2C0;
+inline constexpr u32 kHelpTextClearWhich = 4;
 inline constexpr u64 kNotificationBytes = 250;
 inline constexpr u64 kHelpTextBytes = 250;
 

@@ -13,6 +13,7 @@ namespace {
 
 using NotifyFn = void(ORMEL_MSABI*)(u64 feed, const char* text);
 using HelpFn = void(ORMEL_MSABI*)(u64 feed, float seconds, const char* text);
+using ClearHelpFn = void(ORMEL_MSABI*)(u64 feed, u32 which);
 using FillMessageFn = void(ORMEL_MSABI*)(u8* record, u32 kind, u32 duration_ms, const char* text, u64 zero, u32 style);
 using ShowSubtitleFn = u32(ORMEL_MSABI*)(u64 subtitles, u8* record, u32 one);
 using TextLabelFn = u64(ORMEL_MSABI*)(u32 hash, u32 one);
@@ -90,6 +91,12 @@ bool show_help_text(std::string_view text, u32 duration_ms) {
     const float seconds = static_cast<float>(static_cast<double>(capped_duration(duration_ms)) / 1000.0);
     game_function<HelpFn>(gb::kFnShowHelpText)(feed, seconds, game_text.c_str());
     return true;
+}
+
+void clear_help_text() {
+    const u64 feed = game_data_u64(gb::kFeedPointer);
+    if (feed != 0)
+        game_function<ClearHelpFn>(gb::kFnClearHelpText)(feed, gb::kHelpTextClearWhich);
 }
 
 } // namespace ormel

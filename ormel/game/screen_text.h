@@ -33,5 +33,7 @@ struct SubtitleShown {
 SubtitleShown show_subtitle(std::string_view text, u32 duration_ms);
 // False while the game's feed is missing; durations capped as for subtitles.
 bool show_help_text(std::string_view text, u32 duration_ms);
+// Empties the game's help-text box; nothing while the game's feed is missing.
+void clear_help_text();
 
 } // namespace ormel

@@ -168,7 +168,7 @@ struct RoadNodeSpec {
 
 // What the game put on the screen.
 struct ScreenText {
-    enum class Kind : std::uint8_t { Notification, Subtitle, Help };
+    enum class Kind : std::uint8_t { Notification, Subtitle, Help, HelpCleared };
     Kind kind = Kind::Notification;
     std::string text;
     std::uint32_t duration_ms = 0; // subtitles

@@ -46,6 +46,15 @@ ORMEL_MSABI void show_help_text(uint64_t feed, float seconds, const char* text) 
     s.text.screen.push_back({ScreenText::Kind::Help, text, 0, seconds});
 }
 
+// The box is emptied; the log shows where.
+ORMEL_MSABI void clear_help_text(uint64_t feed, uint32_t which) {
+    auto& s = game_state();
+    s.enter("clear_help_text", {feed, which});
+    if (feed != s.text.feed || which != text::kHelpTextClearWhich)
+        wrong("clear_help_text: unexpected arguments");
+    s.text.screen.push_back({ScreenText::Kind::HelpCleared, "", 0, 0});
+}
+
 ORMEL_MSABI void fill_message(uint8_t* record, uint32_t kind, uint32_t duration, const char* text, uint64_t zero,
                               uint32_t style) {
     auto& s = game_state();
@@ -84,6 +93,7 @@ void* function_target(text::Fn fn) {
     case Fn::TextLabel: return reinterpret_cast<void*>(&text_label);
     case Fn::ShowNotification: return reinterpret_cast<void*>(&show_notification);
     case Fn::ShowHelpText: return reinterpret_cast<void*>(&show_help_text);
+    case Fn::ClearHelpText: return reinterpret_cast<void*>(&clear_help_text);
     case Fn::FillMessage: return reinterpret_cast<void*>(&fill_message);
     case Fn::ShowSubtitle: return reinterpret_cast<void*>(&show_subtitle);
     case Fn::Count: break;

@@ -15,6 +15,7 @@ enum class Fn : std::uint16_t {
     TextLabel,
     ShowNotification,
     ShowHelpText,
+    ClearHelpText,
     FillMessage,
     ShowSubtitle,
     Count
@@ -26,6 +27,7 @@ inline constexpr FunctionSlot kFunctions[] = {
     {Fn::TextLabel, 0x010FBF80, "text_label", false},
     {Fn::ShowNotification, 0x0225CA60, "show_notification", false},
     {Fn::ShowHelpText, 0x0225CAA0, "show_help_text", false},
+    {Fn::ClearHelpText, 0x0225D2C0, "clear_help_text", false},
     {Fn::FillMessage, 0x02A91B50, "fill_message", false},
     {Fn::ShowSubtitle, 0x01419460, "show_subtitle", false},
 };
@@ -61,6 +63,8 @@ struct MessageRecord {
 };
 static_assert(sizeof(MessageRecord) == 96 && offsetof(MessageRecord, field_3c) == 0x3C);
 static_assert(offsetof(MessageRecord, field_4c) == 0x4C);
+// What the help-text box's clear routine is asked to empty.
+inline constexpr std::uint32_t kHelpTextClearWhich = 4;
 inline constexpr std::uint32_t kMessageKind = 7;
 inline constexpr std::uint32_t kMessageStyle = 0xB5EE7624;
 

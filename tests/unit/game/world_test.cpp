@@ -525,6 +525,7 @@ TEST_F(GameWorldOps, NotificationsSubtitlesAndHelpTexts) {
     EXPECT_TRUE(show_help_text("Press E", 2500));
     // A duration past the i32 maximum is capped, not read as a negative number.
     EXPECT_TRUE(show_help_text("Forever", 0xFFFFFFFF));
+    clear_help_text();
 
     const std::vector<Text> expected = {
         {Text::Kind::Notification, std::string(250, 'n'), 0, 0},
@@ -534,6 +535,7 @@ TEST_F(GameWorldOps, NotificationsSubtitlesAndHelpTexts) {
         {Text::Kind::Subtitle, std::string(1000, 's'), 1, 0},
         {Text::Kind::Help, "Press E", 0, 2.5f},
         {Text::Kind::Help, "Forever", 0, static_cast<float>(2147483647.0 / 1000.0)},
+        {Text::Kind::HelpCleared, "", 0, 0},
     };
     EXPECT_EQ(game().screen_texts(), expected);
 
@@ -542,6 +544,7 @@ TEST_F(GameWorldOps, NotificationsSubtitlesAndHelpTexts) {
     game().clear_calls();
     EXPECT_FALSE(show_notification("x"));
     EXPECT_FALSE(show_help_text("x", 1));
+    clear_help_text();
     EXPECT_FALSE(show_subtitle("x", 1).shown);
     EXPECT_TRUE(game().calls().empty());
     EXPECT_EQ(game().screen_texts().size(), expected.size());

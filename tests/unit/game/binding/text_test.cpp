@@ -18,6 +18,7 @@ TEST(BindingText, FunctionOffsets) {
             {gb::kFnTextLabel, st::Fn::TextLabel},
             {gb::kFnShowNotification, st::Fn::ShowNotification},
             {gb::kFnShowHelpText, st::Fn::ShowHelpText},
+            {gb::kFnClearHelpText, st::Fn::ClearHelpText},
             {gb::kFnFillMessage, st::Fn::FillMessage},
             {gb::kFnShowSubtitle, st::Fn::ShowSubtitle},
         },
@@ -32,6 +33,7 @@ TEST(BindingText, DataOffsets) {
 TEST(BindingText, RecordLayouts) {
     EXPECT_EQ(gb::kMessageRecordBytes, sizeof(st::MessageRecord));
     EXPECT_EQ(gb::kMessageKind, st::kMessageKind);
+    EXPECT_EQ(gb::kHelpTextClearWhich, st::kHelpTextClearWhich);
     EXPECT_EQ(gb::kMessageStyle, st::kMessageStyle);
     EXPECT_EQ(gb::kMessageField3C, offsetof(st::MessageRecord, field_3c));
     EXPECT_EQ(gb::kMessageField4C, offsetof(st::MessageRecord, field_4c));
