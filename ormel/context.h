@@ -18,6 +18,7 @@
 #include "ormel/menu/text_prompt_request.h"
 #include "ormel/movie/movie_scene.h"
 #include "ormel/profile.h"
+#include "ormel/prompts/prompt_state.h"
 #include "ormel/schedule.h"
 #include "ormel/store.h"
 
@@ -61,6 +62,8 @@ struct ModContext {
     std::vector<LocalEvent> local_events;
     // Profile scopes, the report period and the sampling switch.
     ProfileState profile;
+    // The button prompts: records, the prompts asked for, the bar on the screen.
+    PromptState prompts;
 };
 
 class ModCell : public BorrowCell<ModContext> {

@@ -9,6 +9,7 @@
 #include "ormel/bus/runtime.h"
 #include "ormel/bus/call.h"
 #include "ormel/bus/exports.h"
+#include "ormel/prompts/button_prompts.h"
 #include "ormel/runtime.h"
 #include "ormel/store.h"
 
@@ -179,11 +180,13 @@ RuntimeState* start_runtime(u32 mode, u32 thread_id) {
         state->home_thread = 0;
     }
 
-    // 17. The phone app's descriptor and page; 18, the prompt records, comes with its layer.
+    // 17. The phone app's descriptor and page.
     if (state->phone_app) {
         state->phone_descriptor = state->phone_app->descriptor();
         state->phone_page = state->phone_app->page();
     }
+    // 18. The prompt records, with the key labels of the bindings in force.
+    build_prompt_records(*state);
     // 20. One menu host per registered menu.
     for (MenuEntry& m : registrar.menus)
         state->menu_hosts.push_back(

@@ -15,6 +15,7 @@
 #include "ormel/menu/menu_phases.h"
 #include "ormel/pad_input.h"
 #include "ormel/profile.h"
+#include "ormel/prompts/button_prompts.h"
 #include "ormel/runtime.h"
 #include "ormel/schedule.h"
 
@@ -67,9 +68,9 @@ void runtime_tick(RuntimeState& state, u64 now) {
     // 2. Key bindings.
     state.keyboard = keyboard_snapshot();
     key_binding_edges(state, now, fired, key_edges);
-    // 3. Button-prompt presses: the pads are read here; the prompts come with the prompt table.
+    // 3. Button-prompt presses, with the pad reading; only for a mod with prompt actions.
     if (!state.prompt_defs.empty())
-        track_pad_device(state.pad_device, poll_pads(now), state.keyboard);
+        button_prompt_presses(state, fired, now);
     // 4. Names queued by other threads and mods.
     pending_action_names(state, fired);
     // 5. Menu and text-prompt input, and the holds on the game's controls; nothing is
@@ -99,8 +100,10 @@ void runtime_tick(RuntimeState& state, u64 now) {
     // 14. Text prompt, menu keys and events, the menu movie.
     if (!menus_idle(state, now))
         menu_phase(state, now);
-    // 15. Button prompts: with their layer. Then the image layer; with no images
-    // listed and none shown its text cannot have changed.
+    // 15. The prompt bar, then the image layer; with no images listed and none shown
+    // its text cannot have changed.
+    if (!state.prompt_defs.empty())
+        prompt_bar_phase(state, now);
     if (!state.images.empty() || !state.image_layer.last_text.empty())
         update_images_movie(state.image_layer, image_layer_text(state.images));
     // 16. Speech lines: with the speech layer, which takes its own "speech" profile sample.

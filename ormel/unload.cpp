@@ -3,6 +3,7 @@
 #include "ormel-rt/log.h"
 #include "ormel/bus/runtime.h"
 #include "ormel/menu/menu_phases.h"
+#include "ormel/prompts/button_prompts.h"
 #include "ormel/runtime.h"
 
 namespace ormel {
@@ -23,7 +24,9 @@ void runtime_unload(RuntimeState& state, u64 now) {
     unload_menus(state, now);
     // The image layer shows nothing.
     update_images_movie(state.image_layer, "");
-    // The phone surface, speech and prompt rows are released here by their layers.
+    // The phone surface and speech are released here by their layers.
+    // Button prompts: none asked for, this mod's rows cleared, the bar off the screen.
+    unload_prompts(state);
     // The bus: no published values and no chord keys; the slot itself stays and stops
     // counting as alive once its heartbeat is old.
     bus_unload_rows(state);
