@@ -47,14 +47,14 @@ public:
     // Takes the value exclusively; fatal when it is lent out in any way.
     Borrow borrow(SourcePlace place = SourcePlace::here()) {
         if (state_ != 0)
-            fatal_stop("already borrowed: BorrowMutError", place);
+            fatal_stop("already borrowed", place);
         state_ = -1;
         return Borrow(*this);
     }
     // Takes a shared view; fatal while an exclusive borrow is held.
     SharedBorrow borrow_shared(SourcePlace place = SourcePlace::here()) {
         if (state_ < 0)
-            fatal_stop("already mutably borrowed: BorrowError", place);
+            fatal_stop("already mutably borrowed", place);
         ++state_;
         return SharedBorrow(*this);
     }

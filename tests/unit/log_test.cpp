@@ -117,13 +117,23 @@ TEST_F(Log, FatalWhileThisThreadHoldsTheLogLockDoesNotDeadlock) {
 }
 
 TEST_F(Log, NestedBorrowIsFatal) {
+    auto ends_with = [](const std::string& s, const std::string& tail) {
+        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    };
     BorrowCell<int> cell(5);
     auto report = host().expect_fatal([&] {
-        auto a = cell.borrow();
+        auto a = cell.borrow_shared();
         auto b = cell.borrow();
     });
     ASSERT_TRUE(report.has_value());
-    EXPECT_NE(report->find("already borrowed"), std::string::npos);
+    EXPECT_TRUE(ends_with(*report, ":\nalready borrowed\r\n")) << *report;
+    BorrowCell<int> held(5);
+    report = host().expect_fatal([&] {
+        auto a = held.borrow();
+        auto b = held.borrow_shared();
+    });
+    ASSERT_TRUE(report.has_value());
+    EXPECT_TRUE(ends_with(*report, ":\nalready mutably borrowed\r\n")) << *report;
     BorrowCell<int> other(1);
     {
         auto a = other.borrow();
