@@ -171,10 +171,12 @@ RuntimeState* start_runtime(u32 mode, u32 thread_id) {
             log_fmt("action `{}` on {}", a.name, format_bindings(a.bindings));
     }
 
-    // 16. The home thread.
+    // 16. The home thread. Start-up on it counts as its last sighting: another
+    // thread calling just after must not take over as if the home thread had stopped.
     if (mode == 1) {
         log_fmt("running actions on thread {} (the thread of the first cheat-input call)", thread_id);
         state->home_thread = thread_id;
+        state->home_last_seen = now_ms();
     } else {
         log_line("registered early, before the game's UI loads; actions run on the first cheat-input call's thread");
         state->home_thread = 0;

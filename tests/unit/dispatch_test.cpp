@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,23 @@ using namespace ormel;
 constexpr u8 kF5 = 75;
 constexpr u8 kVkF5 = 0x74;
 
+// Every frame runs at an offset from a clock hours after boot, as the real one is:
+// rules about "the last time" must not lean on a clock that starts at 0.
+constexpr u64 kBoot = 5ull * 3600 * 1000;
+
 class Dispatch : public HostFixture {
 protected:
     void SetUp() override {
         HostFixture::SetUp();
         set_link_pointer();
+        fresh();
+    }
+    // A runtime whose home thread is 1, with the actions "go" (on F5) and "other".
+    void fresh() {
         state = std::make_unique<RuntimeState>(std::string("ormel-test"));
         state->home_thread = 1;
+        ran.clear();
+        host().clear_debug();
         add("go", {KeyBinding{0, 0, 0, kF5}});
         add("other", {});
     }
@@ -31,8 +42,9 @@ protected:
         state->actions.push_back(ActionState{name, bindings, std::move(handler), bindings, false, std::nullopt});
     }
     void key(u8 vk, bool down) { state->keyboard.bytes[vk] = down ? 0x80 : 0; }
-    // One tick's dispatch phases on thread `t` at `now`.
-    void frame(u32 t, u64 now) {
+    // One tick's dispatch phases on thread `t`, `at` ms after the test's start.
+    void frame(u32 t, u64 at) {
+        const u64 now = kBoot + at;
         FiredList fired;
         KeyEdges edges;
         key_binding_edges(*state, now, fired, edges);
@@ -50,19 +62,68 @@ protected:
     std::vector<std::string> ran;
 };
 
-TEST_F(Dispatch, RisingEdgeWithFiftyMillisecondGuard) {
-    struct Step {
+std::string also_ran(u32 t) {
+    return format("the cheat-input handler also ran on thread {}; presses seen there are queued for the home thread",
+                  t);
+}
+std::string now_runs(u32 t) { return format("actions now run on thread {} (the previous one stopped calling)", t); }
+const std::string kDroppedOne = "dropped 1 hotkey press(es) queued on another thread for over 2000 ms";
+
+TEST_F(Dispatch, BoundariesOfTheGuardTheHomeThreadAndTheQueue) {
+    enum Key { Same, Down, Up };
+    struct Frame {
+        u32 thread;
         u64 at;
-        bool down;
+        Key key = Same;
     };
-    // Hold for several frames: once. Release and press again within 40 ms: nothing,
-    // and the press that follows the guard only counts after a new release.
-    const Step steps[] = {{0, true}, {16, true}, {32, true}, {48, false}, {64, true}, {80, false}, {200, true}};
-    for (const Step& s : steps) {
-        key(kVkF5, s.down);
-        frame(1, s.at);
+    struct Case {
+        const char* what;
+        std::vector<Frame> frames;
+        int runs; // of "go"
+        u32 home;
+        std::vector<std::string> log;
+    };
+    std::vector<Case> cases = {
+        {"another thread 500 ms after the home thread queues", {{1, 0}, {2, 500, Down}}, 0, 1, {also_ran(2)}},
+        {"501 ms after takes over and runs at once", {{1, 0}, {2, 501, Down}}, 1, 2, {now_runs(2)}},
+        {"a press queued 2000 ms ago runs", {{1, 0}, {2, 100, Down}, {1, 2100, Up}}, 1, 1, {also_ran(2)}},
+        {"2001 ms ago is dropped", {{1, 0}, {2, 100, Down}, {1, 2101, Up}}, 0, 1, {also_ran(2), kDroppedOne}},
+        {"a press 49 ms after a release is guarded; held, it fires only after a new release",
+         {{1, 0, Down}, {1, 20, Up}, {1, 69, Down}, {1, 90}, {1, 100, Up}, {1, 200, Down}},
+         2,
+         1,
+         {}},
+        {"50 ms after a release fires", {{1, 0, Down}, {1, 20, Up}, {1, 70, Down}}, 2, 1, {}},
+    };
+    // Seven takeovers, each 501 ms after the last: only the first five are logged.
+    Case changes{"the first five changes are logged", {{1, 0}}, 0, 8, {}};
+    for (u32 t = 2; t <= 8; ++t) {
+        changes.frames.push_back({t, 501 * (t - 1)});
+        if (t <= 6)
+            changes.log.push_back(now_runs(t));
     }
-    EXPECT_EQ(ran, (std::vector<std::string>{"go", "go"}));
+    cases.push_back(changes);
+    // Ten other threads while the home thread is alive: eight are listed, each once.
+    Case others{"eight other threads are logged, each once", {{1, 0}}, 0, 1, {}};
+    for (u32 t = 2; t <= 11; ++t) {
+        others.frames.push_back({t, 10 * (t - 1)});
+        if (t <= 9)
+            others.log.push_back(also_ran(t));
+    }
+    others.frames.push_back({2, 110});
+    cases.push_back(others);
+
+    for (const Case& c : cases) {
+        fresh();
+        for (const Frame& f : c.frames) {
+            if (f.key != Same)
+                key(kVkF5, f.key == Down);
+            frame(f.thread, f.at);
+        }
+        EXPECT_EQ(std::count(ran.begin(), ran.end(), "go"), c.runs) << c.what;
+        EXPECT_EQ(state->home_thread, c.home) << c.what;
+        EXPECT_EQ(messages(), c.log) << c.what;
+    }
 }
 
 TEST_F(Dispatch, KeyAndQueuedNameInOneFrameRunOnce) {
@@ -88,26 +149,10 @@ TEST_F(Dispatch, PressesOnAnotherThreadWaitForTheHomeThread) {
                                                     "there are queued for the home thread"}));
 }
 
-TEST_F(Dispatch, SilentHomeThreadIsTakenOverAndStalePressesDropped) {
-    frame(1, 1000);
-    key(kVkF5, true);
-    frame(2, 1400); // home seen 400 ms ago: queued
-    key(kVkF5, false);
-    frame(2, 1450);
-    // The home thread stops; thread 3 calls 2600 ms after the press was queued.
-    frame(3, 4000);
-    EXPECT_TRUE(ran.empty());
-    EXPECT_EQ(state->home_thread, 3u);
-    auto m = messages();
-    ASSERT_EQ(m.size(), 3u);
-    EXPECT_EQ(m[1], "actions now run on thread 3 (the previous one stopped calling)");
-    EXPECT_EQ(m[2], "dropped 1 hotkey press(es) queued on another thread for over 2000 ms");
-}
-
 TEST_F(Dispatch, EarlyStartTakesTheFirstThreadAtOnce) {
     state->home_thread = 0;
     queue("go");
-    frame(7, 60'000);
+    frame(7, 0);
     EXPECT_EQ(ran, (std::vector<std::string>{"go"}));
     EXPECT_EQ(messages(), (std::vector<std::string>{"actions now run on thread 7 (the previous one stopped calling)"}));
 }

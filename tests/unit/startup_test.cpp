@@ -58,6 +58,8 @@ void test_mod(Registrar& r) {
 }
 
 
+constexpr u64 kBoot = 3ull * 3600 * 1000;
+
 u64 hook() {
     ProbeRegs in{1, 2, 3, 4, 0, 0, 0, 0};
     return standin_probe_call(&in, reinterpret_cast<void*>(&ormel_input_hook));
@@ -78,9 +80,11 @@ protected:
     }
     // With `game`, the stand-in game's imports are there (the file functions work and
     // the bus can take its block); without, the library sees no game functions.
+    // Start-up runs hours after boot, as with the real clock.
     void start(standin::HostOptions options, std::string ormel_toml = {}, std::string settings_toml = {},
                bool game = true) {
         install(std::move(options));
+        host().advance_ms(kBoot);
         if (game)
             link_game();
         if (!ormel_toml.empty())
@@ -231,22 +235,29 @@ TEST_F(Startup, FailingStartHookIsLoggedAndTheOthersStillRun) {
     EXPECT_EQ(std::count(m.begin(), m.end(), "start hook failed: failed: first"), 1);
 }
 
-TEST_F(Startup, PressOnAnotherThreadRunsOnTheHomeThreadAndTheStoreFollowsASecondLater) {
+TEST_F(Startup, PressOnAnotherThreadJustAfterStartUpRunsOnTheHomeThreadAndTheStoreFollows) {
     testing_only::set_registration([](Registrar& r) {
         r.register_action("recruit", {KeyBinding{0, 0, 0, 75}}, [](const CallCtx& c) {
             g_ran.push_back("recruit");
             return store_set(c.context, c.now, "ostrel.recruits", "1");
         });
     });
-    start({});
+    start({}); // start-up on this thread; no tick yet
     host().write_host_file("mods/placeholder", "");
-    hook(); // the home thread's tick
-    // The game's handler also runs on another thread, which sees F5 go down.
+    // The game's handler also runs on another thread, which sees F5 go down: start-up
+    // was the home thread's last sighting, so the press waits for it.
     world->set_key(0x74, true);
-    std::thread other([&] { hook(); });
+    u32 other_id = 0;
+    std::thread other([&] {
+        other_id = host().thread_id_of_this_thread();
+        hook();
+    });
     other.join();
     world->set_key(0x74, false);
     EXPECT_TRUE(g_ran.empty());
+    EXPECT_EQ(log_messages(host()).back(), format("the cheat-input handler also ran on thread {}; presses seen "
+                                                  "there are queued for the home thread",
+                                                  other_id));
     host().advance_ms(16);
     hook(); // back on the home thread: the queued press runs
     EXPECT_EQ(g_ran, std::vector<std::string>{"recruit"});
