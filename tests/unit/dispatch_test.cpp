@@ -161,9 +161,11 @@ TEST_F(Dispatch, ModelStreamingIsRetriedUntilTheWaitRunsOut) {
     state->settings.model_wait_ms = 100;
     add("spawn", {}, [](const CallCtx&) { return Status(Error::model_streaming()); });
     queue("spawn");
-    for (u64 t = 0; t <= 120; t += 20)
+    for (u64 t = 0; t <= 120; t += 20) {
+        if (t == 40)
+            queue("spawn"); // pressed again while waiting: no second run
         frame(1, t);
-    queue("spawn"); // pressed again while waiting: no second run
+    }
     EXPECT_EQ(std::count(ran.begin(), ran.end(), "spawn"), 6);
     auto m = messages();
     ASSERT_EQ(m.size(), 2u);
