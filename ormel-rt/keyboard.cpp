@@ -15,7 +15,7 @@ bool read_game_key_state(KeySnapshot& out) {
     if (!link_ready())
         return false;
     const u64 base = game_image_base();
-    if (base == 0)
+    if (!game_address_ok(base))
         return false;
     const u64 halves_address = base + game_build::kKeyStateHalvesOffset;
     const u64 flip_address = base + game_build::kKeyStateFlipIndexOffset;

@@ -6,6 +6,7 @@
 #include "ormel/dispatch.h"
 #include "ormel/events/pump.h"
 #include "ormel/game/blips.h"
+#include "ormel/game/game_data.h"
 #include "ormel/game/outfits.h"
 #include "ormel/game/seating.h"
 #include "ormel/game/spawn.h"
@@ -24,12 +25,7 @@ namespace ormel {
 namespace {
 
 // The game's player object exists once its pointer slot holds an address.
-bool player_exists() {
-    u64 base = ORMEL_LINK.image_base;
-    if (!base)
-        return false;
-    return *reinterpret_cast<const volatile u64*>(base + game_build::kPlayerPedPointer) != 0;
-}
+bool player_exists() { return game_data_u64(game_build::kPlayerPedPointer) != 0; }
 
 void frame_upkeep(RuntimeState& state, u64 now) {
     auto ctx = state.context.borrow();

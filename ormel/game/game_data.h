@@ -6,10 +6,11 @@
 
 namespace ormel {
 
-// The u64 the game keeps at `offset`; 0 while there is no game image.
+// The u64 the game keeps at `offset`; 0 while there is no game image, or when the
+// base puts the slot outside the game's address range.
 inline u64 game_data_u64(u64 offset) {
     const u64 base = game_image_base();
-    if (!game_address_ok(base))
+    if (!game_address_ok(base) || !game_address_ok(base + offset))
         return 0;
     return game_read<u64>(base + offset);
 }

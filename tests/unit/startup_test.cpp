@@ -192,6 +192,27 @@ TEST_F(Startup, LogFileNameFollowsTheModCount) {
     }
 }
 
+TEST_F(Startup, ImageBaseThatFailsTheAddressCheckRunsNoStartHook) {
+    testing_only::set_registration([](Registrar& r) {
+        r.add_start_hook([](const CallCtx&) {
+            ++g_runs;
+            return Status();
+        });
+    });
+    // Below the game's range, off the 8-byte grid, and a base whose player slot lies
+    // past the top of the range (not even a canonical address).
+    for (u64 base : {0x1000ull, 0x10004ull, 0x7FFFFF000000ull}) {
+        start({});
+        set_player(true);
+        ORMEL_LINK.image_base = base;
+        for (int i = 0; i < 3; ++i) {
+            host().advance_ms(16);
+            hook();
+        }
+        EXPECT_EQ(g_runs, 0) << std::hex << base;
+    }
+}
+
 TEST_F(Startup, EarlyStartThenStartHooksOnceThePlayerExists) {
     install({});
     link_game();
