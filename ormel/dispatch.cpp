@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ormel-rt/host.h"
 #include "ormel-rt/log.h"
 #include "ormel/profile.h"
 #include "ormel/game/screen_text.h"
@@ -50,13 +49,7 @@ void key_binding_edges(RuntimeState& state, u64 now, FiredList& fired, KeyEdges&
 }
 
 void pending_action_names(RuntimeState& state, FiredList& fired) {
-    PendingActionQueue& q = pending_actions();
-    if (q.pending.exchange(0, std::memory_order_acq_rel) == 0)
-        return;
-    host::LockGuard guard(&q.lock);
-    if (!q.names)
-        return;
-    for (const std::string& name : *q.names) {
+    for (const std::string& name : take_pending_actions()) {
         bool matched = false;
         for (u64 i = 0; i < state.actions.size(); ++i) {
             if (state.actions[i].name == name) {
@@ -68,7 +61,6 @@ void pending_action_names(RuntimeState& state, FiredList& fired) {
         if (!matched)
             log_fmt("no action `{}` to run", name);
     }
-    q.names->clear();
 }
 
 bool home_thread_check(RuntimeState& state, u32 t, u64 now, FiredList& fired) {

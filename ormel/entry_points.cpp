@@ -45,7 +45,7 @@ void release_pending_actions() {
 }
 
 std::vector<std::string> take_pending_actions() {
-    if (g_queue.pending.exchange(0, std::memory_order_acq_rel) != 1)
+    if (g_queue.pending.exchange(0, std::memory_order_acq_rel) == 0)
         return {};
     std::vector<std::string> taken;
     host::LockGuard guard(&g_queue.lock);
