@@ -40,10 +40,13 @@ struct MenuEntry {
 class Registrar {
 public:
     Registrar(std::string id, std::string version, const ConfigDoc& settings)
-        : id(std::move(id)), version(std::move(version)), settings_(&settings) {}
+        : id_(std::move(id)), version_(std::move(version)), settings_(&settings) {}
 
-    std::string id;
-    std::string version;
+    // Set by start-up, which files the store, the log and the bus slot under them:
+    // the mod reads them only.
+    const std::string& id() const { return id_; }
+    const std::string& version() const { return version_; }
+
     std::string author;
     std::string note;
     std::string description;
@@ -98,6 +101,8 @@ public:
     std::optional<bool> mod_config_bool(std::string_view name);
 
 private:
+    std::string id_;
+    std::string version_;
     const ConfigDoc* settings_;
 };
 

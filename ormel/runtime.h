@@ -92,10 +92,11 @@ struct RuntimeState {
     u64 ticks = 0;
 };
 
-// Which registration start-up runs: the mod's own, unless a test put another in place.
 using Registration = void (*)(Registrar&);
 namespace testing_only {
-void set_registration(Registration fn);
+// Start-up runs `fn` instead of the mod's registration, as the mod `mod_id` (empty:
+// this mod's own id), until it is called with null.
+void set_registration(Registration fn, std::string_view mod_id = {});
 } // namespace testing_only
 
 } // namespace ormel

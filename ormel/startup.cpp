@@ -18,10 +18,14 @@ namespace ormel {
 namespace {
 
 constinit Registration g_registration_override = nullptr;
+constinit std::string_view g_mod_id_override{};
+
+// The id the store, the log and the bus know this mod by.
+std::string_view this_mod_id() { return g_mod_id_override.empty() ? kModId : g_mod_id_override; }
 
 std::u16string game_path(std::string_view tail) { return wide_path({game_directory()}, tail); }
 
-void open_the_log(const RuntimeSettings& s, u16 count, u16 index) {
+void open_the_log(const RuntimeSettings& s, std::string_view id, u16 count, u16 index) {
     if (!s.log_file) {
         open_log_file(nullptr);
         return;
@@ -31,11 +35,11 @@ void open_the_log(const RuntimeSettings& s, u16 count, u16 index) {
         return;
     }
     create_dir(game_path("mods"));
-    open_log_file(game_path(format("mods\\{}.log", kModId)).c_str());
+    open_log_file(game_path(format("mods\\{}.log", id)).c_str());
     if (log_file_open())
         return;
     if (index != 0)
-        open_log_file(game_path(format("ormel-{}.log", kModId)).c_str());
+        open_log_file(game_path(format("ormel-{}.log", id)).c_str());
     else
         open_log_file(game_path("ormel.log").c_str());
 }
@@ -83,7 +87,10 @@ void resolve_bindings(RuntimeState& state, std::vector<std::string>& warnings, u
 } // namespace
 
 namespace testing_only {
-void set_registration(Registration fn) { g_registration_override = fn; }
+void set_registration(Registration fn, std::string_view mod_id) {
+    g_registration_override = fn;
+    g_mod_id_override = fn ? mod_id : std::string_view();
+}
 } // namespace testing_only
 
 RuntimeState* start_runtime(u32 mode, u32 thread_id) {
@@ -96,13 +103,14 @@ RuntimeState* start_runtime(u32 mode, u32 thread_id) {
         read_framework_settings(embedded_settings_text(), read_file_capped(game_path("ormel.toml"), kOrmelTomlCap));
 
     // 3. The log.
+    const std::string_view id = this_mod_id();
     u32 word = ORMEL_LINK.mod_slot;
     u16 count = word < 0x10000 ? 1 : static_cast<u16>(word >> 16);
     u16 index = static_cast<u16>(word & 0xFFFF);
-    open_the_log(settings, count, index);
+    open_the_log(settings, id, count, index);
 
     // 4-6. Banner, sources, language.
-    log_fmt("Ormel {} running {} {} (mod {} of {}); game timestamp {:#010x}", kFrameworkVersion, kModId, kModVersion,
+    log_fmt("Ormel {} running {} {} (mod {} of {}); game timestamp {:#010x}", kFrameworkVersion, id, kModVersion,
             u32{index} + 1, count, ORMEL_LINK.game_timestamp);
     log_fmt("config: embedded {} bytes, {} {}", settings.embedded_bytes, "ormel.toml",
             settings.ormel_toml_found ? "read" : "not found");
@@ -117,15 +125,15 @@ RuntimeState* start_runtime(u32 mode, u32 thread_id) {
     }
 
     // 8. The values saved from the menus.
-    take_saved_settings(settings, read_mod_file(kModId, "settings.toml"));
+    take_saved_settings(settings, read_mod_file(id, "settings.toml"));
     if (settings.saved_settings_taken)
-        log_fmt("config: {} saved setting(s) read from mods\\{}\\{}", settings.saved_settings_taken, kModId,
+        log_fmt("config: {} saved setting(s) read from mods\\{}\\{}", settings.saved_settings_taken, id,
                 "settings.toml");
 
     // 9-12. The mod's registration.
-    Registrar registrar{std::string(kModId), std::string(kModVersion), settings.merged};
+    Registrar registrar{std::string(id), std::string(kModVersion), settings.merged};
     (g_registration_override ? g_registration_override : register_mod)(registrar);
-    std::string mod_line = format("mod: {} {}", registrar.id, registrar.version);
+    std::string mod_line = format("mod: {} {}", registrar.id(), registrar.version());
     if (!registrar.author.empty())
         mod_line += " by " + registrar.author;
     if (!registrar.description.empty())
@@ -137,9 +145,9 @@ RuntimeState* start_runtime(u32 mode, u32 thread_id) {
     for (std::string& w : registrar.warnings)
         warnings.push_back(std::move(w));
 
-    auto* state = new RuntimeState(std::string(kModId));
-    state->mod_id = registrar.id;
-    state->mod_version = registrar.version;
+    auto* state = new RuntimeState(std::string(id));
+    state->mod_id = registrar.id();
+    state->mod_version = registrar.version();
     state->author = std::move(registrar.author);
     state->note = std::move(registrar.note);
     state->description = std::move(registrar.description);

@@ -31,7 +31,6 @@ BusAttachment attachment() {
 }
 
 void copy_mod(Registrar& r) {
-    r.id = g_name;
     r.register_action("ping", {}, [](const CallCtx&) -> Status {
         ++g_pings;
         return {};
@@ -78,7 +77,7 @@ COPY_API LinkBlock* copy_link() { return &ORMEL_LINK; }
 
 COPY_API void copy_setup(const char* name) {
     std::strncpy(g_name, name, sizeof g_name - 1);
-    testing_only::set_registration(copy_mod);
+    testing_only::set_registration(copy_mod, g_name);
 }
 
 // Frees what the copy holds before it is unloaded (a running library never frees it).

@@ -31,6 +31,11 @@ struct CountedMenu final : MenuProvider {
     void on_frame(const CallCtx&, std::vector<MenuPage>&) override {}
 };
 
+// The id and version are start-up's: the store, the log and the bus slot use them.
+template <typename R>
+constexpr bool id_or_version_writable = requires(R& r) { r.id = std::string(); } ||
+                                        requires(R& r) { r.version = std::string(); };
+
 class Registration : public HostFixture {
 protected:
     ConfigDoc settings;
@@ -83,6 +88,13 @@ TEST_F(Registration, MenusAndPhoneToggleTakeTheirActions) {
     ASSERT_EQ(r.prompt_defs.size(), 1u);
     EXPECT_EQ(r.prompt_defs[0].priority, 50);
     EXPECT_EQ(r.actions.back().default_bindings, (std::vector<KeyBinding>{KeyBinding{0, 0, 0, 54}}));
+}
+
+TEST_F(Registration, IdAndVersionAreReadOnlyToTheMod) {
+    EXPECT_FALSE(id_or_version_writable<Registrar>);
+    Registrar r = make();
+    EXPECT_EQ(r.id(), "ormel-test");
+    EXPECT_EQ(r.version(), "1.0");
 }
 
 TEST_F(Registration, SettingsReaders) {

@@ -25,7 +25,6 @@ using winhost::BusPeer;
 std::string g_heard;
 
 void sibling_mod(Registrar& r) {
-    r.id = "ormel-sibling";
     r.add_event_handler("*", [](const CallCtx&, const ReceivedEvent& e) -> Status {
         std::optional<i64> n = event_arg_int(e.values, 0);
         g_heard += (g_heard.empty() ? "" : ",") + e.sender + "/" + e.name + "/" + (n ? std::to_string(*n) : "?");
@@ -65,7 +64,7 @@ WIN_SCENARIO(bus_two_mods) {
     auto now = [] { return now_ms(); };
 
     // This program's copy comes first and creates the block.
-    testing_only::set_registration(sibling_mod);
+    testing_only::set_registration(sibling_mod, "ormel-sibling");
     ormel_input_hook_entry();
     WCHECK(runtime_cell().tag == RuntimeTag::Running);
     WCHECK(logged(host, "bus: at 0x4f5250000000, mod slot 0 (generation 1), 2 export(s); 0 other mod(s) running"));
