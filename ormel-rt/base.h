@@ -4,6 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 
+// Test seams (resets to the state at load, the registration override, the tick
+// counter) exist in every build but the shipped DLL, which defines
+// ORMEL_FREESTANDING_DLL. The DLL's shape check fails when one slips into it.
+#if defined(ORMEL_FREESTANDING_DLL)
+#define ORMEL_TEST_SEAMS 0
+#else
+#define ORMEL_TEST_SEAMS 1
+#endif
+
 namespace ormel {
 
 using u8 = std::uint8_t;

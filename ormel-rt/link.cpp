@@ -45,11 +45,13 @@ bool link_ready() {
     return l != nullptr && bytes_equal(l->magic, kLinkMagic, 8) && l->filled != 0;
 }
 
+#if ORMEL_TEST_SEAMS
 namespace testing_only {
 void reset_link_pointers() {
     g_link.store(nullptr);
     g_game_table.store(nullptr);
 }
 } // namespace testing_only
+#endif
 
 } // namespace ormel

@@ -12,8 +12,13 @@ namespace {
 constinit LogRecord g_log{};
 }
 LogRecord& log_record() { return g_log; }
-void reset_log_for_tests() { g_log = LogRecord{}; }
 } // namespace detail
+
+#if ORMEL_TEST_SEAMS
+namespace testing_only {
+void reset_log() { detail::log_record() = detail::LogRecord{}; }
+} // namespace testing_only
+#endif
 
 namespace {
 

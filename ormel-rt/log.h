@@ -42,8 +42,13 @@ struct LogRecord {
     u32 lock_owner; // host thread id holding the lock, 0 when free
 };
 LogRecord& log_record();
-// Returns a state as zero as at load (tests only).
-void reset_log_for_tests();
 } // namespace detail
+
+#if ORMEL_TEST_SEAMS
+namespace testing_only {
+// Puts the log record back to its state at load.
+void reset_log();
+} // namespace testing_only
+#endif
 
 } // namespace ormel

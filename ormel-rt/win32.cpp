@@ -217,6 +217,7 @@ Result<PatchOutcome> patch_bytes(u64 image_base, u64 offset, const PatchBytes& a
     return PatchOutcome::Changed;
 }
 
+#if ORMEL_TEST_SEAMS
 namespace testing_only {
 void reset_win32_cells() {
     for (auto& cell : g_import_cells)
@@ -225,5 +226,6 @@ void reset_win32_cells() {
     g_table_state.store(kNotBuilt);
 }
 } // namespace testing_only
+#endif
 
 } // namespace ormel

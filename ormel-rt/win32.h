@@ -179,9 +179,11 @@ enum class PatchOutcome : u8 { Changed, AlreadyInPlace };
 Result<PatchOutcome> patch_bytes(u64 image_base, u64 offset, const PatchBytes& a, const PatchBytes& b,
                                  PatchDirection direction);
 
+#if ORMEL_TEST_SEAMS
 namespace testing_only {
 // Forgets every cached import slot and the Windows function table.
 void reset_win32_cells();
 } // namespace testing_only
+#endif
 
 } // namespace ormel

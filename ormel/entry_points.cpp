@@ -90,6 +90,7 @@ extern "C" ORMEL_MSABI void ormel_input_hook_entry() {
     release_busy();
 }
 
+#if ORMEL_TEST_SEAMS
 namespace testing_only {
 void reset_link_pointers();
 void reset_spawned_list();
@@ -105,6 +106,7 @@ void reset_runtime_cells() {
     reset_link_pointers();
 }
 } // namespace testing_only
+#endif
 
 } // namespace ormel
 

@@ -92,11 +92,13 @@ struct RuntimeState {
     u64 ticks = 0;
 };
 
+#if ORMEL_TEST_SEAMS
 using Registration = void (*)(Registrar&);
 namespace testing_only {
 // Start-up runs `fn` instead of the mod's registration, as the mod `mod_id` (empty:
 // this mod's own id), until it is called with null.
 void set_registration(Registration fn, std::string_view mod_id = {});
 } // namespace testing_only
+#endif
 
 } // namespace ormel

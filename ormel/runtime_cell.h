@@ -60,9 +60,11 @@ void destroy_runtime_state(RuntimeState* state);
 // The driver behind the hook stub.
 extern "C" ORMEL_MSABI void ormel_input_hook_entry();
 
+#if ORMEL_TEST_SEAMS
 namespace testing_only {
 // Puts every process-wide cell back to its state at load.
 void reset_runtime_cells();
 } // namespace testing_only
+#endif
 
 } // namespace ormel

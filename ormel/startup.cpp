@@ -17,11 +17,29 @@ namespace ormel {
 
 namespace {
 
+#if ORMEL_TEST_SEAMS
 constinit Registration g_registration_override = nullptr;
 constinit std::string_view g_mod_id_override{};
+#endif
 
 // The id the store, the log and the bus know this mod by.
-std::string_view this_mod_id() { return g_mod_id_override.empty() ? kModId : g_mod_id_override; }
+std::string_view this_mod_id() {
+#if ORMEL_TEST_SEAMS
+    if (!g_mod_id_override.empty())
+        return g_mod_id_override;
+#endif
+    return kModId;
+}
+
+void run_registration(Registrar& registrar) {
+#if ORMEL_TEST_SEAMS
+    if (g_registration_override) {
+        g_registration_override(registrar);
+        return;
+    }
+#endif
+    register_mod(registrar);
+}
 
 std::u16string game_path(std::string_view tail) { return wide_path({game_directory()}, tail); }
 
@@ -86,12 +104,14 @@ void resolve_bindings(RuntimeState& state, std::vector<std::string>& warnings, u
 
 } // namespace
 
+#if ORMEL_TEST_SEAMS
 namespace testing_only {
 void set_registration(Registration fn, std::string_view mod_id) {
     g_registration_override = fn;
     g_mod_id_override = fn ? mod_id : std::string_view();
 }
 } // namespace testing_only
+#endif
 
 RuntimeState* start_runtime(u32 mode, u32 thread_id) {
     // 1. Nothing without a linked block (and nothing is logged: there is no log yet).
@@ -132,7 +152,7 @@ RuntimeState* start_runtime(u32 mode, u32 thread_id) {
 
     // 9-12. The mod's registration.
     Registrar registrar{std::string(id), std::string(kModVersion), settings.merged};
-    (g_registration_override ? g_registration_override : register_mod)(registrar);
+    run_registration(registrar);
     std::string mod_line = format("mod: {} {}", registrar.id(), registrar.version());
     if (!registrar.author.empty())
         mod_line += " by " + registrar.author;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the binary shape the family host relies on: no imports, no entry point,
-# base relocations, no TLS, no static constructors, exactly the framework's exports.
+# base relocations, no TLS, no static constructors, exactly the framework's exports,
+# and no test seam (anything in a testing_only namespace).
 # Usage: check_dll_shape.sh DLL [OBJECT_DIR]
 set -euo pipefail
 export LC_ALL=C
@@ -44,11 +45,15 @@ if [[ -n "$ctor" && -n "$dtor" ]]; then
   span=$((16#$dtor - 16#$ctor))
   [[ $span -le 16 ]] || bad "static constructor list holds $(((span - 16) / 8)) entries"
 fi
+seams=$(grep -c testing_only <<<"$syms" || true)
+[[ $seams -eq 0 ]] || bad "holds $seams test seam symbol(s)"
 if [[ -n "$objdir" && -d "$objdir" ]]; then
   while IFS= read -r obj; do
     if "$objdump" -h "$obj" | awk '$2 ~ /^\.(ctors|init_array)/ && $3 ~ /[1-9a-fA-F]/ {found=1} END {exit !found}'; then
       bad "static constructor in $(basename "$obj")"
     fi
+    obj_seams=$("$nm" -C "$obj" 2>/dev/null | grep testing_only | sed -E 's/^[0-9a-fA-F ]* [A-Za-z] //' || true)
+    [[ -z "$obj_seams" ]] || bad "test seam in $(basename "$obj"): $(tr '\n' ' ' <<<"$obj_seams")"
   done < <(find "$objdir" -name '*.obj' -o -name '*.o')
 fi
 

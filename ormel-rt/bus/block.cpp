@@ -110,8 +110,10 @@ BusOpen open_bus_block() {
     return {nullptr, BusOpenFailure::NoAddress};
 }
 
+#if ORMEL_TEST_SEAMS
 namespace testing_only {
 void forget_bus_block() { g_block.store(0); }
 } // namespace testing_only
+#endif
 
 } // namespace ormel

@@ -48,9 +48,11 @@ private:
     host::LockGuard guard_;
 };
 
+#if ORMEL_TEST_SEAMS
 namespace testing_only {
 // Forgets the cached address (the block itself stays mapped).
 void forget_bus_block();
 } // namespace testing_only
+#endif
 
 } // namespace ormel

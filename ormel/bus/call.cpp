@@ -149,8 +149,10 @@ Result<ModCallAnswer> call_mod_entry(const BusAttachment& att, std::string_view 
     return ModCallAnswer{code, std::move(reply)};
 }
 
+#if ORMEL_TEST_SEAMS
 namespace testing_only {
 void reset_exported_commands() { release_exported_commands(); }
 } // namespace testing_only
+#endif
 
 } // namespace ormel

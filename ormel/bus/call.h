@@ -66,8 +66,10 @@ struct ModCallAnswer {
 Result<ModCallAnswer> call_mod_entry(const BusAttachment& bus, std::string_view mod, u32 kind, std::string_view name,
                                      std::span<const u8> args, u64 capacity, u64 now_ms);
 
+#if ORMEL_TEST_SEAMS
 namespace testing_only {
 void reset_exported_commands();
 } // namespace testing_only
+#endif
 
 } // namespace ormel

@@ -85,8 +85,10 @@ std::optional<u8> current_language_flags(u64 base) {
     return flags;
 }
 
+#if ORMEL_TEST_SEAMS
 namespace testing_only {
 void reset_language_build_check() { g_build_check = 0; }
 } // namespace testing_only
+#endif
 
 } // namespace ormel

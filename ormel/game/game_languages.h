@@ -31,8 +31,10 @@ std::optional<u64> find_language_row(u64 base, u32 key);
 // current key is 0, has no row, or the build check fails); none when they are 0.
 std::optional<u8> current_language_flags(u64 base);
 
+#if ORMEL_TEST_SEAMS
 namespace testing_only {
 void reset_language_build_check();
 } // namespace testing_only
+#endif
 
 } // namespace ormel

@@ -129,6 +129,7 @@ void release_spawned_list() {
     g_spawned.entries = nullptr;
 }
 
+#if ORMEL_TEST_SEAMS
 namespace testing_only {
 void reset_spawned_list() {
     delete g_spawned.entries;
@@ -136,5 +137,6 @@ void reset_spawned_list() {
     g_spawned.lock = 0;
 }
 } // namespace testing_only
+#endif
 
 } // namespace ormel

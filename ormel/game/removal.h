@@ -25,9 +25,11 @@ bool is_ambient_entity(const Entity& entity);
 // objects this library did not create; Unsupported for buildings.
 Status remove_entity(const Entity& entity);
 
+#if ORMEL_TEST_SEAMS
 namespace testing_only {
 // Empties the list and frees it, as at load.
 void reset_spawned_list();
 } // namespace testing_only
+#endif
 
 } // namespace ormel

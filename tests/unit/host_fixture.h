@@ -31,14 +31,14 @@ protected:
     void SetUp() override { install({}); }
     void TearDown() override {
         ormel::testing_only::reset_runtime_cells();
-        ormel::detail::reset_log_for_tests();
+        ormel::testing_only::reset_log();
         host_.reset();
     }
 
     // Replaces the host with one made from `options`, filled, and clean cells.
     void install(standin::HostOptions options, bool fill = true) {
         ormel::testing_only::reset_runtime_cells();
-        ormel::detail::reset_log_for_tests();
+        ormel::testing_only::reset_log();
         host_.reset();
         host_ = std::make_unique<standin::NativeHost>(std::move(options));
         clear_link();
