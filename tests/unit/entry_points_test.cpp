@@ -115,6 +115,26 @@ TEST_F(EntryPoints, UnloadBeforeStartChangesNothing) {
     EXPECT_NE(lines.back().find("] unloaded\r\n"), std::string::npos);
 }
 
+TEST_F(EntryPoints, UnloadOfAStoppedRuntimeGivesTheBusyFlagBack) {
+    // Stopped by an unload, or left off by start-up (the framework disabled).
+    for (bool disabled : {false, true}) {
+        standin::HostOptions o;
+        if (disabled)
+            o.embedded_settings = "[ormel]\nenabled = false\n";
+        install(o);
+        host().set_continuation(reinterpret_cast<u64>(&standin_probe_handler));
+        hook(1, 2);
+        if (!disabled) {
+            EXPECT_EQ(ormel_unload(), 0);
+        }
+        EXPECT_EQ(runtime_cell().tag, RuntimeTag::Off);
+        EXPECT_EQ(ormel_unload(), 1) << disabled;
+        EXPECT_EQ(ormel_unload(), 1) << disabled;
+        EXPECT_FALSE(busy_taken()) << disabled;
+        EXPECT_EQ(queue("recruit"), -2) << disabled;
+    }
+}
+
 TEST_F(EntryPoints, UnloadGivesUpAfter250RetriesAndLeavesTheRuntimeRunning) {
     hook(1, 2);
     ASSERT_TRUE(try_take_busy());

@@ -192,6 +192,23 @@ TEST_F(Startup, LogFileNameFollowsTheModCount) {
     }
 }
 
+TEST_F(Startup, UnknownKeysNameIsReportedOnlyWhenThisIsTheOnlyFrameworkMod) {
+    // The [keys] of a shared "ormel.toml" also hold other mods' actions.
+    struct Case {
+        u32 count;
+        bool reported;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, true}, Case{2, false}, Case{3, false}}) {
+        standin::HostOptions o;
+        o.mod_count = c.count;
+        o.embedded_settings = "[ormel]\nlog_file = false\n[keys]\nnobody = \"F1\"\n";
+        start(o);
+        auto m = log_messages(host());
+        bool reported = std::find(m.begin(), m.end(), "config: `keys.nobody`: no action has that name") != m.end();
+        EXPECT_EQ(reported, c.reported) << "mod count " << c.count;
+    }
+}
+
 TEST_F(Startup, ImageBaseThatFailsTheAddressCheckRunsNoStartHook) {
     testing_only::set_registration([](Registrar& r) {
         r.add_start_hook([](const CallCtx&) {
