@@ -33,7 +33,7 @@ u32 slot_rva(usize row) {
 u64 read_slot(usize row) {
     const u32 rva = slot_rva(row);
     const u64 base = link()->image_base;
-    if (rva == 0 || base == 0 || !game_address_ok(base + rva))
+    if (rva == 0 || !game_address_ok(base) || !game_address_ok(base + rva))
         return 0;
     return *reinterpret_cast<const volatile u64*>(base + rva);
 }

@@ -56,6 +56,12 @@ TEST_F(Win32, AForeignTimeStampWithoutATableGivesNoImports) {
     EXPECT_FALSE(create_dir(game_path("mods")));
 }
 
+TEST_F(Win32, AnImageBaseThatFailsTheAddressCheckGivesNoImports) {
+    ORMEL_LINK.image_base = 0x1000; // its slots would be raw low addresses
+    for (usize row = 0; row < kImports; ++row)
+        EXPECT_EQ(game_import(static_cast<GameImport>(row)), nullptr) << game_build::kImports[row].function;
+}
+
 TEST_F(Win32, AnAcceptedGameTableNamesTheSlotsWhateverTheTimeStamp) {
     reinstall({.game_timestamp = 0x12345678});
     std::array<u32, 12> moved{};
