@@ -88,8 +88,10 @@ void block_all_game_controls() {
     disable_listed(1);
 }
 
+#if ORMEL_TEST_SEAMS
 namespace testing_only {
 void reset_control_cells() { g_build.store(kBuildNotChecked); }
 } // namespace testing_only
+#endif
 
 } // namespace ormel

@@ -15,7 +15,9 @@ void block_all_game_controls();
 
 } // namespace ormel
 
+#if ORMEL_TEST_SEAMS
 namespace ormel::testing_only {
 // Forgets the game-build check of the player-control routines.
 void reset_control_cells();
 } // namespace ormel::testing_only
+#endif

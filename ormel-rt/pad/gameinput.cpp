@@ -161,6 +161,7 @@ PadReading read_gameinput_gamepad() {
 
 u8 gameinput_status() { return g_status.load(std::memory_order_relaxed); }
 
+#if ORMEL_TEST_SEAMS
 namespace testing_only {
 void reset_gameinput_cells() {
     g_interface = nullptr;
@@ -168,5 +169,6 @@ void reset_gameinput_cells() {
     g_state.store(kResolveNotTried);
 }
 } // namespace testing_only
+#endif
 
 } // namespace ormel

@@ -74,8 +74,10 @@ PadReading read_gameinput_gamepad();
 // The GameInput state as the pad readings take it.
 PadReading gameinput_reading_of(const gameinput::GamepadState& state);
 
+#if ORMEL_TEST_SEAMS
 namespace testing_only {
 void reset_gameinput_cells();
 } // namespace testing_only
+#endif
 
 } // namespace ormel

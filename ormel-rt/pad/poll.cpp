@@ -143,6 +143,7 @@ void set_simulated_pad_buttons(u16 buttons, u64 until_ms) {
     g_simulated_until.store(until_ms, std::memory_order_relaxed);
 }
 
+#if ORMEL_TEST_SEAMS
 namespace testing_only {
 void reset_pad_cells() {
     reset_xinput_cell();
@@ -150,5 +151,6 @@ void reset_pad_cells() {
     set_simulated_pad_buttons(0, 0);
 }
 } // namespace testing_only
+#endif
 
 } // namespace ormel

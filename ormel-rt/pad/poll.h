@@ -62,7 +62,9 @@ u8 gameinput_status();
 
 } // namespace ormel
 
+#if ORMEL_TEST_SEAMS
 namespace ormel::testing_only {
 // Forgets XInput and GameInput as resolved and the simulated presses.
 void reset_pad_cells();
 } // namespace ormel::testing_only
+#endif

@@ -52,11 +52,13 @@ xinput::GetStateFn xinput_get_state() {
     return ok ? g_get_state : nullptr;
 }
 
+#if ORMEL_TEST_SEAMS
 namespace testing_only {
 void reset_xinput_cell() {
     g_get_state = nullptr;
     g_state.store(kResolveNotTried);
 }
 } // namespace testing_only
+#endif
 
 } // namespace ormel

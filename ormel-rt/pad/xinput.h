@@ -34,8 +34,10 @@ inline constexpr u32 kUsers = 4;
 // Null when no XInput library exports it; that answer is final for the process.
 xinput::GetStateFn xinput_get_state();
 
+#if ORMEL_TEST_SEAMS
 namespace testing_only {
 void reset_xinput_cell();
 } // namespace testing_only
+#endif
 
 } // namespace ormel
