@@ -10,7 +10,7 @@ add_library(ormel_vellmark SHARED ${ORMEL_LIBRARY_SOURCES} ${ORMEL_LIBRARY_ASM}
   ${CMAKE_SOURCE_DIR}/ormel-rt/exports.def)
 target_include_directories(ormel_vellmark PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/gen)
 target_compile_definitions(ormel_vellmark PRIVATE ORMEL_FREESTANDING_DLL=1)
-target_compile_options(ormel_vellmark PRIVATE ${ORMEL_WARNINGS} ${ORMEL_FREESTANDING_FLAGS}
+target_compile_options(ormel_vellmark PRIVATE ${ORMEL_FREESTANDING_FLAGS}
   $<$<COMPILE_LANGUAGE:CXX>:-ffreestanding -fno-asynchronous-unwind-tables -fno-unwind-tables
   -fno-stack-protector -mno-stack-arg-probe -O2>)
 target_link_options(ormel_vellmark PRIVATE -nostdlib -nostartfiles -Wl,-e,0 -Wl,--no-insert-timestamp
@@ -28,21 +28,18 @@ add_custom_command(TARGET ormel_vellmark POST_BUILD
   VERBATIM)
 
 # The Windows stand-in host (an ordinary program with a C runtime).
-file(GLOB ORMEL_WIN_HOST_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/standin/host/win/*.cpp ${CMAKE_SOURCE_DIR}/tests/wine/scenarios/*.cpp
-  ${CMAKE_SOURCE_DIR}/standin/game/*.cpp ${CMAKE_SOURCE_DIR}/standin/game/*.S
-  ${CMAKE_SOURCE_DIR}/standin/system_modules/gameinput.cpp)
+ormel_glob(ORMEL_WIN_HOST_SOURCES standin/host/win/*.cpp tests/wine/scenarios/*.cpp standin/game/*.cpp
+  standin/system_modules/gameinput.cpp)
 add_executable(ormel_host ${ORMEL_WIN_HOST_SOURCES} ${CMAKE_SOURCE_DIR}/standin/host/register_probe.S
   ${CMAKE_SOURCE_DIR}/standin/host/register_probe.cpp)
 target_include_directories(ormel_host PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_options(ormel_host PRIVATE ${ORMEL_WARNINGS})
 target_link_options(ormel_host PRIVATE -static -municode)
 add_dependencies(ormel_host ormel_vellmark)
 
 # The library test program: the library's own sources built into the Windows
 # stand-in host, so its internals run against kernel32 and the stand-in game
 # under Wine (the scenarios in tests/wine/lib_scenarios/).
-file(GLOB ORMEL_WIN_LIB_SCENARIOS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/lib_scenarios/*.cpp)
+ormel_glob(ORMEL_WIN_LIB_SCENARIOS tests/wine/lib_scenarios/*.cpp)
 add_executable(ormel_wintests ${ORMEL_WIN_HOST_SOURCES} ${ORMEL_WIN_LIB_SCENARIOS}
   ${CMAKE_SOURCE_DIR}/standin/host/win/inproc/inproc_link.cpp
   ${CMAKE_SOURCE_DIR}/standin/host/win/inproc/demo_session_win.cpp ${CMAKE_SOURCE_DIR}/standin/demo/demo_session.cpp
@@ -50,9 +47,6 @@ add_executable(ormel_wintests ${ORMEL_WIN_HOST_SOURCES} ${ORMEL_WIN_LIB_SCENARIO
   ${ORMEL_LIBRARY_SOURCES} ${ORMEL_LIBRARY_ASM} ${ORMEL_GENERATED_SOURCES})
 list(REMOVE_DUPLICATES ORMEL_WIN_HOST_SOURCES)
 target_include_directories(ormel_wintests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/gen)
-target_compile_options(ormel_wintests PRIVATE ${ORMEL_WARNINGS})
 target_link_options(ormel_wintests PRIVATE -static -municode)
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/wine/CMakeLists.txt)
-  add_subdirectory(tests/wine)
-endif()
+add_subdirectory(tests/wine)

@@ -1,0 +1,23 @@
+# ormel_glob(OUT_VAR [RECURSE] pattern...): the files matching each pattern, relative to the
+# source root. A pattern whose folder is missing or that matches nothing stops the configure:
+# a renamed or removed folder must not drop its sources from the build without a word.
+function(ormel_glob out_var)
+  set(mode GLOB)
+  set(files "")
+  foreach(pattern IN LISTS ARGN)
+    if(pattern STREQUAL "RECURSE")
+      set(mode GLOB_RECURSE)
+      continue()
+    endif()
+    get_filename_component(folder ${CMAKE_SOURCE_DIR}/${pattern} DIRECTORY)
+    if(NOT IS_DIRECTORY ${folder})
+      message(FATAL_ERROR "ormel_glob: no folder ${folder} (pattern ${pattern})")
+    endif()
+    file(${mode} matched CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${pattern})
+    if(NOT matched)
+      message(FATAL_ERROR "ormel_glob: nothing matches ${pattern}")
+    endif()
+    list(APPEND files ${matched})
+  endforeach()
+  set(${out_var} ${files} PARENT_SCOPE)
+endfunction()
