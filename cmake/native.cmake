@@ -21,7 +21,23 @@ set_target_properties(ormel_standin PROPERTIES POSITION_INDEPENDENT_CODE ON)
 ormel_glob(ORMEL_UNIT_TESTS RECURSE tests/unit/*.cpp)
 add_executable(ormel_tests ${ORMEL_UNIT_TESTS})
 target_link_libraries(ormel_tests PRIVATE ormel_standin GTest::gtest GTest::gtest_main)
-gtest_discover_tests(ormel_tests DISCOVERY_TIMEOUT 60)
+# The tests that start threads carry the label "threads": the TSan run takes exactly those
+# (ctest -L threads), and ThreadedTestsAreLabelled fails when a test starts a thread without it.
+set(ORMEL_THREADED_TESTS
+  EntryPoints.QueuedNamesFromManyThreadsAllArrive
+  GameSpawn.TheListForgetsDeadEntriesWhenItGrows
+  GameStandIn.CallsFromAnotherThreadAreCounted
+  PadPolling.ThreadsRacingTheFirstLookUpShareOneAnswer
+  Startup.PressOnAnotherThreadRunsOnTheHomeThreadAndTheStoreFollowsASecondLater
+  Win32.ConcurrentCallersShareOneBuild)
+string(JOIN ":" ORMEL_THREADED_FILTER ${ORMEL_THREADED_TESTS})
+gtest_discover_tests(ormel_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ORMEL_THREADED_FILTER}")
+gtest_discover_tests(ormel_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "${ORMEL_THREADED_FILTER}"
+  PROPERTIES LABELS threads)
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+add_test(NAME ThreadedTestsAreLabelled
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/threaded_tests.py ${CMAKE_SOURCE_DIR}
+          ${ORMEL_THREADED_TESTS})
 
 # The demo: the library in the native stand-in host.
 add_executable(ormel_demo ${CMAKE_SOURCE_DIR}/standin/demo/native_demo.cpp ${CMAKE_SOURCE_DIR}/standin/demo/demo_session.cpp)
