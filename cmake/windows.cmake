@@ -27,11 +27,15 @@ add_custom_command(TARGET ormel_vellmark POST_BUILD
           ${CMAKE_BINARY_DIR}/CMakeFiles/ormel_vellmark.dir
   VERBATIM)
 
-# The Windows stand-in host (an ordinary program with a C runtime).
+# The Windows stand-in host (an ordinary program with a C runtime), with the pieces both
+# stand-in hosts share (standin/host/, but not the native host itself).
+set(ORMEL_HOST_SHARED_SOURCES ${CMAKE_SOURCE_DIR}/standin/host/host_options.cpp
+  ${CMAKE_SOURCE_DIR}/standin/host/debug_capture.cpp ${CMAKE_SOURCE_DIR}/standin/host/game_folder.cpp
+  ${CMAKE_SOURCE_DIR}/standin/host/register_probe.S ${CMAKE_SOURCE_DIR}/standin/host/register_probe.cpp)
 ormel_glob(ORMEL_WIN_HOST_SOURCES standin/host/win/*.cpp tests/wine/scenarios/*.cpp standin/game/*.cpp
   standin/system_modules/gameinput.cpp)
-add_executable(ormel_host ${ORMEL_WIN_HOST_SOURCES} ${CMAKE_SOURCE_DIR}/standin/host/register_probe.S
-  ${CMAKE_SOURCE_DIR}/standin/host/register_probe.cpp)
+list(APPEND ORMEL_WIN_HOST_SOURCES ${ORMEL_HOST_SHARED_SOURCES})
+add_executable(ormel_host ${ORMEL_WIN_HOST_SOURCES})
 target_include_directories(ormel_host PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(ormel_host PRIVATE -static -municode)
 add_dependencies(ormel_host ormel_vellmark)
@@ -43,9 +47,7 @@ ormel_glob(ORMEL_WIN_LIB_SCENARIOS tests/wine/lib_scenarios/*.cpp)
 add_executable(ormel_wintests ${ORMEL_WIN_HOST_SOURCES} ${ORMEL_WIN_LIB_SCENARIOS}
   ${CMAKE_SOURCE_DIR}/standin/host/win/inproc/inproc_link.cpp
   ${CMAKE_SOURCE_DIR}/standin/host/win/inproc/demo_session_win.cpp ${CMAKE_SOURCE_DIR}/standin/demo/demo_session.cpp
-  ${CMAKE_SOURCE_DIR}/standin/host/register_probe.S ${CMAKE_SOURCE_DIR}/standin/host/register_probe.cpp
   ${ORMEL_LIBRARY_SOURCES} ${ORMEL_LIBRARY_ASM} ${ORMEL_GENERATED_SOURCES})
-list(REMOVE_DUPLICATES ORMEL_WIN_HOST_SOURCES)
 target_include_directories(ormel_wintests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/gen)
 target_link_options(ormel_wintests PRIVATE -static -municode)
 

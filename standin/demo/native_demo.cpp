@@ -1,14 +1,20 @@
 // The demo in the native stand-in host, for machines where Wine cannot start.
+//   ormel_demo [--game DIR] [--real-clock]
 #include <cstdio>
 
 #include "ormel-rt/link.h"
 #include "standin/demo/demo_session.h"
 #include "standin/host/native_host.h"
 
-int main() {
-    standin::HostOptions options;
-    options.echo_debug = true;
-    standin::NativeHost host(options);
+int main(int argc, char** argv) {
+    standin::HostCommandLine line = standin::parse_host_command_line({argv + 1, argv + argc});
+    if (!line.error.empty() || !line.scenario.empty()) {
+        std::fprintf(stderr, "ormel_demo: %s\nusage: ormel_demo [--game DIR] [--real-clock]\n",
+                     line.error.empty() ? "the native demo has one session and takes no scenario" : line.error.c_str());
+        return 2;
+    }
+    line.options.echo_debug = true;
+    standin::NativeHost host(std::move(line.options));
     std::printf("demo: the library is linked into the native stand-in host\n");
     standin::DemoHost demo;
     demo.fill_link = [&](const std::string& embedded) {
@@ -16,7 +22,7 @@ int main() {
         host.fill();
     };
     demo.advance_ms = [&](std::uint64_t ms) { host.advance_ms(ms); };
-    demo.write_game_file = [&](const std::string& rel, const std::string& bytes) { host.write_host_file(rel, bytes); };
-    demo.read_game_file = [&](const std::string& rel) { return host.read_host_file(rel); };
+    demo.write_game_file = [&](const std::string& rel, const std::string& bytes) { host.write_game_file(rel, bytes); };
+    demo.read_game_file = [&](const std::string& rel) { return host.read_game_file(rel); };
     return standin::run_demo_session(demo);
 }

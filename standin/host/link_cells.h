@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ormel-rt/link.h"
+#include "standin/host/host_options.h"
 
 namespace standin {
 
@@ -64,6 +65,23 @@ inline void point_block_at_cells(ormel::LinkBlock& b, HostCells& c, std::string_
     b.module_file_name = &c.module_file_name;
     std::memset(b.embedded_settings, 0, sizeof b.embedded_settings);
     std::memcpy(b.embedded_settings, settings.data(), std::min(settings.size(), sizeof b.embedded_settings - 1));
+}
+
+// Fills the block as the family host does: the cells, the game's time stamp, the mod slot
+// (count in the high half, index in the low), the embedded settings, no image base yet,
+// and the game's handler that the hook continues into.
+inline void fill_link_block(ormel::LinkBlock& b, HostCells& c, const HostOptions& options, ormel::u64 continuation) {
+    b.image_base = 0;
+    b.hook_continuation = continuation;
+    b.game_timestamp = options.game_timestamp;
+    b.mod_slot = (options.mod_count << 16) | (options.mod_index & 0xFFFF);
+    point_block_at_cells(b, c, options.embedded_settings);
+    b.filled = 1;
+}
+
+// The performance counter of a virtual clock `micros` after its start, at `frequency`.
+inline ormel::i64 virtual_counter(ormel::u64 micros, ormel::i64 frequency) {
+    return static_cast<ormel::i64>(static_cast<__int128>(micros) * frequency / 1000000);
 }
 
 } // namespace standin

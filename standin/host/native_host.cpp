@@ -23,12 +23,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "ormel-rt/utf8.h"
+#include "standin/host/debug_capture.h"
 #include "standin/host/link_cells.h"
 #include "standin/system_modules/posix_files.h"
 
@@ -45,7 +44,7 @@ struct NativeHost::State {
     std::atomic<u64> total_allocs{0};
     std::atomic<u64> sleeps{0};
     mutable std::mutex mu;
-    std::vector<std::string> debug;
+    DebugCapture debug;
     std::string fail_create_needle;
     bool short_write = false;
     bool fail_writes = false;
@@ -188,8 +187,7 @@ ORMEL_MSABI i32 host_qpc(i64* out) {
     auto& s = st();
     i64 f = s.frequency.load();
     if (s.options.virtual_clock) {
-        // counts = micros * f / 1e6, exact for the frequencies tests use
-        *out = static_cast<i64>(static_cast<__int128>(s.micros.load()) * f / 1000000);
+        *out = virtual_counter(s.micros.load(), f);
     } else {
         struct timespec ts;
         clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -205,12 +203,7 @@ ORMEL_MSABI i32 host_qpf(i64* out) {
 
 ORMEL_MSABI void host_debug_out(const char* text) {
     auto& s = st();
-    std::lock_guard<std::mutex> g(s.mu);
-    s.debug.emplace_back(text);
-    if (s.options.echo_debug) {
-        std::fputs(text, stderr);
-        std::fflush(stderr);
-    }
+    s.debug.add(text, s.options.echo_debug);
 }
 
 // --- files ------------------------------------------------------------------
@@ -347,14 +340,23 @@ bool starts_with_ci(std::u16string_view s, std::u16string_view prefix) {
     return true;
 }
 
-} // namespace
-
-NativeHost::NativeHost(HostOptions options) : state_(new State) {
-    state_->options = options;
-    state_->frequency = options.frequency;
+std::filesystem::path game_folder_for(const HostOptions& options) {
+    if (!options.game_dir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.game_dir, ec);
+        return std::filesystem::absolute(options.game_dir, ec);
+    }
     char tmpl[] = "/tmp/ormel-game-XXXXXX";
     char* dir = mkdtemp(tmpl);
-    root_ = dir ? dir : "/tmp";
+    return dir ? dir : "/tmp";
+}
+
+} // namespace
+
+NativeHost::NativeHost(HostOptions options)
+    : state_(new State), folder_(game_folder_for(options)), remove_folder_(options.game_dir.empty()) {
+    state_->options = std::move(options);
+    state_->frequency = state_->options.frequency;
     g_host = this;
 }
 
@@ -364,8 +366,10 @@ NativeHost::~NativeHost() {
         for (auto& [h, fd] : state_->files)
             ::close(fd);
     }
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    if (remove_folder_) {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_.root(), ec);
+    }
     if (g_host == this)
         g_host = nullptr;
     delete state_;
@@ -374,12 +378,7 @@ NativeHost::~NativeHost() {
 NativeHost* NativeHost::current() { return g_host; }
 
 void NativeHost::fill(LinkBlock& b) {
-    b.image_base = 0;
-    b.hook_continuation = reinterpret_cast<u64>(&standin_default_handler);
-    b.game_timestamp = state_->options.game_timestamp;
-    b.mod_slot = (state_->options.mod_count << 16) | (state_->options.mod_index & 0xFFFF);
-    point_block_at_cells(b, g_cells, state_->options.embedded_settings);
-    b.filled = 1;
+    fill_link_block(b, g_cells, state_->options, reinterpret_cast<u64>(&standin_default_handler));
 }
 
 void NativeHost::set_embedded_settings(std::string text) { state_->options.embedded_settings = std::move(text); }
@@ -399,14 +398,9 @@ u64 NativeHost::open_files() const {
     return state_->files.size();
 }
 
-std::vector<std::string> NativeHost::debug_lines() const {
-    std::lock_guard<std::mutex> g(state_->mu);
-    return state_->debug;
-}
-void NativeHost::clear_debug() {
-    std::lock_guard<std::mutex> g(state_->mu);
-    state_->debug.clear();
-}
+std::vector<std::string> NativeHost::debug_lines() const { return state_->debug.lines(); }
+std::vector<std::string> NativeHost::log_messages() const { return standin::log_messages(debug_lines()); }
+void NativeHost::clear_debug() { state_->debug.clear(); }
 
 std::optional<std::string> NativeHost::map_path(std::u16string_view p) const {
     // Long-path prefix and the game folder both map into the stand-in's root.
@@ -425,7 +419,7 @@ std::optional<std::string> NativeHost::map_path(std::u16string_view p) const {
             c = '/';
     while (!tail.empty() && tail.back() == '/')
         tail.pop_back();
-    return tail.empty() ? root_ : root_ + "/" + tail;
+    return tail.empty() ? game_dir() : game_path(tail);
 }
 
 void NativeHost::fail_create_matching(std::string needle) {
@@ -443,22 +437,6 @@ void NativeHost::fail_writes(bool on) {
 void NativeHost::set_module_file_name(std::u16string name) {
     std::lock_guard<std::mutex> g(state_->mu);
     state_->module_name = std::move(name);
-}
-
-std::string NativeHost::read_host_file(std::string_view relative) const {
-    std::ifstream in(host_path(relative), std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-bool NativeHost::host_file_exists(std::string_view relative) const {
-    return std::filesystem::exists(host_path(relative));
-}
-void NativeHost::write_host_file(std::string_view relative, std::string_view bytes) {
-    std::filesystem::path p = host_path(relative);
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 u64 NativeHost::sleep_calls() const { return state_->sleeps.load(); }

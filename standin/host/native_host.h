@@ -13,6 +13,8 @@
 
 #include "ormel-rt/base.h"
 #include "ormel-rt/link.h"
+#include "standin/host/game_folder.h"
+#include "standin/host/host_options.h"
 
 namespace standin {
 
@@ -24,19 +26,10 @@ using ormel::u64;
 inline constexpr std::u16string_view kGameExePath = u"C:\\Games\\OpenWorld\\Game.exe";
 inline constexpr std::u16string_view kGameFolder = u"C:\\Games\\OpenWorld\\";
 
-struct HostOptions {
-    bool virtual_clock = true;
-    i64 frequency = 10'000'000; // counts per second
-    bool echo_debug = false;    // also print debug output to stderr
-    u32 game_timestamp = 0x6af783d4;
-    std::string embedded_settings;
-    u32 mod_count = 1;
-    u32 mod_index = 0;
-};
-
 class NativeHost {
 public:
-    // Creates a fresh game folder and fills the block. Only one host is installed at a time.
+    // Makes the game folder (a fresh temporary one unless the options name one). Only one
+    // host is installed at a time.
     explicit NativeHost(HostOptions options = {});
     ~NativeHost();
     NativeHost(const NativeHost&) = delete;
@@ -63,22 +56,24 @@ public:
     // Files opened through CreateFileW and not closed yet.
     u64 open_files() const;
 
-    // Debug output captured as the library sent it (one entry per call).
+    // Debug output captured as the library sent it (one entry per call), and the log
+    // messages in it.
     std::vector<std::string> debug_lines() const;
+    std::vector<std::string> log_messages() const;
     void clear_debug();
 
-    // Files.
-    const std::string& game_root() const { return root_; }
-    std::string host_path(std::string_view relative) const { return root_ + "/" + std::string(relative); }
+    // The game folder on this machine, and its files by relative path.
+    std::string game_dir() const { return folder_.root().string(); }
+    std::string game_path(std::string_view relative) const { return folder_.path(relative).string(); }
+    std::string read_game_file(std::string_view relative) const { return folder_.read(relative); }
+    bool game_file_exists(std::string_view relative) const { return folder_.exists(relative); }
+    void write_game_file(std::string_view relative, std::string_view bytes) { folder_.write(relative, bytes); }
     // Maps a Windows path of the stand-in game into the game folder; none when it is outside it.
     std::optional<std::string> map_path(std::u16string_view windows_path) const;
     void fail_create_matching(std::string needle); // CreateFileW fails for paths holding needle
     void short_write_next();                        // next WriteFile writes one byte less
     void fail_writes(bool on);
     void set_module_file_name(std::u16string name);
-    std::string read_host_file(std::string_view relative) const;
-    bool host_file_exists(std::string_view relative) const;
-    void write_host_file(std::string_view relative, std::string_view bytes);
 
     // Sleep calls seen (sleep advances the virtual clock), and a hook run inside each
     // sleep with the number of calls so far.
@@ -97,7 +92,8 @@ public:
 
 private:
     State* state_;
-    std::string root_;
+    GameFolder folder_;
+    bool remove_folder_; // a temporary folder goes at the end; one the options named stays
 };
 
 } // namespace standin

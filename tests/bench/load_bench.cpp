@@ -43,7 +43,7 @@ public:
     ~ModFiles() { testing_only::reset_runtime_cells(); }
     standin::NativeHost& host() { return host_; }
     void write(std::string_view name, std::string_view text) {
-        host_.write_host_file(std::string("mods/") + std::string(kModId) + "/" + std::string(name), text);
+        host_.write_game_file(std::string("mods/") + std::string(kModId) + "/" + std::string(name), text);
     }
 
 private:

@@ -95,14 +95,7 @@ protected:
     }
 
     // The log's messages without their time stamps.
-    std::vector<std::string> messages() {
-        std::vector<std::string> out;
-        for (const std::string& l : host().debug_lines()) {
-            usize close = l.find("] ");
-            out.push_back(l.substr(close + 2, l.size() - close - 4));
-        }
-        return out;
-    }
+    std::vector<std::string> messages() { return host().log_messages(); }
     bool logged(std::string_view line) { return count_logged(line) > 0; }
     usize count_logged(std::string_view line) {
         usize n = 0;

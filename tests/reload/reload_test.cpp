@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(Reload, EveryUnloadGivesBackEveryBlockAndFile) {
-    host().write_host_file("mods/placeholder", "");
+    host().write_game_file("mods/placeholder", "");
     const u64 blocks = host().live_allocations();
     const u64 files = host().open_files();
     for (int round = 0; round < 100 && !HasFailure(); ++round) {
@@ -93,7 +93,7 @@ TEST_F(Reload, EveryUnloadGivesBackEveryBlockAndFile) {
         EXPECT_FALSE(mapped(ORMEL_RELOAD_COPY));
         host().clear_debug();
     }
-    EXPECT_EQ(host().read_host_file("mods/ormel-vellmark/store.txt"),
+    EXPECT_EQ(host().read_game_file("mods/ormel-vellmark/store.txt"),
               "# Ormel store 1\nostrel.recruits\t1\nostrel.note\t" + std::string(300, 'n') + "\n");
 }
 

@@ -64,7 +64,7 @@ TEST_P(FilesCappedRead, AnswersFilesUpToTheCapAndNothingLonger) {
         std::string bytes(c.size, '\0');
         for (size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = static_cast<char>(i * 7 + i / 251);
-        host().write_host_file("data.bin", bytes);
+        host().write_game_file("data.bin", bytes);
         std::optional<std::string> got = read_file_capped(game_path("data.bin"), c.cap);
         if (c.whole) {
             ASSERT_TRUE(got.has_value()) << c.size << " cap " << c.cap;
@@ -80,10 +80,10 @@ INSTANTIATE_TEST_SUITE_P(Files, FilesCappedRead, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Asked" : "Unavailable"; });
 
 TEST_F(Files, AtomicWriteReplacesTheTargetByAMove) {
-    host().write_host_file("mods/state.toml", "old contents");
+    host().write_game_file("mods/state.toml", "old contents");
     EXPECT_TRUE(write_file_atomic(game_path("mods\\state.toml"), "new"));
-    EXPECT_EQ(host().read_host_file("mods/state.toml"), "new");
-    EXPECT_FALSE(host().host_file_exists("mods/state.toml.tmp"));
+    EXPECT_EQ(host().read_game_file("mods/state.toml"), "new");
+    EXPECT_FALSE(host().game_file_exists("mods/state.toml.tmp"));
     EXPECT_EQ(GameImports::move_calls(), 1u);
     EXPECT_EQ(GameImports::last_move_flags(), 9u); // replace existing | write through
 }
@@ -103,25 +103,25 @@ TEST_F(Files, AtomicWriteFallsBackToADirectWriteWithoutLeavingTheTemporary) {
         SCOPED_TRACE(c.what);
         link_game();
         host().fail_create_matching("");
-        host().write_host_file("save.toml", "old contents that are longer");
+        host().write_game_file("save.toml", "old contents that are longer");
         c.arrange(host());
         EXPECT_TRUE(write_file_atomic(game_path("save.toml"), "new"));
-        EXPECT_EQ(host().read_host_file("save.toml"), "new");
-        EXPECT_FALSE(host().host_file_exists("save.toml.tmp"));
+        EXPECT_EQ(host().read_game_file("save.toml"), "new");
+        EXPECT_FALSE(host().game_file_exists("save.toml.tmp"));
     }
 }
 
 TEST_F(Files, AtomicWriteFailsWhenNeitherTheTemporaryNorTheTargetOpens) {
-    host().write_host_file("save.toml", "old");
+    host().write_game_file("save.toml", "old");
     host().fail_create_matching("save.toml");
     EXPECT_FALSE(write_file_atomic(game_path("save.toml"), "new"));
-    EXPECT_EQ(host().read_host_file("save.toml"), "old");
-    EXPECT_FALSE(host().host_file_exists("save.toml.tmp"));
+    EXPECT_EQ(host().read_game_file("save.toml"), "old");
+    EXPECT_FALSE(host().game_file_exists("save.toml.tmp"));
 }
 
 TEST_F(Files, CreateDirOnlyAnswersTrueForAFolder) {
-    host().write_host_file("taken", "a file");
-    host().write_host_file("existing/keep", "");
+    host().write_game_file("taken", "a file");
+    host().write_game_file("existing/keep", "");
     struct Case {
         const char* tail;
         bool result;
@@ -144,10 +144,10 @@ TEST_F(Files, CreateDirOnlyAnswersTrueForAFolder) {
 }
 
 TEST_F(Files, DeleteAnswersWhetherThePathRemains) {
-    host().write_host_file("old.log", "x");
-    host().write_host_file("folder/inner", "x");
+    host().write_game_file("old.log", "x");
+    host().write_game_file("folder/inner", "x");
     EXPECT_FALSE(delete_file(game_path("old.log")));
-    EXPECT_FALSE(host().host_file_exists("old.log"));
+    EXPECT_FALSE(host().game_file_exists("old.log"));
     EXPECT_FALSE(delete_file(game_path("never.log")));
     EXPECT_TRUE(delete_file(game_path("folder")));
 }

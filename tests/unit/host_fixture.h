@@ -16,15 +16,7 @@
 
 // The messages of the log lines the host's debug output received, without the
 // "ormel: [  time] " prefix and the CR LF.
-inline std::vector<std::string> log_messages(const standin::NativeHost& host) {
-    std::vector<std::string> out;
-    for (const std::string& line : host.debug_lines()) {
-        std::size_t close = line.find("] ");
-        std::size_t end = line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0 ? line.size() - 2 : line.size();
-        out.push_back(close == std::string::npos ? line : line.substr(close + 2, end - close - 2));
-    }
-    return out;
-}
+inline std::vector<std::string> log_messages(const standin::NativeHost& host) { return host.log_messages(); }
 
 class HostFixture : public ::testing::Test {
 protected:

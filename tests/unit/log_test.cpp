@@ -56,7 +56,7 @@ TEST_F(Log, FileGetsWholeLineDebugCopyDropsNul) {
     ASSERT_TRUE(log_file_open());
     host().advance_ms(1500);
     log_line(std::string_view("a\0b", 3));
-    EXPECT_EQ(host().read_host_file("ormel.log"), std::string("[     1.500] a\0b\r\n", 18));
+    EXPECT_EQ(host().read_game_file("ormel.log"), std::string("[     1.500] a\0b\r\n", 18));
     EXPECT_EQ(host().debug_lines().back(), "ormel: [     1.500] ab\r\n");
 }
 
@@ -68,14 +68,14 @@ TEST_F(Log, FailedOrShortWriteEndsFileLogging) {
     log_line("two");
     EXPECT_FALSE(log_file_open());
     log_line("three");
-    std::string file = host().read_host_file("ormel.log");
+    std::string file = host().read_game_file("ormel.log");
     EXPECT_NE(file.find("one"), std::string::npos);
     EXPECT_EQ(file.find("three"), std::string::npos);
     EXPECT_EQ(host().debug_lines().size(), 3u); // the debug copy goes on
     // Opening again (truncating) resumes file logging.
     open_log_file(path.c_str());
     log_line("four");
-    EXPECT_EQ(host().read_host_file("ormel.log"), "[     0.000] four\r\n");
+    EXPECT_EQ(host().read_game_file("ormel.log"), "[     0.000] four\r\n");
 }
 
 TEST_F(Log, OpenFailureLeavesNoFile) {
@@ -95,7 +95,7 @@ TEST_F(Log, FatalReportIsCutAt511BytesAndReachesTheFile) {
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(report->size(), 511u);
     EXPECT_EQ(report->rfind("ormel: FATAL: panicked at lib/x.cpp:12:5:\nmmm", 0), 0u);
-    EXPECT_EQ(host().read_host_file("ormel.log"), *report); // no time prefix
+    EXPECT_EQ(host().read_game_file("ormel.log"), *report); // no time prefix
 
     auto short_report = host().expect_fatal([&] { fatal_stop("boom", SourcePlace{"f.cpp", 1, 2}); });
     EXPECT_EQ(*short_report, "ormel: FATAL: panicked at f.cpp:1:2:\nboom\r\n");

@@ -88,9 +88,9 @@ protected:
         if (game)
             link_game();
         if (!ormel_toml.empty())
-            host().write_host_file("ormel.toml", ormel_toml);
+            host().write_game_file("ormel.toml", ormel_toml);
         if (!settings_toml.empty())
-            host().write_host_file("mods/ormel-vellmark/settings.toml", settings_toml);
+            host().write_game_file("mods/ormel-vellmark/settings.toml", settings_toml);
         host().set_continuation(reinterpret_cast<u64>(&standin_probe_handler));
         hook();
     }
@@ -132,7 +132,7 @@ TEST_F(Startup, GoldenLog) {
         "bus: not available (NoImports); events and exports stay inside this mod",
     };
     EXPECT_EQ(log_messages(host()), want);
-    EXPECT_EQ(host().read_host_file("ormel.log").substr(0, 14), "[     0.000] O");
+    EXPECT_EQ(host().read_game_file("ormel.log").substr(0, 14), "[     0.000] O");
 }
 
 TEST_F(Startup, DisabledFrameworkWritesOnlyItsFirstLines) {
@@ -181,12 +181,12 @@ TEST_F(Startup, LogFileNameFollowsTheModCount) {
         o.mod_index = c.index;
         install(o);
         if (c.block_mods_folder)
-            host().write_host_file("mods", "a file where the folder should be");
+            host().write_game_file("mods", "a file where the folder should be");
         world.reset();
         link_game();
         host().set_continuation(reinterpret_cast<u64>(&standin_probe_handler));
         hook();
-        std::string file = host().read_host_file(c.file);
+        std::string file = host().read_game_file(c.file);
         EXPECT_NE(file.find(c.banner_part), std::string::npos) << c.file;
         testing_only::reset_runtime_cells();
     }
@@ -281,7 +281,7 @@ TEST_F(Startup, PressOnAnotherThreadJustAfterStartUpRunsOnTheHomeThreadAndTheSto
         });
     });
     start({}); // start-up on this thread; no tick yet
-    host().write_host_file("mods/placeholder", "");
+    host().write_game_file("mods/placeholder", "");
     // The game's handler also runs on another thread, which sees F5 go down: start-up
     // was the home thread's last sighting, so the press waits for it.
     world->set_key(0x74, true);
@@ -302,10 +302,10 @@ TEST_F(Startup, PressOnAnotherThreadJustAfterStartUpRunsOnTheHomeThreadAndTheSto
     const std::string store = "mods/ormel-vellmark/store.txt";
     host().advance_ms(999);
     hook();
-    EXPECT_FALSE(host().host_file_exists(store));
+    EXPECT_FALSE(host().game_file_exists(store));
     host().advance_ms(1);
     hook();
-    EXPECT_EQ(host().read_host_file(store), "# Ormel store 1\nostrel.recruits\t1\n");
+    EXPECT_EQ(host().read_game_file(store), "# Ormel store 1\nostrel.recruits\t1\n");
 }
 
 } // namespace

@@ -64,15 +64,15 @@ protected:
 };
 
 TEST_F(StoreFiles, WriteBeforeReadKeepsTheFilesKeysAndWritesOnceAfterTheLastChange) {
-    host().write_host_file(path, "# Ormel store 1\nostrel.rep\t40\nostrel.cash\t7\n");
+    host().write_game_file(path, "# Ormel store 1\nostrel.rep\t40\nostrel.cash\t7\n");
     ASSERT_TRUE(store_set(cell, 1000, "ostrel.cash", "8").is_ok());
     ASSERT_TRUE(store_set(cell, 1400, "ostrel.new", "x").is_ok());
     ASSERT_TRUE(store_set(cell, 1800, "ostrel.rep", "41").is_ok());
     tick_at(2700);
-    EXPECT_EQ(host().read_host_file(path), "# Ormel store 1\nostrel.rep\t40\nostrel.cash\t7\n");
+    EXPECT_EQ(host().read_game_file(path), "# Ormel store 1\nostrel.rep\t40\nostrel.cash\t7\n");
     tick_at(2800); // 1000 ms after the third set
-    EXPECT_EQ(host().read_host_file(path), "# Ormel store 1\nostrel.rep\t41\nostrel.cash\t8\nostrel.new\tx\n");
-    EXPECT_FALSE(host().host_file_exists(path + ".tmp"));
+    EXPECT_EQ(host().read_game_file(path), "# Ormel store 1\nostrel.rep\t41\nostrel.cash\t8\nostrel.new\tx\n");
+    EXPECT_FALSE(host().game_file_exists(path + ".tmp"));
     EXPECT_EQ((*cell.borrow()).store.changed, 0u);
 
     // A fresh start reads what was written.
@@ -103,7 +103,7 @@ TEST_F(StoreFiles, NumbersReadBackAsTheyWereStored) {
 }
 
 TEST_F(StoreFiles, EveryKeyTheSettersTakeReadsBackAndTheRestIsRefused) {
-    host().write_host_file("mods/placeholder", "");
+    host().write_game_file("mods/placeholder", "");
     using Pair = std::pair<std::string, std::string>;
     struct Refused {
         Pair set;
@@ -183,7 +183,7 @@ TEST_F(StoreFiles, EveryKeyTheSettersTakeReadsBackAndTheRestIsRefused) {
 TEST_F(StoreFiles, ASetThatWouldTakeTheFilePastTheCapIsRefused) {
     // Exactly at the cap, with the writer's escapes counted: "# Ormel store 1\n",
     // then "big", TAB, 1000 backslashes written as 2000 bytes, the rest, LF.
-    host().write_host_file("mods/placeholder", "");
+    host().write_game_file("mods/placeholder", "");
     std::string value(1000, '\\');
     value += std::string(kModFileCap - 16 - 3 - 1 - 2000 - 1, 'x');
     ASSERT_TRUE(store_set(cell, 0, "big", value).is_ok());
@@ -196,7 +196,7 @@ TEST_F(StoreFiles, ASetThatWouldTakeTheFilePastTheCapIsRefused) {
     ASSERT_TRUE(store_set(cell, 0, "k", "abc").is_ok());
     EXPECT_TRUE(store_set(cell, 0, "k", "abcd").is_error());
     ASSERT_TRUE(store_commit(cell).is_ok());
-    EXPECT_EQ(host().read_host_file(path).size(), kModFileCap);
+    EXPECT_EQ(host().read_game_file(path).size(), kModFileCap);
 
     ModCell again{std::string("ormel-test")};
     EXPECT_EQ(store_get(again, "k"), std::optional<std::string>("abc"));
@@ -207,8 +207,8 @@ TEST_F(StoreFiles, ASetThatWouldTakeTheFilePastTheCapIsRefused) {
 }
 
 TEST_F(StoreFiles, FailedWriteBackIsLoggedOnceAndCommitKeepsTheMark) {
-    host().write_host_file("mods/placeholder", "");
-    host().write_host_file("mods/ormel-test", "a file where the folder should be");
+    host().write_game_file("mods/placeholder", "");
+    host().write_game_file("mods/ormel-test", "a file where the folder should be");
     ASSERT_TRUE(store_set(cell, 0, "k", "v").is_ok());
     tick_at(1000);
     tick_at(5000);
@@ -221,7 +221,7 @@ TEST_F(StoreFiles, FailedWriteBackIsLoggedOnceAndCommitKeepsTheMark) {
 }
 
 TEST_F(StoreFiles, BadLinesAreCountedInOneLine) {
-    host().write_host_file(path, "# Ormel store 1\nno tab\n\tv\nk\tback\\xslash\ngood\t1\n");
+    host().write_game_file(path, "# Ormel store 1\nno tab\n\tv\nk\tback\\xslash\ngood\t1\n");
     EXPECT_EQ(store_get(cell, "good"), std::optional<std::string>("1"));
     EXPECT_EQ(messages(), (std::vector<std::string>{"store: 3 unreadable line(s) in store.txt ignored"}));
 }
@@ -229,28 +229,28 @@ TEST_F(StoreFiles, BadLinesAreCountedInOneLine) {
 TEST_F(StoreFiles, UnreadableFileIsSetAsideNotReplaced) {
     // Over the size cap: the store starts empty, but the player's file must survive.
     std::string huge(kModFileCap + 1, 'x');
-    host().write_host_file(path, huge);
+    host().write_game_file(path, huge);
     EXPECT_EQ(store_get(cell, "ostrel.rep"), std::nullopt);
     ASSERT_TRUE(store_set(cell, 0, "ostrel.rep", "1").is_ok());
     ASSERT_TRUE(store_commit(cell).is_ok());
-    EXPECT_EQ(host().read_host_file(path + ".bad").size(), huge.size());
-    EXPECT_EQ(host().read_host_file(path), "# Ormel store 1\nostrel.rep\t1\n");
+    EXPECT_EQ(host().read_game_file(path + ".bad").size(), huge.size());
+    EXPECT_EQ(host().read_game_file(path), "# Ormel store 1\nostrel.rep\t1\n");
     EXPECT_EQ(messages(),
               (std::vector<std::string>{"store: store.txt could not be read; kept it as store.txt.bad and started a new one"}));
 }
 
 TEST_F(StoreFiles, FailedMoveStillWritesTheStoreAndLeavesNoTemporaryFile) {
-    host().write_host_file(path, "# Ormel store 1\nostrel.rep\t40\n");
+    host().write_game_file(path, "# Ormel store 1\nostrel.rep\t40\n");
     ASSERT_TRUE(store_set(cell, 0, "ostrel.rep", "41").is_ok());
     standin::GameImports::fail_moves(true);
     EXPECT_TRUE(store_commit(cell).is_ok());
     standin::GameImports::fail_moves(false);
-    EXPECT_EQ(host().read_host_file(path), "# Ormel store 1\nostrel.rep\t41\n");
-    EXPECT_FALSE(host().host_file_exists(path + ".tmp"));
+    EXPECT_EQ(host().read_game_file(path), "# Ormel store 1\nostrel.rep\t41\n");
+    EXPECT_FALSE(host().game_file_exists(path + ".tmp"));
 }
 
 TEST_F(StoreFiles, ACrashBeforeTheMoveLeavesTheOldStoreWhole) {
-    host().write_host_file(path, "# Ormel store 1\nostrel.rep\t40\n");
+    host().write_game_file(path, "# Ormel store 1\nostrel.rep\t40\n");
     ASSERT_TRUE(store_set(cell, 0, "ostrel.rep", "41").is_ok());
     // The new text is written and flushed to the temporary file; the process then
     // dies before the move replaces the store.
@@ -258,8 +258,8 @@ TEST_F(StoreFiles, ACrashBeforeTheMoveLeavesTheOldStoreWhole) {
     auto died = host().expect_fatal([&] { (void)store_commit(cell); });
     standin::GameImports::before_move(nullptr);
     ASSERT_TRUE(died.has_value());
-    EXPECT_EQ(host().read_host_file(path), "# Ormel store 1\nostrel.rep\t40\n");
-    EXPECT_EQ(host().read_host_file(path + ".tmp"), "# Ormel store 1\nostrel.rep\t41\n");
+    EXPECT_EQ(host().read_game_file(path), "# Ormel store 1\nostrel.rep\t40\n");
+    EXPECT_EQ(host().read_game_file(path + ".tmp"), "# Ormel store 1\nostrel.rep\t41\n");
     // The next start reads the whole old store.
     ModCell restarted{std::string("ormel-test")};
     EXPECT_EQ(store_get(restarted, "ostrel.rep"), std::optional<std::string>("40"));

@@ -51,7 +51,7 @@ TEST_F(Win32, AForeignTimeStampWithoutATableGivesNoImports) {
     reinstall({.game_timestamp = 0x12345678});
     for (usize row = 0; row < kImports; ++row)
         EXPECT_EQ(game_import(static_cast<GameImport>(row)), nullptr) << game_build::kImports[row].function;
-    host().write_host_file("present.txt", "x");
+    host().write_game_file("present.txt", "x");
     EXPECT_FALSE(path_exists(game_path("present.txt")).exists);
     EXPECT_FALSE(create_dir(game_path("mods")));
 }
@@ -80,7 +80,7 @@ TEST_F(Win32, AnAcceptedGameTableNamesTheSlotsWhateverTheTimeStamp) {
 
     EXPECT_EQ(game_import(GameImport::MoveFileExW), *GameImage::instance().at<void*>(moved[3]));
     EXPECT_EQ(game_import(GameImport::LoadLibraryExA), nullptr);
-    host().write_host_file("present.txt", "x");
+    host().write_game_file("present.txt", "x");
     EXPECT_TRUE(path_exists(game_path("present.txt")).exists);
 }
 

@@ -1,5 +1,6 @@
 #include "standin/host/win/win_host.h"
 
+#include "standin/host/debug_capture.h"
 #include "standin/host/link_cells.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <sstream>
 
 namespace winhost {
 
@@ -18,8 +18,7 @@ namespace {
 
 Host* g_host = nullptr;
 std::atomic<std::uint64_t> g_virtual_micros{0};
-std::mutex g_debug_mu;
-std::vector<std::string> g_debug;
+standin::DebugCapture g_debug;
 
 // --- host functions, all kernel32 or thin wrappers ---------------------------
 
@@ -91,7 +90,7 @@ void WINAPI h_lock(std::uint64_t* word) {
 void WINAPI h_unlock(std::uint64_t* word) { InterlockedExchange64(reinterpret_cast<volatile LONG64*>(word), 0); }
 std::int32_t WINAPI h_qpc(std::int64_t* out) {
     if (g_host && g_host->options().virtual_clock) {
-        *out = static_cast<std::int64_t>(g_virtual_micros.load() * 10); // 10 MHz
+        *out = standin::virtual_counter(g_virtual_micros.load(), g_host->options().frequency);
         return 1;
     }
     LARGE_INTEGER v;
@@ -101,7 +100,7 @@ std::int32_t WINAPI h_qpc(std::int64_t* out) {
 }
 std::int32_t WINAPI h_qpf(std::int64_t* out) {
     if (g_host && g_host->options().virtual_clock) {
-        *out = 10'000'000;
+        *out = g_host->options().frequency;
         return 1;
     }
     LARGE_INTEGER v;
@@ -111,12 +110,7 @@ std::int32_t WINAPI h_qpf(std::int64_t* out) {
 }
 void WINAPI h_debug_out(const char* text) {
     OutputDebugStringA(text);
-    std::lock_guard<std::mutex> g(g_debug_mu);
-    g_debug.emplace_back(text);
-    if (g_host && g_host->options().echo_debug) {
-        std::fputs(text, stdout);
-        std::fflush(stdout);
-    }
+    g_debug.add(text, g_host && g_host->options().echo_debug);
 }
 void* WINAPI h_create_file(const char16_t* path, std::uint32_t access, std::uint32_t share, void* sec,
                            std::uint32_t disposition, std::uint32_t attrs, void* tmpl) {
@@ -173,6 +167,20 @@ std::string narrow(const std::wstring& w) {
     for (wchar_t c : w)
         s.push_back(c < 128 ? static_cast<char>(c) : '?');
     return s;
+}
+
+std::string utf8(const std::wstring& w) {
+    std::u8string u = std::filesystem::path(w).u8string();
+    return std::string(u.begin(), u.end());
+}
+
+// The game folder: the one the options name, or "game" under the current folder.
+std::filesystem::path game_folder_for(const HostOptions& options) {
+    std::error_code ec;
+    std::filesystem::path dir = options.game_dir.empty() ? std::filesystem::current_path(ec) / "game"
+                                                         : std::filesystem::absolute(options.game_dir, ec);
+    std::filesystem::create_directories(dir, ec);
+    return dir.make_preferred();
 }
 
 } // namespace
@@ -277,29 +285,21 @@ void* MappedDll::find_export(const char* name) const {
 
 // --- host --------------------------------------------------------------------
 
-Host::Host(HostOptions options) : options_(std::move(options)) {
-    if (options_.game_dir.empty()) {
-        wchar_t cwd[MAX_PATH];
-        GetCurrentDirectoryW(MAX_PATH, cwd);
-        options_.game_dir = std::wstring(cwd) + L"\\game\\";
-    }
-    CreateDirectoryW(options_.game_dir.c_str(), nullptr);
+Host::Host(HostOptions options) : options_(std::move(options)), folder_(game_folder_for(options_)) {
+    game_dir_ = folder_.root().wstring();
+    if (!game_dir_.ends_with(L'\\'))
+        game_dir_ += L'\\';
     g_host = this;
 }
 
 Host* current_host() { return g_host; }
 
 void fill_block(ormel::LinkBlock& b, const HostOptions& options) {
-    b.image_base = 0;
-    b.hook_continuation = reinterpret_cast<std::uint64_t>(&game_cheat_handler);
-    b.game_timestamp = options.game_timestamp;
-    b.mod_slot = (1u << 16) | 0;
-    standin::point_block_at_cells(b, g_cells, options.embedded_settings);
-    b.filled = 1;
+    standin::fill_link_block(b, g_cells, options, reinterpret_cast<std::uint64_t>(&game_cheat_handler));
 }
 
 bool Host::load() {
-    dll_ = map_dll(options_.dll_path);
+    dll_ = map_dll(options_.dll_path.wstring());
     if (!dll_.base) {
         std::printf("host: %s\n", dll_.error.c_str());
         return false;
@@ -346,30 +346,9 @@ std::size_t files_held() {
 }
 
 void Host::advance_ms(std::uint64_t ms) { g_virtual_micros += ms * 1000; }
-std::vector<std::string> Host::debug_lines() const {
-    std::lock_guard<std::mutex> g(g_debug_mu);
-    return g_debug;
-}
-void Host::clear_debug() {
-    std::lock_guard<std::mutex> g(g_debug_mu);
-    g_debug.clear();
-}
-std::string Host::read_game_file(const std::string& relative) const {
-    std::ifstream in(std::filesystem::path(options_.game_dir + std::wstring(relative.begin(), relative.end())),
-                     std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-bool Host::game_file_exists(const std::string& relative) const {
-    return GetFileAttributesW((options_.game_dir + std::wstring(relative.begin(), relative.end())).c_str()) !=
-           INVALID_FILE_ATTRIBUTES;
-}
-void Host::write_game_file(const std::string& relative, const std::string& bytes) const {
-    std::ofstream out(std::filesystem::path(options_.game_dir + std::wstring(relative.begin(), relative.end())),
-                      std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+std::vector<std::string> Host::debug_lines() const { return g_debug.lines(); }
+std::vector<std::string> Host::log_messages() const { return standin::log_messages(debug_lines()); }
+void Host::clear_debug() { g_debug.clear(); }
 
 ScenarioRegistrar::ScenarioRegistrar(const char* name, ScenarioFn fn) { scenarios()[name] = fn; }
 int check_failures() { return g_failures; }
@@ -383,21 +362,16 @@ void check_failed(const char* file, int line, const std::string& what) {
 
 // ormel_host [--dll PATH] [--game DIR] [--real-clock] [--echo] (list | SCENARIO)
 int wmain(int argc, wchar_t** argv) {
-    winhost::HostOptions options;
-    std::string scenario;
-    for (int i = 1; i < argc; ++i) {
-        std::wstring a = argv[i];
-        if (a == L"--dll" && i + 1 < argc)
-            options.dll_path = argv[++i];
-        else if (a == L"--game" && i + 1 < argc)
-            options.game_dir = argv[++i];
-        else if (a == L"--real-clock")
-            options.virtual_clock = false;
-        else if (a == L"--echo")
-            options.echo_debug = true;
-        else
-            scenario = winhost::narrow(a);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(winhost::utf8(argv[i]));
+    standin::HostCommandLine line = standin::parse_host_command_line(args);
+    if (!line.error.empty()) {
+        std::printf("host: %s\nusage: %s %s\n", line.error.c_str(), winhost::narrow(argv[0]).c_str(),
+                    standin::kHostUsage.data());
+        return 2;
     }
+    const std::string& scenario = line.scenario;
     if (scenario.empty() || scenario == "list") {
         for (auto& [name, fn] : winhost::scenarios())
             std::printf("%s\n", name.c_str());
@@ -408,7 +382,7 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("host: no scenario named %s\n", scenario.c_str());
         return 2;
     }
-    winhost::Host host(options);
+    winhost::Host host(std::move(line.options));
     it->second(host);
     std::fflush(stdout);
     if (winhost::check_failures()) {

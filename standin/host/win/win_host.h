@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "ormel-rt/link.h"
+#include "standin/host/game_folder.h"
+#include "standin/host/host_options.h"
 
 namespace winhost {
 
@@ -25,14 +27,7 @@ struct MappedDll {
 // Reads and maps a DLL; fails (with `error`) when it has imports.
 MappedDll map_dll(const std::wstring& path);
 
-struct HostOptions {
-    std::wstring dll_path = L"mods\\ormel_vellmark.dll";
-    std::wstring game_dir; // the stand-in game folder (made under the current folder)
-    bool virtual_clock = true;
-    bool echo_debug = false;
-    std::uint32_t game_timestamp = 0x6af783d4;
-    std::string embedded_settings;
-};
+using standin::HostOptions;
 
 class Host {
 public:
@@ -57,18 +52,25 @@ public:
                              double x1 = 0, double x2 = 0, double x3 = 0);
 
     void advance_ms(std::uint64_t ms);
+    // Debug output captured as the library sent it (one entry per call), and the log
+    // messages in it.
     std::vector<std::string> debug_lines() const;
+    std::vector<std::string> log_messages() const;
     void clear_debug();
-    const std::wstring& game_dir() const { return options_.game_dir; }
-    std::string read_game_file(const std::string& relative) const;
-    bool game_file_exists(const std::string& relative) const;
-    void write_game_file(const std::string& relative, const std::string& bytes) const;
+
+    // The game folder (with a backslash at its end), and its files by relative path.
+    std::wstring game_dir() const { return game_dir_; }
+    std::string read_game_file(std::string_view relative) const { return folder_.read(relative); }
+    bool game_file_exists(std::string_view relative) const { return folder_.exists(relative); }
+    void write_game_file(std::string_view relative, std::string_view bytes) const { folder_.write(relative, bytes); }
 
     // Holds the busy flag from another thread for `ms` (drives the unload retry).
     HostOptions& options() { return options_; }
 
 private:
     HostOptions options_;
+    standin::GameFolder folder_;
+    std::wstring game_dir_;
     MappedDll dll_;
     ormel::LinkBlock* link_ = nullptr;
 };

@@ -3,6 +3,8 @@
 // third mod of another build. Slots, values, calls and events cross between them.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "ormel-rt/bus/ring.h"
 #include "ormel-rt/bus/tables.h"
 #include "ormel-rt/game_build/input.h"
@@ -37,10 +39,8 @@ void sibling_mod(Registrar& r) {
 }
 
 bool logged(winhost::Host& host, const std::string& message) {
-    for (const std::string& line : host.debug_lines())
-        if (line.find("] " + message + "\r\n") != std::string::npos)
-            return true;
-    return false;
+    std::vector<std::string> messages = host.log_messages();
+    return std::find(messages.begin(), messages.end(), message) != messages.end();
 }
 
 BusAttachment sibling_bus() { return runtime_cell().state->context.borrow_shared()->bus; }

@@ -4,20 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "standin/host/debug_capture.h"
 #include "standin/host/win/inproc/demo_session_win.h"
 
 namespace {
 
-std::vector<std::string> log_messages(const std::string& file) {
+// The log file's lines, each with its line end, as the host's debug output receives them.
+std::vector<std::string> file_lines(const std::string& file) {
     std::vector<std::string> out;
     std::istringstream in(file);
     std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        auto close = line.find("] ");
-        out.push_back(close == std::string::npos ? line : line.substr(close + 2));
-    }
+    while (std::getline(in, line))
+        out.push_back(line + "\n");
     return out;
 }
 
@@ -25,7 +23,7 @@ std::vector<std::string> log_messages(const std::string& file) {
 
 WIN_SCENARIO(startup_and_session) {
     WCHECK(standin::run_demo_session(winhost::demo_host(host)) == 0);
-    std::vector<std::string> log = log_messages(host.read_game_file("ormel.log"));
+    std::vector<std::string> log = standin::log_messages(file_lines(host.read_game_file("ormel.log")));
     WCHECK(log.size() > 8);
     if (log.size() <= 8)
         return;

@@ -1,6 +1,7 @@
 // The mods' bus with the real DLL under Windows: a sibling mod of another build
 // (played by the host) creates the block, the DLL takes its slot, and a second copy
 // of the DLL mapped from another file name loads again into the same slot.
+#include <algorithm>
 #include <cstring>
 
 #include "ormel-rt/game_build/input.h"
@@ -14,17 +15,13 @@ namespace {
 using winhost::BusPeer;
 
 bool logged(winhost::Host& host, const std::string& message) {
-    for (const std::string& line : host.debug_lines())
-        if (line.find("] " + message + "\r\n") != std::string::npos)
-            return true;
-    return false;
+    std::vector<std::string> messages = host.log_messages();
+    return std::find(messages.begin(), messages.end(), message) != messages.end();
 }
 
 int count_logged(winhost::Host& host, const std::string& message) {
-    int n = 0;
-    for (const std::string& line : host.debug_lines())
-        n += line.find("] " + message + "\r\n") != std::string::npos;
-    return n;
+    std::vector<std::string> messages = host.log_messages();
+    return static_cast<int>(std::count(messages.begin(), messages.end(), message));
 }
 
 // The game image with its import slots and a key state the tick can read.

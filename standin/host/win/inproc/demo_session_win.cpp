@@ -1,20 +1,8 @@
 // The demo session inside the library test program (the library's sources built
 // into the Windows stand-in host), so a demo mod can run without shipping it in the DLL.
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "standin/host/win/inproc/demo_session_win.h"
 
 namespace winhost {
-
-static std::wstring windows_relative(const std::string& rel) {
-    std::wstring w(rel.begin(), rel.end());
-    for (wchar_t& c : w)
-        if (c == L'/')
-            c = L'\\';
-    return w;
-}
 
 standin::DemoHost demo_host(Host& host) {
     standin::DemoHost demo;
@@ -23,18 +11,8 @@ standin::DemoHost demo_host(Host& host) {
         link_in_process(host);
     };
     demo.advance_ms = [&](std::uint64_t ms) { host.advance_ms(ms); };
-    demo.write_game_file = [&](const std::string& rel, const std::string& bytes) {
-        std::filesystem::path path(host.game_dir() + windows_relative(rel));
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary);
-        out << bytes;
-    };
-    demo.read_game_file = [&](const std::string& rel) {
-        std::ifstream in(std::filesystem::path(host.game_dir() + windows_relative(rel)), std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    };
+    demo.write_game_file = [&](const std::string& rel, const std::string& bytes) { host.write_game_file(rel, bytes); };
+    demo.read_game_file = [&](const std::string& rel) { return host.read_game_file(rel); };
     return demo;
 }
 
