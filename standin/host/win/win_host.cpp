@@ -367,7 +367,8 @@ int wmain(int argc, wchar_t** argv) {
         args.push_back(winhost::utf8(argv[i]));
     standin::HostCommandLine line = standin::parse_host_command_line(args);
     if (!line.error.empty()) {
-        std::printf("host: %s\nusage: %s %s\n", line.error.c_str(), winhost::narrow(argv[0]).c_str(),
+        std::printf("host: %s\nusage: %s %s\n", line.error.c_str(),
+                    winhost::narrow(std::filesystem::path(argv[0]).filename().wstring()).c_str(),
                     standin::kHostUsage.data());
         return 2;
     }
