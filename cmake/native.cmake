@@ -28,7 +28,7 @@ set(ORMEL_THREADED_TESTS
   GameSpawn.TheListForgetsDeadEntriesWhenItGrows
   GameStandIn.CallsFromAnotherThreadAreCounted
   PadPolling.ThreadsRacingTheFirstLookUpShareOneAnswer
-  Startup.PressOnAnotherThreadRunsOnTheHomeThreadAndTheStoreFollowsASecondLater
+  Startup.PressOnAnotherThreadJustAfterStartUpRunsOnTheHomeThreadAndTheStoreFollows
   Win32.ConcurrentCallersShareOneBuild)
 string(JOIN ":" ORMEL_THREADED_FILTER ${ORMEL_THREADED_TESTS})
 gtest_discover_tests(ormel_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ORMEL_THREADED_FILTER}")
