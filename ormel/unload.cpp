@@ -30,6 +30,17 @@ void runtime_unload(RuntimeState& state, u64 now) {
     // The bus: no published values and no chord keys; the slot itself stays and stops
     // counting as alive once its heartbeat is old.
     bus_unload_rows(state);
+    // The menu and image scenes stay in the game (they are only emptied), and a
+    // listed scene's release can't finish once nothing ticks: their views still
+    // read their descriptors after the state is freed, so those few blocks stay.
+    for (MenuHost& h : state.menu_hosts)
+        if (h.scene)
+            leave_scene_to_game(*h.scene);
+    if (state.image_layer.scene)
+        leave_scene_to_game(*state.image_layer.scene);
+    auto ctx = state.context.borrow();
+    for (RetiredScene& r : ctx->retired_scenes)
+        leave_scene_to_game(r.scene);
 }
 
 } // namespace ormel

@@ -273,6 +273,12 @@ bool movie_scene_release(MovieScene& scene) {
     return true;
 }
 
+void leave_scene_to_game(MovieScene& scene) {
+    // Only a view not yet destroyed still reads the descriptor.
+    if (scene.state == kSceneCreated)
+        (void)scene.descriptor.release();
+}
+
 void movie_scene_detach_view(MovieScene& scene) {
     if (scene.state != kSceneCreated || !game_address_ok(scene.ui_manager))
         return;

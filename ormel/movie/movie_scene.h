@@ -158,6 +158,12 @@ bool movie_scene_release(MovieScene& scene);
 // thing done before a scene goes to the release list.
 void movie_scene_detach_view(MovieScene& scene);
 
+// Unload of a copy whose scene stays in the game: the scene's view keeps pointing
+// at its render-target descriptor, so that block is left to the game for the rest
+// of the process instead of being freed with the runtime. The record no longer
+// owns it.
+void leave_scene_to_game(MovieScene& scene);
+
 // The release's steps come at least this far apart.
 inline constexpr u64 kSceneReleaseStepMs = 1000;
 

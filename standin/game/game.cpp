@@ -7,6 +7,7 @@
 
 #include "standin/game/game_image.h"
 #include "standin/game/game_state.h"
+#include "standin/game/movies.h"
 
 namespace standin {
 
@@ -187,6 +188,8 @@ Game::Game(GameOptions options) : state_(std::make_unique<State>()) {
 }
 
 Game::~Game() {
+    if (state_)
+        end_movies(*state_);
     if (g_current == this) {
         g_current = nullptr;
         g_state = nullptr;

@@ -6,6 +6,10 @@
 // game relies on, and every check the library makes can be failed on its own.
 #include "standin/game/movies.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cinttypes>
@@ -715,6 +719,14 @@ void init_movies(Game::State& s) {
 }
 
 void step_movies(Game::State& s) {
+    // The game draws every view it still has each frame, reading its render target
+    // through the descriptor the view was built with.
+    for (const auto& [address, view] : s.movies.views) {
+        const auto& v = *reinterpret_cast<const mv::MovieView*>(address);
+        const auto& d = *reinterpret_cast<const mv::RenderTargetDescriptor*>(v.descriptor);
+        if (d.name_hash != view.hash || d.kind != mv::kTargetKind)
+            wrong("a movie view's render-target descriptor no longer holds what it was built with");
+    }
     for (auto it = s.movies.scenes.begin(); it != s.movies.scenes.end();) {
         SceneState& scene = it->second;
         if (scene.unloading) {
@@ -731,6 +743,16 @@ void step_movies(Game::State& s) {
         }
         ++it;
     }
+}
+
+void end_movies(Game::State& s) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The process ends with these views: what they point at was the game's to keep.
+    for (const auto& [address, view] : s.movies.views)
+        __lsan_ignore_object(reinterpret_cast<const void*>(reinterpret_cast<const mv::MovieView*>(address)->descriptor));
+#else
+    (void)s;
+#endif
 }
 
 // ---- Tests' view ---------------------------------------------------------------------------

@@ -90,6 +90,8 @@ struct MoviesState {
 void init_movies(Game::State& s);
 // Loads movies whose frames have come, and drops scenes the game was asked to unload.
 void step_movies(Game::State& s);
+// The game goes with its views still standing.
+void end_movies(Game::State& s);
 
 // The pieces the shared game functions hand over to the movie store: allocations of
 // the movie objects' sizes, the UI lock word, and released movie objects. Each

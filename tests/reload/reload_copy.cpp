@@ -7,6 +7,7 @@
 #include "ormel-rt/link.h"
 #include "ormel-rt/bus/ring.h"
 #include "ormel/bus/call.h"
+#include "ormel/menu/menu_page.h"
 #include "ormel/runtime.h"
 #include "ormel/store.h"
 
@@ -39,9 +40,19 @@ using namespace ormel;
 
 using Reply = Result<std::vector<EventValue>>;
 
+class OneRowMenu final : public MenuProvider {
+public:
+    Result<MenuPage> open(const CallCtx&) override {
+        return menu_page_new("Reload", 1, {menu_item_new("Row", MenuItemKind::Action)});
+    }
+    Status on_event(const CallCtx&, std::vector<MenuPage>&, const MenuEvent&) override { return Status(); }
+    void on_close(const CallCtx&) override {}
+    void on_frame(const CallCtx&, std::vector<MenuPage>&) override {}
+};
+
 // A mod that holds a little of everything: actions, a timer, an unload hook, an
 // exported command, store entries, event handlers with events, game events and
-// entity tracking to feed them.
+// entity tracking to feed them, a menu on F6.
 void reload_mod(Registrar& r) {
     r.author = "the reload test";
     r.register_action("recruit", {KeyBinding{0, 0, 0, 75}}, [](const CallCtx& c) -> Status {
@@ -63,6 +74,7 @@ void reload_mod(Registrar& r) {
     r.add_game_event_handler([](const CallCtx&, const GameEvent&) -> Status { return {}; });
     r.add_entity_created_handler(EntityKind::Ped, [](const CallCtx&, const Entity&) -> Status { return {}; });
     r.add_zone({"a zone with a long name, so that it is no short text", EventZone::Shape::Circle, {0, 0, 50}});
+    r.register_menu(std::make_unique<OneRowMenu>(), {KeyBinding{0, 0, 0, 76}});
 }
 
 } // namespace

@@ -70,10 +70,16 @@ protected:
     standin::EntityRef player;
 };
 
+// The copies of the first rounds show their menu before they are unloaded. Its scene
+// stays in the game, whose view keeps reading the scene's render-target descriptor:
+// that one block per shown menu is the only thing a copy may leave behind.
+constexpr int kRoundsWithAMenu = 3;
+
 TEST_F(Reload, EveryUnloadGivesBackEveryBlockAndFile) {
     host().write_game_file("mods/placeholder", "");
     const u64 blocks = host().live_allocations();
     const u64 files = host().open_files();
+    u64 left_to_the_game = 0;
     for (int round = 0; round < 100 && !HasFailure(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         Copy copy;
@@ -85,10 +91,23 @@ TEST_F(Reload, EveryUnloadGivesBackEveryBlockAndFile) {
             host().advance_ms(250);
             copy.hook();
         }
-        EXPECT_GT(host().live_allocations(), blocks); // what the running copy holds
-        EXPECT_EQ(copy.unload(), 0);                  // its unload hook writes the store
-        EXPECT_EQ(host().live_allocations(), blocks);
+        if (round < kRoundsWithAMenu) {
+            world->set_key(0x75, true); // F6
+            for (int frame = 0; frame < 6; ++frame) {
+                host().advance_ms(16);
+                copy.hook();
+                world->step(16);
+            }
+            world->set_key(0x75, false);
+            EXPECT_NE(world->menu_panel_text(), "");
+            ++left_to_the_game;
+        }
+        EXPECT_GT(host().live_allocations(), blocks + left_to_the_game); // what the running copy holds
+        EXPECT_EQ(copy.unload(), 0); // its unload hook writes the store
+        EXPECT_EQ(world->menu_panel_text(), "");
+        EXPECT_EQ(host().live_allocations(), blocks + left_to_the_game);
         EXPECT_EQ(host().open_files(), files);
+        world->step(16); // the game reads every view's descriptor; the stand-in stops on a freed one
         dlclose(copy.so);
         EXPECT_FALSE(mapped(ORMEL_RELOAD_COPY));
         host().clear_debug();

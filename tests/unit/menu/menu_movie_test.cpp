@@ -102,6 +102,24 @@ TEST_F(MenuMovie, ClosingHidesOnceAndReopeningShowsAgain) {
     EXPECT_EQ(messages_starting("menu: shown").size(), 2u);
 }
 
+TEST_F(MenuMovie, UnloadHidesTheMenuAndLeavesTheGameWhatItsViewReads) {
+    open_with(crew_page());
+    for (int i = 0; i < 4; ++i) { // the image layer's scene loads and takes its text
+        update_images_movie(state->image_layer, "crew.png\t1\t2\t3\t4");
+        frame();
+    }
+    ASSERT_EQ(game().shown_images(), "crew.png\t1\t2\t3\t4");
+    ASSERT_EQ(game().movie_scenes().size(), 2u);
+    runtime_unload(*state, now);
+    EXPECT_EQ(game().menu_panel_text(), "");
+    EXPECT_EQ(game().shown_images(), "");
+    state.reset();
+    // Both scenes stay in the game, and every frame it reads their views' render
+    // targets through the descriptors (the stand-in stops on one that changed).
+    game().step(16);
+    EXPECT_EQ(game().movie_scenes().size(), 2u);
+}
+
 TEST_F(MenuMovie, AMenuThatCannotBeShownClosesForGood) {
     game().set_ui_manager(false);
     add_menu({KeyBinding{0, 0, 0, kF5}});

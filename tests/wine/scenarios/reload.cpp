@@ -1,6 +1,8 @@
 // A host that hot-reloads the mod maps, starts, unloads and frees the real DLL again
 // and again in one process: each copy must give back every block it took from the
-// host's allocator, and every file it opened.
+// host's allocator, and every file it opened. No copy here shows a menu, so none
+// leaves a scene in the game (the native reload test covers the one block a shown
+// menu's scene leaves to the game's view).
 #include <string>
 
 #include "ormel-rt/game_build/input.h"
