@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ormel-rt/utf8.h"
 #include "ormel/menu/menu_page.h"
 
 namespace ormel {
@@ -31,24 +32,6 @@ std::optional<MenuEvent> moved(MenuPage& page) {
     if (page.mode == 1)
         return event(MenuEvent::Kind::Moved, page.page_id, page.selected);
     return std::nullopt;
-}
-
-void append_utf8(std::string& out, u32 c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 void erase_last_char(std::string& text) {
