@@ -90,6 +90,33 @@ bool key_down(const KeySnapshot& snapshot, u8 index) {
     return snapshot.vk_down(vk);
 }
 
+bool any_table_key_down(const KeySnapshot& snapshot) {
+    using Bytes16 = u8 __attribute__((vector_size(16)));
+    constexpr usize kChunks = sizeof(snapshot.bytes) / 16;
+    const auto chunk = [](const u8* at) {
+        Bytes16 v;
+        __builtin_memcpy(&v, at, 16);
+        return v;
+    };
+    const auto any_bit = [](Bytes16 v) {
+        u64 halves[2];
+        __builtin_memcpy(halves, &v, 16);
+        return (halves[0] | halves[1]) != 0;
+    };
+    // Mostly nothing is down at all: one OR over the snapshot settles that.
+    Bytes16 all{};
+#pragma GCC unroll 16
+    for (usize i = 0; i < kChunks; ++i)
+        all |= chunk(snapshot.bytes.data() + i * 16);
+    if (!any_bit(all & static_cast<u8>(0x80)))
+        return false;
+    const std::array<u8, 256>& mask = key_table_vk_mask();
+    Bytes16 seen{};
+    for (usize i = 0; i < kChunks; ++i)
+        seen |= chunk(snapshot.bytes.data() + i * 16) & chunk(mask.data() + i * 16);
+    return any_bit(seen);
+}
+
 bool binding_held(KeyBinding binding, const KeySnapshot& snapshot) {
     return key_down(snapshot, binding.key) && family_down(snapshot, kVkCtrl) == (binding.ctrl != 0) &&
            family_down(snapshot, kVkShift) == (binding.shift != 0) &&

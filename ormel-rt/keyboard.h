@@ -28,6 +28,10 @@ KeySnapshot keyboard_snapshot();
 // The key is down; Shift, Ctrl and Alt also through their left or right key.
 bool key_down(const KeySnapshot& snapshot, u8 index);
 
+// Some key of the table is down: one masked pass over the snapshot, not a key_down
+// per key, since the prompt phase asks it every frame.
+bool any_table_key_down(const KeySnapshot& snapshot);
+
 // The binding's key is down and each modifier family is down exactly when the binding
 // asks for it (F5 is not held while Ctrl+F5 is pressed).
 bool binding_held(KeyBinding binding, const KeySnapshot& snapshot);

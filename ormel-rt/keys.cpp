@@ -135,6 +135,19 @@ constexpr std::array<u8, 3> kShiftFamily = {0x10, 0xA0, 0xA1};
 constexpr std::array<u8, 3> kCtrlFamily = {0x11, 0xA2, 0xA3};
 constexpr std::array<u8, 3> kAltFamily = {0x12, 0xA4, 0xA5};
 
+// 0x80 at every code some key of the table answers to, the modifiers' left and right
+// codes included: one AND against a key snapshot keeps exactly the table's keys.
+constexpr std::array<u8, 256> build_vk_mask() {
+    std::array<u8, 256> mask{};
+    for (const KeyRow& row : kKeys)
+        mask[row.vk] = 0x80;
+    for (const auto& family : {kShiftFamily, kCtrlFamily, kAltFamily})
+        for (u8 code : family)
+            mask[code] = 0x80;
+    return mask;
+}
+constexpr std::array<u8, 256> kVkMask = build_vk_mask();
+
 struct PartOutcome {
     KeyBinding binding;
     std::optional<KeyBindingError> error;
@@ -306,5 +319,7 @@ std::span<const u8> modifier_vk_family(u8 vk) {
         return {};
     }
 }
+
+const std::array<u8, 256>& key_table_vk_mask() { return kVkMask; }
 
 } // namespace ormel

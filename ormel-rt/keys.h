@@ -134,6 +134,10 @@ KeyCodes binding_key_codes(KeyBinding binding);
 // The key's own virtual-key code, when the key is in the table.
 std::optional<u8> binding_first_key(KeyBinding binding);
 
+// 0x80 at every virtual-key code some key of the table answers to (Shift, Ctrl and
+// Alt with their left and right codes), 0 elsewhere.
+const std::array<u8, 256>& key_table_vk_mask();
+
 // The either-side, left and right codes of the modifier family a code belongs to;
 // empty for every other code.
 std::span<const u8> modifier_vk_family(u8 vk);

@@ -7,13 +7,6 @@ namespace {
 constexpr u8 kTriggerActiveAbove = 40;
 constexpr i32 kStickActiveBeyond = 12000;
 
-bool any_key_down(const KeySnapshot& keys) {
-    for (u8 index = 0; index < kKeyCount; ++index)
-        if (key_down(keys, index))
-            return true;
-    return false;
-}
-
 i32 magnitude(i16 v) { return v < 0 ? -i32(v) : i32(v); }
 
 } // namespace
@@ -27,7 +20,7 @@ bool pad_active(const PadPoll& pads) {
 
 void track_pad_device(PadDeviceState& device, const PadPoll& pads, const KeySnapshot& keys) {
     const bool active = pad_active(pads);
-    const bool key_down_now = any_key_down(keys);
+    const bool key_down_now = any_table_key_down(keys);
     if (active && !device.pad_active_before)
         device.last_input_pad = true;
     if (key_down_now && !device.key_down_before)

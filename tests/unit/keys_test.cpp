@@ -328,6 +328,29 @@ TEST(KeyModifierFamilies, BindingHeld) {
     EXPECT_FALSE(ormel::key_down(snapshot_with({0x41}), ormel::kKeyCount));
 }
 
+// The one-pass test against the table agrees with asking every key, code by code,
+// and only the high bit counts.
+TEST(KeyModifierFamilies, AnyTableKeyDownAgreesWithEveryKey) {
+    EXPECT_FALSE(ormel::any_table_key_down(ormel::KeySnapshot{}));
+    for (int vk = 0; vk < 256; ++vk) {
+        for (u8 byte : {u8{0x80}, u8{0x7F}, u8{0xFF}}) {
+            ormel::KeySnapshot s;
+            s.bytes[usize(vk)] = byte;
+            bool expected = false;
+            for (u8 index = 0; index < ormel::kKeyCount; ++index)
+                expected = expected || ormel::key_down(s, index);
+            EXPECT_EQ(ormel::any_table_key_down(s), expected) << vk << " " << int(byte);
+        }
+    }
+    // Codes outside the table stay out even all together (mouse buttons, 0xFF).
+    ormel::KeySnapshot outside;
+    for (int vk : {0x00, 0x01, 0x02, 0x04, 0xFF})
+        outside.bytes[usize(vk)] = 0x80;
+    EXPECT_FALSE(ormel::any_table_key_down(outside));
+    outside.bytes[0x41] = 0x80;
+    EXPECT_TRUE(ormel::any_table_key_down(outside));
+}
+
 TEST(KeyboardTracker, NewPressesWithTheReleaseGuard) {
     struct Step {
         ormel::u64 now;
