@@ -69,8 +69,14 @@ bool game_window_focused() {
 }
 
 KeySnapshot keyboard_snapshot() {
+    bool focused = false;
+    return keyboard_snapshot(focused);
+}
+
+KeySnapshot keyboard_snapshot(bool& game_focused) {
     KeySnapshot snapshot;
-    if (game_window_focused()) {
+    game_focused = game_window_focused();
+    if (game_focused) {
         if (const Win32Table* w = win32_table())
             for (i32 vk = 8; vk <= 254; ++vk)
                 if (w->get_async_key_state(vk) < 0)

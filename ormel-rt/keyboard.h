@@ -24,6 +24,9 @@ bool game_window_focused();
 // The keyboard now. While the game has the focus every code from 8 to 254 is asked of
 // Windows; otherwise the game's own key state is copied. Keeps no state; safe on any thread.
 KeySnapshot keyboard_snapshot();
+// The same, telling whether the game window had the focus, so that the frame's other
+// readers need not ask Windows again.
+KeySnapshot keyboard_snapshot(bool& game_focused);
 
 // The key is down; Shift, Ctrl and Alt also through their left or right key.
 bool key_down(const KeySnapshot& snapshot, u8 index);

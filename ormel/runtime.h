@@ -85,6 +85,8 @@ struct RuntimeState {
     // The game's own language, switched once when the settings ask for one.
     LanguageSwitch language_switch;
     KeySnapshot keyboard{};
+    // Whether the game window had the focus when the frame's snapshot was taken.
+    bool game_focused = false;
     // Read for the button prompts, only while the mod has prompt actions.
     PadDeviceState pad_device;
 

@@ -63,9 +63,11 @@ void PadState::fmt_debug(TextSink& sink) const {
               buttons, left_stick_x, left_stick_y, left_trigger, right_trigger, connected);
 }
 
-PadPoll poll_pads(u64 now_ms) {
+PadPoll poll_pads(u64 now_ms) { return poll_pads(now_ms, game_window_focused()); }
+
+PadPoll poll_pads(u64 now_ms, bool game_focused) {
     PadPoll poll;
-    if (game_window_focused()) {
+    if (game_focused) {
         poll.state = poll_xinput();
         poll.bus_buttons = bus_pad_buttons(bus_block(), now_ms).value_or(0);
     }

@@ -42,6 +42,8 @@ struct PadReadings {
 // Without the game window's focus only simulated presses count. At most four
 // XInput calls and no allocation once XInput is resolved; safe on any thread.
 PadPoll poll_pads(u64 now_ms);
+// The same with the focus this frame's key snapshot found.
+PadPoll poll_pads(u64 now_ms, bool game_focused);
 
 // The XInput part (`poll_pads`), the GameInput reading and the game's own pads.
 PadReadings read_gameinput_pad(const KeySnapshot& keys, u64 now_ms);
