@@ -164,6 +164,22 @@ std::vector<PromptRow> live_prompt_slots(const bus::PromptTable& table, u64 now_
     return rows;
 }
 
+bool prompt_table_quiet(const bus::PromptTable& table, u64 now_ms) {
+    if (__atomic_load_n(&table.magic, __ATOMIC_ACQUIRE) != bus::kPromptMagicWord)
+        return false;
+    u16 owners = 0;
+#pragma GCC unroll 16
+    for (const bus::PromptSlot& slot : table.slots)
+        owners |= bus::load(slot.owner);
+    if (owners == 0)
+        return true;
+    // Used slots stay until the next insertion clears them: look at their expiry.
+    for (const bus::PromptSlot& slot : table.slots)
+        if (slot_live(slot, now_ms))
+            return false;
+    return true;
+}
+
 std::string prompt_bar_text(std::span<const PromptRow> rows, bool pad_mode, bool playstation) {
     std::string out;
     for (const PromptRow& row : rows) {

@@ -133,6 +133,10 @@ LivePromptList live_prompts_in_table(const bus::PromptTable& table, u16 owner, u
 // high to low, then by button from low to high, otherwise in slot order.
 std::vector<PromptRow> live_prompt_slots(const bus::PromptTable& table, u64 now_ms);
 
+// A table of this layout without a live row, as seen without the lock: a frame with
+// nothing to draw ends on this. A blank table is not quiet (it is to be set up).
+bool prompt_table_quiet(const bus::PromptTable& table, u64 now_ms);
+
 // The bar: per row on a pad button, "[label] text" on the keyboard when the row has a
 // label, else "(button) text" in the Xbox or PlayStation names; rows three blanks apart.
 std::string prompt_bar_text(std::span<const PromptRow> rows, bool pad_mode, bool playstation);

@@ -206,6 +206,14 @@ void button_prompt_presses(RuntimeState& state, FiredList& fired, u64 now_ms) {
 void prompt_bar_phase(RuntimeState& state, u64 now_ms) {
     auto ctx = state.context.borrow();
     scan_siblings(*ctx, now_ms);
+    PromptState& p = ctx->prompts;
+    // No bar on the screen and no live row: a look without the lock settles it (a row
+    // being written now is seen whole by the next frame).
+    if (!p.bar_text) {
+        const bus::PromptTable* table = ctx->bus.attached() ? &bus::prompt_table_of(*ctx->bus.block) : p.local_table.get();
+        if (table && prompt_table_quiet(*table, now_ms))
+            return;
+    }
     std::vector<PromptRow> rows;
     u16 me = 0;
     const bool ours = with_prompt_table(*ctx, LocalTable::Create, [&](const bus::PromptTable& table, u16 owner) {
@@ -214,7 +222,6 @@ void prompt_bar_phase(RuntimeState& state, u64 now_ms) {
     });
     if (!ours)
         return;
-    PromptState& p = ctx->prompts;
     if (rows.empty()) {
         if (p.bar_text) {
             clear_help_text();

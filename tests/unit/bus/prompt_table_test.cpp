@@ -221,3 +221,26 @@ TEST(PromptTable, GarbageSlotsAreBoundedAndOnlyOwnersOfModSlotsCount) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PromptTable, QuietOnlyWithoutALiveRowOfThisLayout) {
+    Table table;
+    EXPECT_TRUE(prompt_table_quiet(table.t, kNow));
+    table.push(3, 4, 50);
+    EXPECT_FALSE(prompt_table_quiet(table.t, kNow + 999));
+    EXPECT_TRUE(prompt_table_quiet(table.t, kNow + 1000)); // expired, still in its slot
+    table.t.slots[9].owner = 200;                           // nobody's, however live
+    table.t.slots[9].expiry = ~u64{0};
+    EXPECT_TRUE(prompt_table_quiet(table.t, kNow + 1000));
+    table.t.slots[15].owner = 64;
+    table.t.slots[15].expiry = kNow + 1001;
+    EXPECT_FALSE(prompt_table_quiet(table.t, kNow + 1000));
+    // A blank table is still to be set up; another layout is looked at no further.
+    bus::PromptTable blank{};
+    EXPECT_FALSE(prompt_table_quiet(blank, kNow));
+    std::memcpy(&table.t.magic, "ORMLPRM2", 8);
+    EXPECT_FALSE(prompt_table_quiet(table.t, kNow));
+}
+
+} // namespace
