@@ -1,6 +1,7 @@
-// One idle frame of the framework: running with a registered mod and its closed
-// menu, no key pressed, no task due, no image listed and no scene to release. This is the cost the library adds to every call of the game's
-// cheat-input handler.
+// One idle frame of the framework: running with a registered mod, its closed menu
+// and its prompt actions, no key pressed, no task due, no prompt shown, no image
+// listed and no scene to release. This is the cost the library adds to every call
+// of the game's cheat-input handler.
 #include <benchmark/benchmark.h>
 
 #include "ormel/runtime.h"
@@ -25,12 +26,23 @@ public:
 };
 
 void bench_mod(Registrar& r) {
-    const char* names[] = {"ostrel_scan", "ostrel_backup", "ostrel_dismiss", "ostrel_yes", "ostrel_no",
-                           "ostrel_chat", "ostrel_stop"};
+    const char* names[] = {"ostrel_scan", "ostrel_backup", "ostrel_dismiss"};
     u8 key = 30; // A, B, C, ...
     r.register_menu(std::make_unique<ClosedMenu>(), {KeyBinding{0, 0, 0, key++}});
     for (const char* name : names)
         r.register_action(name, {KeyBinding{0, 0, 0, key++}}, [](const CallCtx&) { return Status(); });
+    // The mod's four button prompts, none shown while measuring: the pads are read
+    // and the prompt table looked at every frame.
+    struct Prompt {
+        const char* name;
+        u8 pad_input, key, priority;
+    };
+    for (const Prompt& p : {Prompt{"ostrel_yes", 3, 54, 70}, Prompt{"ostrel_no", 2, 43, 70},
+                            Prompt{"ostrel_chat", 1, 40, 55}, Prompt{"ostrel_stop", 6, 9, 56}}) {
+        PromptActionDef def = prompt_action_def(p.name, p.pad_input, p.key);
+        def.priority = p.priority;
+        r.add_prompt_action(std::move(def), [](const CallCtx&) { return Status(); });
+    }
     r.add_start_hook([](const CallCtx& c) {
         auto ctx = c.context.borrow();
         // Timers of a running mod, none due during the measurement.
