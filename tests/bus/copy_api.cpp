@@ -7,7 +7,10 @@
 #include "ormel-rt/bus/ring.h"
 #include "ormel-rt/bus/tables.h"
 #include "ormel-rt/link.h"
+#include "ormel-rt/log.h"
+#include "ormel-rt/pad/poll.h"
 #include "ormel/bus/call.h"
+#include "ormel/prompts/button_prompts.h"
 #include "ormel/runtime.h"
 
 extern "C" ORMEL_MSABI ormel::i32 ormel_unload();
@@ -20,6 +23,12 @@ char g_name[64];
 int g_pings = 0;
 // "sender/name/value" of every event the pump handed to this copy's handler.
 std::string g_heard;
+// The copy's two prompt actions: "stop" on a pad input and key the test picks, and
+// "chat" on pad Y and K; "name:action" per run.
+u8 g_stop_pad = 6;   // X
+u8 g_stop_key = 9;   // Space
+u8 g_stop_priority = 50;
+std::string g_prompt_runs;
 
 using Reply = Result<std::vector<EventValue>>;
 
@@ -33,6 +42,18 @@ BusAttachment attachment() {
 void copy_mod(Registrar& r) {
     r.register_action("ping", {}, [](const CallCtx&) -> Status {
         ++g_pings;
+        return {};
+    });
+    PromptActionDef stop = prompt_action_def("stop", g_stop_pad, g_stop_key);
+    stop.priority = g_stop_priority;
+    r.add_prompt_action(std::move(stop), [](const CallCtx&) -> Status {
+        g_prompt_runs += (g_prompt_runs.empty() ? "" : ",") + std::string(g_name) + ":stop";
+        return {};
+    });
+    PromptActionDef chat = prompt_action_def("chat", 7, 40);
+    chat.priority = 55;
+    r.add_prompt_action(std::move(chat), [](const CallCtx&) -> Status {
+        g_prompt_runs += (g_prompt_runs.empty() ? "" : ",") + std::string(g_name) + ":chat";
         return {};
     });
     r.add_event_handler("*", [](const CallCtx&, const ReceivedEvent& e) -> Status {
@@ -167,4 +188,39 @@ COPY_API int copy_call(const char* mod, unsigned kind, const char* name, const c
     }
     put(out, cap, text);
     return r.value().code;
+}
+
+// ---- Button prompts ----------------------------------------------------------
+
+// The "stop" prompt's pad input, key and priority, before the copy starts.
+COPY_API void copy_stop_prompt(unsigned pad_input, unsigned key, unsigned priority) {
+    g_stop_pad = static_cast<u8>(pad_input);
+    g_stop_key = static_cast<u8>(key);
+    g_stop_priority = static_cast<u8>(priority);
+}
+
+// 0 Shown, 1 Taken, 2 Full; -1 NotFound, -2 Unsupported, -3 not running.
+COPY_API int copy_push(const char* action, const char* text) {
+    if (runtime_cell().tag != RuntimeTag::Running)
+        return -3;
+    Result<PromptResult> r = push_prompt(runtime_cell().state->context, now_ms(), action, text);
+    if (r.is_error())
+        return r.error().kind() == ErrorKind::NotFound ? -1 : -2;
+    return static_cast<int>(r.value());
+}
+
+COPY_API void copy_withdraw(const char* action) {
+    if (runtime_cell().tag == RuntimeTag::Running)
+        withdraw_prompt(runtime_cell().state->context, action);
+}
+
+// Pad buttons (XInput bits) this copy reads as pressed until `until_ms`.
+COPY_API void copy_pad(unsigned buttons, u64 until_ms) {
+    set_simulated_pad_buttons(static_cast<u16>(buttons), until_ms);
+}
+
+COPY_API u64 copy_prompt_runs(char* out, u64 cap) {
+    u64 n = put(out, cap, g_prompt_runs);
+    g_prompt_runs.clear();
+    return n;
 }

@@ -6,6 +6,9 @@
 #include <sstream>
 
 #include "bus_fixture.h"
+#include "ormel-rt/bus/prompt_table.h"
+#include "ormel-rt/pad/pad_state.h"
+#include "standin/game/game.h"
 
 namespace {
 
@@ -54,6 +57,19 @@ struct Copy {
         char buf[256];
         int code = call(mod, kind, name, text, bytes, now, buf, sizeof buf);
         return {code, buf};
+    }
+
+    // Button prompts: the "stop" prompt's pad input, key and priority (before the copy
+    // starts), pushes and withdrawals, simulated pad presses, and the prompt actions run.
+    void (*stop_prompt)(unsigned, unsigned, unsigned) = nullptr;
+    int (*push)(const char*, const char*) = nullptr;
+    void (*withdraw)(const char*) = nullptr;
+    void (*pad)(unsigned, u64) = nullptr;
+    u64 (*prompt_runs_fn)(char*, u64) = nullptr;
+    std::string prompt_runs() {
+        char buf[1024];
+        prompt_runs_fn(buf, sizeof buf);
+        return buf;
     }
 };
 
@@ -110,6 +126,11 @@ protected:
         bind(x.so, x.read, "copy_read");
         bind(x.so, x.heard_fn, "copy_heard");
         bind(x.so, x.call, "copy_call");
+        bind(x.so, x.stop_prompt, "copy_stop_prompt");
+        bind(x.so, x.push, "copy_push");
+        bind(x.so, x.withdraw, "copy_withdraw");
+        bind(x.so, x.pad, "copy_pad");
+        bind(x.so, x.prompt_runs_fn, "copy_prompt_runs");
         ASSERT_EQ(x.slot(), -1); // a fresh copy, not one left loaded by an earlier test
         LinkBlock& block = *x.link();
         ASSERT_NE(&block, &ORMEL_LINK);
@@ -248,6 +269,128 @@ TEST_F(MultiCopy, ACopyLoadedAgainTakesBackItsSlotAndAnUnmappedOneIsNeverCalled)
     EXPECT_EQ(block()->mods[2].generation, 2u);
     EXPECT_TRUE(logged("bus: at 0x4f5250000000, mod slot 2 (generation 2), 4 export(s); 2 other mod(s) running"));
     EXPECT_EQ(a.ask("ormel-c", "whoami", nullptr, now()), (std::pair<int, std::string>{0, "ormel-c"}));
+}
+
+// ---- Button prompts of several copies on one prompt table -----------------------
+
+constexpr int kShown = 0, kTaken = 1, kUnsupported = -2;
+constexpr u8 kPadX = 6, kSpace = 9;
+
+class MultiCopyPrompts : public MultiCopy {
+protected:
+    void SetUp() override {
+        MultiCopy::SetUp();
+        game = std::make_unique<standin::Game>();
+    }
+    void TearDown() override {
+        game.reset();
+        MultiCopy::TearDown();
+    }
+    // The help-text box as the game saw it: "cleared" or the text shown.
+    std::vector<std::string> box() {
+        std::vector<std::string> out;
+        for (const standin::ScreenText& t : game->screen_texts()) {
+            if (t.kind == standin::ScreenText::Kind::HelpCleared)
+                out.push_back("cleared");
+            else if (t.kind == standin::ScreenText::Kind::Help)
+                out.push_back(t.text);
+        }
+        return out;
+    }
+    bus::PromptTable& table() { return bus::prompt_table_of(*block()); }
+
+    std::unique_ptr<standin::Game> game;
+};
+
+TEST_F(MultiCopyPrompts, PromptsOfThreeCopiesShareOneBar) {
+    a.stop_prompt(kPadX, kSpace, 50);
+    b.stop_prompt(kPadX, kSpace, 50);
+    c.stop_prompt(kPadX, kSpace, 60);
+    frame({&a, &b, &c}); // start-up
+    EXPECT_EQ(a.push("stop", "A stops"), kShown);
+    EXPECT_EQ(b.push("stop", "B stops"), kTaken); // the same button at the same priority
+    EXPECT_EQ(c.push("stop", "C stops"), kShown); // higher: a's row is cleared
+    EXPECT_EQ(a.push("stop", "A stops"), kTaken);
+    EXPECT_EQ(b.push("chat", "B answers"), kShown);
+    EXPECT_EQ(a.push("chat", "A answers"), kTaken);
+    const u64 b_pushed = now();
+    frame({&a, &b, &c}, 16);
+    // b, owner 2, is the lowest owner among the rows and draws the bar alone.
+    EXPECT_EQ(box(), (std::vector<std::string>{"cleared", "[Space] C stops   [K] B answers"}));
+
+    // The pad button and the key of the prompt reach only the copy whose prompt is live.
+    for (Copy* x : {&a, &b, &c})
+        x->pad(pad_button::X | pad_button::Y, now() + 20);
+    frame({&a, &b, &c}, 16);
+    EXPECT_EQ(a.prompt_runs(), "");
+    EXPECT_EQ(b.prompt_runs(), "ormel-b:chat");
+    EXPECT_EQ(c.prompt_runs(), "ormel-c:stop");
+    EXPECT_EQ(box().back(), "(X) C stops   (Y) B answers"); // the pad was used last
+    game->set_key(0x20, true);
+    frame({&a, &b, &c}, 16);
+    game->set_key(0x20, false);
+    EXPECT_EQ(a.prompt_runs() + b.prompt_runs(), "");
+    EXPECT_EQ(c.prompt_runs(), "ormel-c:stop");
+    EXPECT_EQ(box().back(), "[Space] C stops   [K] B answers");
+
+    // c keeps its prompt up, b does not: once b's row is 1000 ms old, c draws.
+    const usize drawn = box().size();
+    while (now() + 16 < b_pushed + 1000) {
+        ASSERT_EQ(c.push("stop", "C stops"), kShown);
+        frame({&a, &b, &c}, 16);
+    }
+    EXPECT_EQ(box().size(), drawn);
+    ASSERT_EQ(c.push("stop", "C stops"), kShown);
+    frame({&a, &b, &c}, 16);
+    EXPECT_EQ(box().size(), drawn + 2);
+    EXPECT_EQ(box().back(), "[Space] C stops");
+    EXPECT_EQ(b.push("chat", "B answers"), kShown);
+    frame({&a, &b, &c}, 16);
+    EXPECT_EQ(box().back(), "[Space] C stops   [K] B answers");
+
+    // c unloads: its rows go, and b's bar follows.
+    EXPECT_EQ(c.unload(), 0);
+    for (const bus::PromptSlot& s : table().slots)
+        EXPECT_NE(s.owner, 3);
+    frame({&a, &b}, 16);
+    EXPECT_EQ(box().back(), "[K] B answers");
+    b.withdraw("chat");
+    frame({&a, &b}, 16);
+    EXPECT_EQ(box().back(), "cleared");
+}
+
+TEST_F(MultiCopyPrompts, AnotherBuildsRowsAndAnotherLayout) {
+    frame({&a}); // start-up
+    // A mod of another build, named for the PlayStation names, shows a row on RS
+    // with the key label "k".
+    occupy_slot(block(), 8, "ormel-glyphor", now());
+    table().magic = bus::kPromptMagicWord;
+    bus::PromptSlot& theirs = table().slots[3];
+    theirs.owner = 9;
+    theirs.button = 14;
+    theirs.priority = 90;
+    theirs.expiry = now() + 60000;
+    std::memcpy(theirs.text, "Theirs", 6);
+    std::memcpy(theirs.key_label, "k", 1);
+    EXPECT_EQ(a.push("chat", "A answers"), kTaken); // K and k are the same key
+    EXPECT_EQ(a.push("stop", "A stops"), kShown);
+    frame({&a}, 16);
+    EXPECT_EQ(box(), (std::vector<std::string>{"cleared", "[k] Theirs   [Space] A stops"}));
+    a.pad(pad_button::A, now() + 20);
+    frame({&a}, 16);
+    EXPECT_EQ(box().back(), "(R3) Theirs   (Square) A stops");
+
+    // The table is now of a layout this copy does not know: it is left as it is.
+    std::memcpy(&table().magic, "ORMLPRM2", 8);
+    bus::PromptTable before;
+    std::memcpy(&before, &table(), sizeof before);
+    const usize shown = box().size();
+    EXPECT_EQ(a.push("stop", "A stops"), kUnsupported);
+    a.withdraw("stop");
+    frame({&a}, 16);
+    EXPECT_EQ(a.unload(), 0);
+    EXPECT_EQ(box().size(), shown + 1); // unload clears the box this copy drew into
+    EXPECT_EQ(std::memcmp(&before, &table(), sizeof before), 0);
 }
 
 } // namespace
