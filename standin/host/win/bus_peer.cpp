@@ -15,6 +15,7 @@ constexpr std::size_t kLock = 16, kReady = 24, kCounter = 32;
 constexpr std::size_t kMods = 64, kModBytes = 88;
 constexpr std::size_t kExports = 0x1640, kExportBytes = 176, kExportCount = 512;
 constexpr std::size_t kRing = 0x17640, kEventBytes = 512;
+constexpr std::size_t kPrompts = 0x3E000, kPromptTableBytes = 1416, kPromptSlotBytes = 88, kPromptSlotCount = 16;
 
 std::mutex g_calls_mu;
 std::vector<std::pair<std::uint32_t, std::string>> g_calls;
@@ -242,6 +243,49 @@ std::string BusPeer::int_value(std::int64_t n) {
     for (int i = 0; i < 8; ++i)
         out.push_back(static_cast<char>((static_cast<std::uint64_t>(n) >> (8 * i)) & 0xFF));
     return out;
+}
+
+void BusPeer::put_prompt(int slot, std::uint8_t button, std::uint8_t priority, std::uint64_t expiry,
+                         const std::string& text, const std::string& key_label, int owner) {
+    Locked lock(block_);
+    std::uint8_t* table = block_ + kPrompts;
+    if (rd<std::uint64_t>(table) == 0) {
+        std::memset(table + 8, 0, kPromptTableBytes - 8);
+        std::memcpy(table, "ORMLPRM1", 8);
+    }
+    std::uint8_t* row = table + 8 + static_cast<std::size_t>(slot) * kPromptSlotBytes;
+    std::memset(row, 0, kPromptSlotBytes);
+    wr<std::uint16_t>(row, static_cast<std::uint16_t>(owner ? owner : slot_ + 1));
+    row[2] = button;
+    row[3] = priority;
+    wr<std::uint64_t>(row + 8, expiry);
+    put_field(row + 16, 48, text);
+    put_field(row + 64, 24, key_label);
+}
+
+std::vector<BusPeer::PromptRow> BusPeer::prompt_rows() const {
+    Locked lock(block_);
+    std::vector<PromptRow> out;
+    const std::uint8_t* table = block_ + kPrompts;
+    for (std::size_t i = 0; i < kPromptSlotCount; ++i) {
+        const std::uint8_t* row = table + 8 + i * kPromptSlotBytes;
+        const int owner = rd<std::uint16_t>(row);
+        if (owner == 0)
+            continue;
+        out.push_back({static_cast<int>(i), owner, row[2], row[3], rd<std::uint64_t>(row + 8),
+                       text_field(row + 16, 48), text_field(row + 64, 24)});
+    }
+    return out;
+}
+
+void BusPeer::set_prompt_magic(const std::string& magic) {
+    Locked lock(block_);
+    std::memcpy(block_ + kPrompts, magic.data(), std::min<std::size_t>(magic.size(), 8));
+}
+
+std::string BusPeer::prompt_table_bytes() const {
+    Locked lock(block_);
+    return std::string(reinterpret_cast<const char*>(block_ + kPrompts), kPromptTableBytes);
 }
 
 } // namespace winhost

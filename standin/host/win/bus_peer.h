@@ -69,6 +69,26 @@ public:
     // Calls that reached this peer's own entry: (kind, name).
     static std::vector<std::pair<std::uint32_t, std::string>> calls_received();
 
+    // The prompt table, as this peer's own build lays it out.
+    struct PromptRow {
+        int slot = 0;  // 0..15
+        int owner = 0; // a mod slot index + 1
+        std::uint8_t button = 0;
+        std::uint8_t priority = 0;
+        std::uint64_t expiry = 0;
+        std::string text;
+        std::string key_label;
+    };
+    // Writes a row into table slot `slot` (the owner is this peer's unless given),
+    // setting up a blank table first; no conflict rules, as a careless build would.
+    void put_prompt(int slot, std::uint8_t button, std::uint8_t priority, std::uint64_t expiry,
+                    const std::string& text, const std::string& key_label, int owner = 0);
+    // Every used slot, in slot order.
+    std::vector<PromptRow> prompt_rows() const;
+    // The table's eight magic bytes and its 1,416 bytes as they stand.
+    void set_prompt_magic(const std::string& magic);
+    std::string prompt_table_bytes() const;
+
     // Encoded event values, as a reader or writer of payloads sees them.
     static std::string text_value(const std::string& text);
     static std::string int_value(std::int64_t n);
