@@ -13,7 +13,12 @@
 #include "ormel/game/screen_text.h"
 #include "ormel/game/spawn.h"
 #include "ormel/game/tasks.h"
+#include "ormel/bus/attach.h"
+#include "ormel-rt/bus/tables.h"
+#include "ormel-rt/pad/pad_state.h"
+#include "ormel-rt/pad/poll.h"
 #include "ormel/menu/menu_page.h"
+#include "ormel/prompts/button_prompts.h"
 #include "ormel/runtime.h"
 #include "ormel/store.h"
 #include "standin/game/game.h"
@@ -41,6 +46,8 @@ int g_recruits = 0;
 bool g_bodyguards = false;
 std::string g_called;
 std::optional<Ped> g_soldier;
+// While set, the demo mod keeps its button prompt up, pushing it every 250 ms.
+bool g_prompt_wanted = false;
 
 u64 soldier_model() { return joaat_lower("ostrel_soldier_01"); }
 
@@ -153,6 +160,11 @@ void demo_mod(Registrar& r) {
         return Status();
     });
     r.register_menu(std::make_unique<CrewMenu>(), {KeyBinding{0, 0, 0, 76}}); // F6
+    // A prompt action: Space or pad X / Square, while its prompt is shown.
+    r.add_prompt_action(prompt_action_def("pull_over", 6, key::Space), [](const CallCtx& c) -> Status {
+        log_fmt("demo: pull over & stop, asked for at {} ms", c.now);
+        return Status();
+    });
     r.add_start_hook([](const CallCtx& c) {
         log_line("demo: the player exists; the mod schedules its one-second tick");
         auto ctx = c.context.borrow();
@@ -163,6 +175,13 @@ void demo_mod(Registrar& r) {
             if (n == 3)
                 queue("dismiss");
             return n < 3 ? TimerAnswer::at(now + 1000) : TimerAnswer::stop();
+        });
+        schedule_timer(ctx->schedule, c.now + 250, [](const CallCtx& t, u64 now) {
+            if (g_prompt_wanted)
+                (void)push_prompt(t.context, now, "pull_over", "Pull over & stop");
+            else
+                withdraw_prompt(t.context, "pull_over");
+            return TimerAnswer::at(now + 250);
         });
         return Status();
     });
@@ -254,14 +273,82 @@ int run_demo_session(const DemoHost& host) {
     if (!menu_worked)
         say("the crew menu did not behave");
 
+    // Button prompts of two mods on the one shared bar. The second mod, "ormel-glyphor",
+    // joins the bus with the library's own attach and shows its prompt through its own
+    // context; the mod that holds the lowest slot among the prompts draws the bar.
+    usize box_seen = 0;
+    std::vector<std::string> bar_texts;
+    const auto show_box = [&] {
+        const std::vector<ScreenText>& texts = world.screen_texts();
+        for (; box_seen < texts.size(); ++box_seen) {
+            const ScreenText& t = texts[box_seen];
+            if (t.kind == ScreenText::Kind::Help) {
+                std::printf("demo:   help box: %s\n", t.text.c_str());
+                bar_texts.push_back(t.text);
+            } else if (t.kind == ScreenText::Kind::HelpCleared) {
+                std::printf("demo:   help box cleared\n");
+            }
+        }
+        std::fflush(stdout);
+    };
+    show_box(); // what came before
+    bar_texts.clear();
+    ModCell glyphor(std::string("ormel-glyphor"));
+    bool glyphor_wants = false;
+    u64 glyphor_pushed = 0;
+    const auto prompt_frames = [&](u64 ms) {
+        for (u64 t = 0; t < ms; t += 16) {
+            const u64 now = now_ms();
+            if (glyphor.borrow_shared()->bus.attached())
+                bus_heartbeat(glyphor.borrow_shared()->bus, now);
+            if (glyphor_wants && now >= glyphor_pushed + 250) {
+                (void)push_prompt(glyphor, now, "answer", "Answer the call");
+                glyphor_pushed = now;
+            }
+            standin_probe_call(&regs, hook);
+            world.step(16);
+            host.advance_ms(16);
+        }
+        show_box();
+    };
+    say("the demo mod shows its prompt (Space, or X on the pad)");
+    g_prompt_wanted = true;
+    prompt_frames(400);
+    say("a second mod, ormel-glyphor, joins the bus and shows its prompt (T, or Y on the pad)");
+    {
+        BusAttachment att = bus_attach("ormel-glyphor", "2.0.1", {});
+        auto ctx = glyphor.borrow();
+        ctx->bus = att;
+        ctx->prompts.records.push_back(PromptRecord{"answer", {}, "T", 0, 7, 60});
+    }
+    glyphor_wants = true;
+    prompt_frames(2200); // past the next look for sibling mods
+    say("the player presses X on the pad: the bar names the PlayStation buttons now");
+    set_simulated_pad_buttons(pad_button::X, now_ms() + 48);
+    prompt_frames(300);
+    say("ormel-glyphor stops pushing its prompt; 1000 ms later its row is gone");
+    glyphor_wants = false;
+    prompt_frames(1200);
+    say("the demo mod takes its prompt away");
+    g_prompt_wanted = false;
+    prompt_frames(400);
+    const bool prompts_worked =
+        bar_texts == std::vector<std::string>{"[Space] Pull over & stop",
+                                              "[T] Answer the call   [Space] Pull over & stop",
+                                              "(Triangle) Answer the call   (Square) Pull over & stop",
+                                              "(Square) Pull over & stop"};
+    if (!prompts_worked)
+        say("the prompt bar did not behave");
+
     say("the stand-in game saw these entity calls:");
     for (const GameCall& call : world.calls())
         if (call.name.find("create") != std::string::npos || call.name.find("delete") != std::string::npos)
             std::printf("demo:   %s\n", call.name.c_str());
-    say("the stand-in game showed these texts:");
+    say("the stand-in game showed these notifications and subtitles:");
     for (const ScreenText& text : world.screen_texts())
-        std::printf("demo:   %s \"%s\"\n", text.kind == ScreenText::Kind::Notification ? "notification" : "subtitle",
-                    text.text.c_str());
+        if (text.kind == ScreenText::Kind::Notification || text.kind == ScreenText::Kind::Subtitle)
+            std::printf("demo:   %s \"%s\"\n",
+                        text.kind == ScreenText::Kind::Notification ? "notification" : "subtitle", text.text.c_str());
     say("the host unloads the mod");
     i32 unloaded = ormel_unload();
     testing_only::set_registration(nullptr);
@@ -278,7 +365,7 @@ int run_demo_session(const DemoHost& host) {
         say("the game's books do not balance: something taken from it was not given back");
     for (const auto& [what, n] : left)
         std::printf("demo:   %s %lld\n", what.c_str(), static_cast<long long>(n));
-    return unloaded == 0 && g_recruits == 1 && !store.empty() && balanced && menu_worked ? 0 : 1;
+    return unloaded == 0 && g_recruits == 1 && !store.empty() && balanced && menu_worked && prompts_worked ? 0 : 1;
 }
 
 } // namespace standin
