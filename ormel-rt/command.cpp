@@ -21,8 +21,7 @@ CommandArgs& CommandArgs::push_words(std::initializer_list<u64> words) {
 }
 
 CommandArgs& CommandArgs::push(const Vec3& v) {
-    return push_words({u64{std::bit_cast<u32>(v.x)} | u64{std::bit_cast<u32>(v.y)} << 32,
-                       u64{std::bit_cast<u32>(v.z)}});
+    return push_words({u64{std::bit_cast<u32>(v.x)} | u64{std::bit_cast<u32>(v.y)} << 32, u64{std::bit_cast<u32>(v.z)}});
 }
 
 Vec3 CommandResults::vec3_at(u32 i) const {

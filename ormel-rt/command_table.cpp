@@ -138,8 +138,8 @@ bool ImageView::read(u64 r, u32 n, u8* out) const {
     if (end < r || end > 0xFFFFFFFF)
         return false;
     const bool in_code = r >= code_start && end <= code_end;
-    const bool in_exceptions =
-        r >= exception_table && end <= u64{exception_table} + u64{gb::kExceptionEntryBytes} * exception_count;
+    const bool in_exceptions = r >= exception_table &&
+                               end <= u64{exception_table} + u64{gb::kExceptionEntryBytes} * exception_count;
     if (!in_code && !in_exceptions)
         return false;
     __builtin_memcpy(out, reinterpret_cast<const void*>(base + r), n);

@@ -261,8 +261,9 @@ std::vector<ConfigPair> config_section_keys(std::span<const ConfigEntry> entries
         if (key.size() <= section.size() || !starts_with(key, section) || key[section.size()] != '.')
             continue;
         std::string_view name = key.substr(section.size() + 1);
-        auto [at, seen] = find_or_add(names, name, out.size(), name_at,
-                                      [&] { out.push_back({std::string(name), e.value}); });
+        auto [at, seen] = find_or_add(names, name, out.size(), name_at, [&] {
+            out.push_back({std::string(name), e.value});
+        });
         if (seen)
             out[at].value = e.value;
     }
@@ -312,9 +313,9 @@ std::vector<ConfigBlock> config_blocks(std::span<const ConfigEntry> entries) {
         std::string_view section = section_of(e.key);
         // Entries of one section mostly come together.
         if (block == TextIndex::kAbsent || blocks[block].section != section)
-            block = find_or_add(sections, section, blocks.size(), section_at,
-                                [&] { blocks.push_back({std::string(section), {}}); })
-                        .first;
+            block = find_or_add(sections, section, blocks.size(), section_at, [&] {
+                        blocks.push_back({std::string(section), {}});
+                    }).first;
         if (e.key.find('.') == std::string::npos)
             continue; // a key without a point is no section's child
         usize first = keys.find_or_add(e.key, hashes[i], i, key_at);
@@ -363,8 +364,9 @@ std::string write_config_text(std::span<const ConfigEntry> entries) {
     for (const ConfigEntry& e : entries) {
         if (e.key.find('.') != std::string::npos)
             continue;
-        auto [at, seen] = find_or_add(loose_names, e.key, loose.size(), name_at,
-                                      [&] { loose.push_back({e.key, e.value}); });
+        auto [at, seen] = find_or_add(loose_names, e.key, loose.size(), name_at, [&] {
+            loose.push_back({e.key, e.value});
+        });
         if (seen)
             loose[at].value = e.value;
     }

@@ -115,9 +115,9 @@ constexpr usize kMaxDigits = 128;
 struct DecimalText {
     bool negative = false;
     u8 digits[kMaxDigits];
-    usize count = 0;       // significant digits, no leading or trailing zeros
-    i64 exponent = 0;      // value = digits * 10^exponent (+ a tail when `inexact`)
-    bool inexact = false;  // nonzero digits were dropped after the kept ones
+    usize count = 0;      // significant digits, no leading or trailing zeros
+    i64 exponent = 0;     // value = digits * 10^exponent (+ a tail when `inexact`)
+    bool inexact = false; // nonzero digits were dropped after the kept ones
 };
 
 // Optional sign, digits with an optional point (at least one digit), optional

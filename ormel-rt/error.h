@@ -189,10 +189,10 @@ using Status = Result<void>;
 } // namespace ormel
 
 // Passes an error up; otherwise the expression's value.
-#define TRY(expr)                                                                                           \
-    ({                                                                                                      \
-        auto _try_result = (expr);                                                                          \
-        if (_try_result.is_error()) [[unlikely]]                                                            \
-            return _try_result.release_error();                                                             \
-        _try_result.release_value();                                                                        \
+#define TRY(expr)                                                                                                       \
+    ({                                                                                                                  \
+        auto _try_result = (expr);                                                                                      \
+        if (_try_result.is_error()) [[unlikely]]                                                                        \
+            return _try_result.release_error();                                                                         \
+        _try_result.release_value();                                                                                    \
     })

@@ -34,10 +34,10 @@ template <typename... A>
 
 } // namespace ormel
 
-#define ORMEL_VERIFY(cond)                                                                                  \
-    do {                                                                                                    \
-        if (!(cond)) [[unlikely]]                                                                           \
-            ::ormel::fatal_stop("assertion failed: " #cond);                                                \
+#define ORMEL_VERIFY(cond)                                                                                              \
+    do {                                                                                                                \
+        if (!(cond)) [[unlikely]]                                                                                       \
+            ::ormel::fatal_stop("assertion failed: " #cond);                                                            \
     } while (0)
 
 #define ORMEL_FATAL(...) ::ormel::fatal_fmt(::ormel::SourcePlace::here(), __VA_ARGS__)

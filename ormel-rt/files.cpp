@@ -76,9 +76,8 @@ std::u16string wide_path(std::initializer_list<std::u16string_view> pieces, std:
 void* create_file(const std::u16string& path, u32 access, u32 disposition) {
     if (!host::has(ORMEL_LINK.create_file))
         return nullptr;
-    void* handle =
-        (*ORMEL_LINK.create_file)(path.c_str(), access, kShareAll, nullptr, disposition, win::kFileAttributeNormal,
-                                  nullptr);
+    void* handle = (*ORMEL_LINK.create_file)(path.c_str(), access, kShareAll, nullptr, disposition,
+                                             win::kFileAttributeNormal, nullptr);
     return handle == kInvalidHandle ? nullptr : handle;
 }
 

@@ -147,8 +147,7 @@ void format_integer(TextSink& sink, const Spec& spec, bool negative, u64 magnitu
         base = 8;
         prefix = "0o";
         break;
-    default:
-        break;
+    default: break;
     }
     Scratch head;
     if (negative)
@@ -257,24 +256,12 @@ void write_quoted(TextSink& sink, std::string_view text) {
     for (char ch : text) {
         unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '"':
-            sink.put("\\\"");
-            break;
-        case '\\':
-            sink.put("\\\\");
-            break;
-        case '\n':
-            sink.put("\\n");
-            break;
-        case '\r':
-            sink.put("\\r");
-            break;
-        case '\t':
-            sink.put("\\t");
-            break;
-        case 0:
-            sink.put("\\0");
-            break;
+        case '"': sink.put("\\\""); break;
+        case '\\': sink.put("\\\\"); break;
+        case '\n': sink.put("\\n"); break;
+        case '\r': sink.put("\\r"); break;
+        case '\t': sink.put("\\t"); break;
+        case 0: sink.put("\\0"); break;
         default:
             if (c < 0x20 || c == 0x7F) {
                 sink.put("\\u{");
@@ -317,12 +304,8 @@ void format_one(TextSink& out, const Spec& spec, const FmtArg& arg) {
         digits.write_to(body);
         break;
     }
-    case FmtArg::Kind::Bool:
-        body.put(arg.b ? "true" : "false");
-        break;
-    case FmtArg::Kind::Char:
-        body.put_code_point(arg.c);
-        break;
+    case FmtArg::Kind::Bool: body.put(arg.b ? "true" : "false"); break;
+    case FmtArg::Kind::Char: body.put_code_point(arg.c); break;
     case FmtArg::Kind::Str:
         if (spec.type == '?') {
             write_quoted(body, arg.str);
@@ -349,9 +332,7 @@ void format_one(TextSink& out, const Spec& spec, const FmtArg& arg) {
         numeric = true;
         break;
     }
-    case FmtArg::Kind::Custom:
-        arg.custom(body, arg.p, spec.type == '?');
-        break;
+    case FmtArg::Kind::Custom: arg.custom(body, arg.p, spec.type == '?'); break;
     }
     usize chars = body.chars();
     if (chars >= spec.width || (numeric && spec.zero && !spec.align)) {

@@ -71,9 +71,13 @@ void vformat(TextSink& sink, std::string_view fmt, std::span<const FmtArg> args)
 
 namespace detail {
 template <typename T>
-concept HasDisplay = requires(const T& t, TextSink& s) { t.fmt_display(s); };
+concept HasDisplay = requires(const T& t, TextSink& s) {
+    t.fmt_display(s);
+};
 template <typename T>
-concept HasDebug = requires(const T& t, TextSink& s) { t.fmt_debug(s); };
+concept HasDebug = requires(const T& t, TextSink& s) {
+    t.fmt_debug(s);
+};
 } // namespace detail
 
 template <typename T>

@@ -33,21 +33,69 @@ constexpr std::array<KeyRow, kKeyCount> kKeys = {{
     {"Down", 0x28},
     {"Insert", 0x2D},
     {"Delete", 0x2E},
-    {"0", 0x30}, {"1", 0x31}, {"2", 0x32}, {"3", 0x33}, {"4", 0x34},
-    {"5", 0x35}, {"6", 0x36}, {"7", 0x37}, {"8", 0x38}, {"9", 0x39},
-    {"A", 0x41}, {"B", 0x42}, {"C", 0x43}, {"D", 0x44}, {"E", 0x45}, {"F", 0x46}, {"G", 0x47},
-    {"H", 0x48}, {"I", 0x49}, {"J", 0x4A}, {"K", 0x4B}, {"L", 0x4C}, {"M", 0x4D}, {"N", 0x4E},
-    {"O", 0x4F}, {"P", 0x50}, {"Q", 0x51}, {"R", 0x52}, {"S", 0x53}, {"T", 0x54}, {"U", 0x55},
-    {"V", 0x56}, {"W", 0x57}, {"X", 0x58}, {"Y", 0x59}, {"Z", 0x5A},
-    {"Numpad0", 0x60}, {"Numpad1", 0x61}, {"Numpad2", 0x62}, {"Numpad3", 0x63}, {"Numpad4", 0x64},
-    {"Numpad5", 0x65}, {"Numpad6", 0x66}, {"Numpad7", 0x67}, {"Numpad8", 0x68}, {"Numpad9", 0x69},
+    {"0", 0x30},
+    {"1", 0x31},
+    {"2", 0x32},
+    {"3", 0x33},
+    {"4", 0x34},
+    {"5", 0x35},
+    {"6", 0x36},
+    {"7", 0x37},
+    {"8", 0x38},
+    {"9", 0x39},
+    {"A", 0x41},
+    {"B", 0x42},
+    {"C", 0x43},
+    {"D", 0x44},
+    {"E", 0x45},
+    {"F", 0x46},
+    {"G", 0x47},
+    {"H", 0x48},
+    {"I", 0x49},
+    {"J", 0x4A},
+    {"K", 0x4B},
+    {"L", 0x4C},
+    {"M", 0x4D},
+    {"N", 0x4E},
+    {"O", 0x4F},
+    {"P", 0x50},
+    {"Q", 0x51},
+    {"R", 0x52},
+    {"S", 0x53},
+    {"T", 0x54},
+    {"U", 0x55},
+    {"V", 0x56},
+    {"W", 0x57},
+    {"X", 0x58},
+    {"Y", 0x59},
+    {"Z", 0x5A},
+    {"Numpad0", 0x60},
+    {"Numpad1", 0x61},
+    {"Numpad2", 0x62},
+    {"Numpad3", 0x63},
+    {"Numpad4", 0x64},
+    {"Numpad5", 0x65},
+    {"Numpad6", 0x66},
+    {"Numpad7", 0x67},
+    {"Numpad8", 0x68},
+    {"Numpad9", 0x69},
     {"NumpadMultiply", 0x6A},
     {"NumpadAdd", 0x6B},
     {"NumpadSubtract", 0x6D},
     {"NumpadDecimal", 0x6E},
     {"NumpadDivide", 0x6F},
-    {"F1", 0x70}, {"F2", 0x71}, {"F3", 0x72}, {"F4", 0x73}, {"F5", 0x74}, {"F6", 0x75},
-    {"F7", 0x76}, {"F8", 0x77}, {"F9", 0x78}, {"F10", 0x79}, {"F11", 0x7A}, {"F12", 0x7B},
+    {"F1", 0x70},
+    {"F2", 0x71},
+    {"F3", 0x72},
+    {"F4", 0x73},
+    {"F5", 0x74},
+    {"F6", 0x75},
+    {"F7", 0x76},
+    {"F8", 0x77},
+    {"F9", 0x78},
+    {"F10", 0x79},
+    {"F11", 0x7A},
+    {"F12", 0x7B},
     {"Comma", 0xBC},
     {"Minus", 0xBD},
     {"Period", 0xBE},
@@ -60,20 +108,10 @@ struct AliasRow {
 
 // Further names the parser accepts, in pool order.
 constexpr std::array<AliasRow, 22> kAliases = {{
-    {"Return", 2},
-    {"Control", 4},
-    {"Esc", 8},
-    {"PgUp", 10},
-    {"PgDn", 11},
-    {"Ins", 18},
-    {"Del", 19},
-    {"Num0", 56}, {"Num1", 57}, {"Num2", 58}, {"Num3", 59}, {"Num4", 60},
-    {"Num5", 61}, {"Num6", 62}, {"Num7", 63}, {"Num8", 64}, {"Num9", 65},
-    {"NumpadStar", 66},
-    {"NumpadPlus", 67},
-    {"NumpadMinus", 68},
-    {"NumpadDot", 69},
-    {"NumpadSlash", 70},
+    {"Return", 2},      {"Control", 4},      {"Esc", 8},        {"PgUp", 10},        {"PgDn", 11}, {"Ins", 18},
+    {"Del", 19},        {"Num0", 56},        {"Num1", 57},      {"Num2", 58},        {"Num3", 59}, {"Num4", 60},
+    {"Num5", 61},       {"Num6", 62},        {"Num7", 63},      {"Num8", 64},        {"Num9", 65}, {"NumpadStar", 66},
+    {"NumpadPlus", 67}, {"NumpadMinus", 68}, {"NumpadDot", 69}, {"NumpadSlash", 70},
 }};
 
 constexpr usize kNameCount = kKeyCount + kAliases.size();
@@ -121,9 +159,7 @@ constexpr NamePool build_pool() {
 
 constexpr NamePool kPool = build_pool();
 
-constexpr std::string_view pool_name(usize slot) {
-    return {kPool.text.data() + kPool.offset[slot], kPool.length[slot]};
-}
+constexpr std::string_view pool_name(usize slot) { return {kPool.text.data() + kPool.offset[slot], kPool.length[slot]}; }
 
 static_assert(pool_name(0) == "Backspace");
 static_assert(pool_name(85) == "Period");
@@ -204,12 +240,9 @@ void push_unique(std::vector<KeyBinding>& list, KeyBinding binding) {
 
 std::string_view key_binding_error_text(KeyBindingError error) {
     switch (error) {
-    case KeyBindingError::Empty:
-        return "empty key binding";
-    case KeyBindingError::UnknownKeyName:
-        return "unknown key name";
-    case KeyBindingError::NotOneKey:
-        return "a binding is modifiers plus exactly one key, e.g. Ctrl+F5";
+    case KeyBindingError::Empty: return "empty key binding";
+    case KeyBindingError::UnknownKeyName: return "unknown key name";
+    case KeyBindingError::NotOneKey: return "a binding is modifiers plus exactly one key, e.g. Ctrl+F5";
     }
     return "empty key binding";
 }
@@ -305,18 +338,14 @@ std::span<const u8> modifier_vk_family(u8 vk) {
     switch (vk) {
     case 0x10:
     case 0xA0:
-    case 0xA1:
-        return kShiftFamily;
+    case 0xA1: return kShiftFamily;
     case 0x11:
     case 0xA2:
-    case 0xA3:
-        return kCtrlFamily;
+    case 0xA3: return kCtrlFamily;
     case 0x12:
     case 0xA4:
-    case 0xA5:
-        return kAltFamily;
-    default:
-        return {};
+    case 0xA5: return kAltFamily;
+    default: return {};
     }
 }
 

@@ -15,8 +15,8 @@ using HostMemcpyFn = void*(ORMEL_MSABI*)(void* dst, const void* src, u64 len);
 using HostMemsetFn = void*(ORMEL_MSABI*)(void* dst, int byte, u64 len);
 using HostMemcmpFn = int(ORMEL_MSABI*)(const void* a, const void* b, u64 len);
 using HostThreadStartFn = u32(ORMEL_MSABI*)(void* param);
-using HostCreateThreadFn = void*(ORMEL_MSABI*)(void* attributes, u64 stack_size, HostThreadStartFn start,
-                                               void* param, u32 flags, u32* id_out);
+using HostCreateThreadFn = void*(ORMEL_MSABI*)(void* attributes, u64 stack_size, HostThreadStartFn start, void* param,
+                                               u32 flags, u32* id_out);
 using HostThreadIdFn = u32(ORMEL_MSABI*)();
 using HostSleepFn = void(ORMEL_MSABI*)(u32 ms);
 using HostLockFn = void(ORMEL_MSABI*)(u64* word);
@@ -25,8 +25,7 @@ using HostDebugOutFn = void(ORMEL_MSABI*)(const char* text);
 using HostCreateFileWFn = void*(ORMEL_MSABI*)(const char16_t* path, u32 access, u32 share, void* security,
                                               u32 disposition, u32 attributes, void* template_file);
 using HostReadFileFn = i32(ORMEL_MSABI*)(void* handle, void* buffer, u32 len, u32* done, void* overlapped);
-using HostWriteFileFn = i32(ORMEL_MSABI*)(void* handle, const void* buffer, u32 len, u32* done,
-                                          void* overlapped);
+using HostWriteFileFn = i32(ORMEL_MSABI*)(void* handle, const void* buffer, u32 len, u32* done, void* overlapped);
 using HostHandleFn = i32(ORMEL_MSABI*)(void* handle);
 using HostModuleFileNameFn = u32(ORMEL_MSABI*)(void* module, char16_t* buffer, u32 capacity);
 

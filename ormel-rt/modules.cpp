@@ -44,7 +44,7 @@ void* find_loaded_module(std::string_view name) {
     loader::ListEntry* link = head->flink;
     for (u32 step = 0; step < kMaxModuleWalkSteps && link != nullptr && link != head; ++step, link = link->flink) {
         auto* entry = reinterpret_cast<const loader::ModuleEntry*>(reinterpret_cast<const u8*>(link) -
-                                                                    offsetof(loader::ModuleEntry, in_memory_order_links));
+                                                                   offsetof(loader::ModuleEntry, in_memory_order_links));
         const loader::UnicodeString& base_name = entry->base_dll_name;
         if (entry->dll_base == nullptr || base_name.buffer == nullptr || base_name.length < 2)
             continue;

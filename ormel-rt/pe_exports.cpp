@@ -41,8 +41,7 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 } // namespace
 
 void* find_export(const void* image_ptr, std::string_view name, u32 depth) {
-    if (depth >= kMaxExportDepth || image_ptr == nullptr || name.empty() ||
-        name.find('\0') != std::string_view::npos)
+    if (depth >= kMaxExportDepth || image_ptr == nullptr || name.empty() || name.find('\0') != std::string_view::npos)
         return nullptr;
     const u8* base = static_cast<const u8*>(image_ptr);
     if (base[0] != 'M' || base[1] != 'Z')
@@ -63,8 +62,7 @@ void* find_export(const void* image_ptr, std::string_view name, u32 depth) {
         return nullptr;
     const u32 dir_rva = load32(optional + 0x70);
     const u32 dir_size = load32(optional + 0x74);
-    if (dir_rva == 0 || dir_size == 0 || !image.holds(dir_rva, kExportDirectorySize) ||
-        !image.holds(dir_rva, dir_size))
+    if (dir_rva == 0 || dir_size == 0 || !image.holds(dir_rva, kExportDirectorySize) || !image.holds(dir_rva, dir_size))
         return nullptr;
 
     const u8* dir = base + dir_rva;

@@ -24,9 +24,7 @@ void operator delete[](void* p, std::size_t) noexcept { mem_free(p, 16); }
 void operator delete(void* p, std::align_val_t a) noexcept { mem_free(p, static_cast<std::size_t>(a)); }
 void operator delete[](void* p, std::align_val_t a) noexcept { mem_free(p, static_cast<std::size_t>(a)); }
 void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { mem_free(p, static_cast<std::size_t>(a)); }
-void operator delete[](void* p, std::size_t, std::align_val_t a) noexcept {
-    mem_free(p, static_cast<std::size_t>(a));
-}
+void operator delete[](void* p, std::size_t, std::align_val_t a) noexcept { mem_free(p, static_cast<std::size_t>(a)); }
 
 namespace std {
 [[noreturn]] void __throw_bad_alloc() { ormel::fatal_stop("memory allocation failed"); }

@@ -80,16 +80,23 @@ std::string utf8_lossy(std::string_view bytes) {
         // standard recommends), or per stray byte.
         out.append("\xEF\xBF\xBD");
         unsigned char lead = static_cast<unsigned char>(bytes[i]);
-        usize need = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
+        usize need = lead >= 0xC2 && lead <= 0xDF   ? 1
+                     : lead >= 0xE0 && lead <= 0xEF ? 2
+                     : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                    : 0;
         ++i;
         for (usize k = 0; k < need && i < bytes.size(); ++k) {
             unsigned char c = static_cast<unsigned char>(bytes[i]);
             unsigned char lo = 0x80, hi = 0xBF;
             if (k == 0) {
-                if (lead == 0xE0) lo = 0xA0;
-                if (lead == 0xED) hi = 0x9F;
-                if (lead == 0xF0) lo = 0x90;
-                if (lead == 0xF4) hi = 0x8F;
+                if (lead == 0xE0)
+                    lo = 0xA0;
+                if (lead == 0xED)
+                    hi = 0x9F;
+                if (lead == 0xF0)
+                    lo = 0x90;
+                if (lead == 0xF4)
+                    hi = 0x8F;
             }
             if (c < lo || c > hi)
                 break;

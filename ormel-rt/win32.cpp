@@ -200,8 +200,8 @@ Result<PatchOutcome> patch_bytes(u64 image_base, u64 offset, const PatchBytes& a
     if (found == wanted)
         return PatchOutcome::AlreadyInPlace;
     if (found != expected)
-        return Error::failed(format("patch_bytes at {:#x} mismatch: expected {}, found {}", offset,
-                                    ByteList{expected}, ByteList{found}));
+        return Error::failed(
+            format("patch_bytes at {:#x} mismatch: expected {}, found {}", offset, ByteList{expected}, ByteList{found}));
 
     void* page = reinterpret_cast<void*>(address);
     u32 old_protect = 0;

@@ -75,8 +75,7 @@ using FindFirstFileWFn = void*(ORMEL_MSABI*)(const char16_t* pattern, FindDataW*
 using FindNextFileWFn = i32(ORMEL_MSABI*)(void* find, FindDataW* data);
 using FindCloseFn = i32(ORMEL_MSABI*)(void* find);
 using VirtualAllocFn = void*(ORMEL_MSABI*)(void* address, u64 size, u32 type, u32 protect);
-using VirtualQueryExFn = u64(ORMEL_MSABI*)(void* process, const void* address, MemoryBasicInformation* info,
-                                           u64 length);
+using VirtualQueryExFn = u64(ORMEL_MSABI*)(void* process, const void* address, MemoryBasicInformation* info, u64 length);
 using GetCurrentProcessFn = void*(ORMEL_MSABI*)();
 using LoadLibraryExWFn = void*(ORMEL_MSABI*)(const char16_t* name, void* file, u32 flags);
 using LoadLibraryExAFn = void*(ORMEL_MSABI*)(const char* name, void* file, u32 flags);
@@ -93,14 +92,12 @@ using GetWindowThreadProcessIdFn = u32(ORMEL_MSABI*)(void* window, u32* process_
 using GetWindowLongPtrWFn = i64(ORMEL_MSABI*)(void* window, i32 index);
 using SetWindowLongPtrWFn = i64(ORMEL_MSABI*)(void* window, i32 index, i64 value);
 using WindowProcFn = i64(ORMEL_MSABI*)(void* window, u32 message, u64 wparam, i64 lparam);
-using CallWindowProcWFn = i64(ORMEL_MSABI*)(WindowProcFn previous, void* window, u32 message, u64 wparam,
-                                            i64 lparam);
+using CallWindowProcWFn = i64(ORMEL_MSABI*)(WindowProcFn previous, void* window, u32 message, u64 wparam, i64 lparam);
 using SleepFn = void(ORMEL_MSABI*)(u32 ms);
 using CreateFileWFn = HostCreateFileWFn;
-using CreateFileMappingWFn = void*(ORMEL_MSABI*)(void* file, void* security, u32 protect, u32 size_high,
-                                                 u32 size_low, const char16_t* name);
-using MapViewOfFileFn = void*(ORMEL_MSABI*)(void* mapping, u32 access, u32 offset_high, u32 offset_low,
-                                            u64 bytes);
+using CreateFileMappingWFn = void*(ORMEL_MSABI*)(void* file, void* security, u32 protect, u32 size_high, u32 size_low,
+                                                 const char16_t* name);
+using MapViewOfFileFn = void*(ORMEL_MSABI*)(void* mapping, u32 access, u32 offset_high, u32 offset_low, u64 bytes);
 using UnmapViewOfFileFn = i32(ORMEL_MSABI*)(const void* view);
 using CloseHandleFn = i32(ORMEL_MSABI*)(void* handle);
 using LoadLibraryWFn = void*(ORMEL_MSABI*)(const char16_t* name);

@@ -81,11 +81,8 @@ extern "C" ORMEL_MSABI void ormel_input_hook_entry() {
         start_into_cell(1, host::thread_id());
         break;
     }
-    case RuntimeTag::Running:
-        runtime_tick(*g_cell.state, now_micros() / 1000);
-        break;
-    case RuntimeTag::Off:
-        break;
+    case RuntimeTag::Running: runtime_tick(*g_cell.state, now_micros() / 1000); break;
+    case RuntimeTag::Off: break;
     }
     release_busy();
 }
@@ -132,15 +129,9 @@ ORMEL_EXPORT ORMEL_MSABI i32 ormel_queue_action(const u8* name, u64 len) {
     if (try_take_busy()) {
         i32 answer = 0;
         switch (g_cell.tag) {
-        case RuntimeTag::NotStarted:
-            answer = -3;
-            break;
-        case RuntimeTag::Off:
-            answer = -2;
-            break;
-        case RuntimeTag::Running:
-            answer = runtime_has_action(*g_cell.state, text) ? 0 : -1;
-            break;
+        case RuntimeTag::NotStarted: answer = -3; break;
+        case RuntimeTag::Off: answer = -2; break;
+        case RuntimeTag::Running: answer = runtime_has_action(*g_cell.state, text) ? 0 : -1; break;
         }
         release_busy();
         if (answer != 0)

@@ -134,8 +134,8 @@ std::string_view strip_double_quotes(std::string_view s) {
 bool key_matches(std::string_view key, std::string_view section, std::string_view name) {
     if (section.empty())
         return key == name;
-    return key.size() == section.size() + 1 + name.size() && key.starts_with(section) &&
-           key[section.size()] == '.' && key.ends_with(name);
+    return key.size() == section.size() + 1 + name.size() && key.starts_with(section) && key[section.size()] == '.' &&
+           key.ends_with(name);
 }
 
 std::string replace_all(std::string_view text, std::string_view what, std::string_view with) {

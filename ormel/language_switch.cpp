@@ -71,7 +71,8 @@ u64 idle_settings_object(u64 base) {
     if (!game_user_pointer_ok(settings) || settings % 8 != 0)
         return 0;
     const u64 methods = game_read<u64>(settings);
-    if (methods != base + gb::kSettingsMethods || game_read<u64>(methods + gb::kSettingsApplySlot) != base + gb::kSettingsApply ||
+    if (methods != base + gb::kSettingsMethods ||
+        game_read<u64>(methods + gb::kSettingsApplySlot) != base + gb::kSettingsApply ||
         game_read<u64>(methods + gb::kSettingsRecordSlot) != base + gb::kSettingsRecordOf)
         return 0;
     if (game_read<u32>(settings + gb::kSettingsLanguageField) == 0)
@@ -110,7 +111,8 @@ void switch_to(LanguageSwitch& record, u64 base, const GameLanguage& target) {
 
     u8* buffer = static_cast<u8*>(mem_alloc(gb::kSettingsRecordBuffer, 16));
     __builtin_memset(buffer, 0, gb::kSettingsRecordBuffer);
-    __builtin_memcpy(buffer, reinterpret_cast<const void*>(settings + gb::kSettingsRecordField), gb::kSettingsRecordBytes);
+    __builtin_memcpy(buffer, reinterpret_cast<const void*>(settings + gb::kSettingsRecordField),
+                     gb::kSettingsRecordBytes);
     // A record that already holds the target is sent through the default first, so
     // the game sees a change.
     const bool already = game_read<u32>(settings + gb::kSettingsLanguageField) == target.key;
@@ -140,7 +142,8 @@ void language_switch_step(LanguageSwitch& record, u64 now) {
     const std::optional<LanguageTable> table = build.matches ? game_language_table(build.base) : std::nullopt;
     if (!table)
         return count_until_give_up(record, gb::kLanguageTableTries, kTableReason);
-    const std::vector<GameLanguage> languages = collect_languages(*table, current_language_flags(build.base).value_or(0));
+    const std::vector<GameLanguage> languages = collect_languages(*table,
+                                                                  current_language_flags(build.base).value_or(0));
     if (languages.empty())
         return count_until_give_up(record, gb::kLanguageTableTries, kTableReason);
 

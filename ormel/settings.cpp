@@ -92,8 +92,7 @@ void check_sections(RuntimeSettings& s) {
         if (seen_index.find_or_add(section, seen.size(), seen_at) != TextIndex::kAbsent)
             continue;
         seen.push_back(section);
-        s.warnings.push_back(
-            format("unknown section `[{}]` (known: [ormel], [keys], [mod], [speech])", section));
+        s.warnings.push_back(format("unknown section `[{}]` (known: [ormel], [keys], [mod], [speech])", section));
     }
 }
 
@@ -176,8 +175,8 @@ void take_saved_settings(RuntimeSettings& s, std::optional<std::string> settings
         const std::string& section = block.section;
         bool take = section == "mod" || section == "keys" || section.compare(0, 4, "mod.") == 0;
         if (!take) {
-            s.warnings.push_back(format(
-                "{}: section `[{}]` ignored (only [mod...] and [keys] are read there)", "settings.toml", section));
+            s.warnings.push_back(format("{}: section `[{}]` ignored (only [mod...] and [keys] are read there)",
+                                        "settings.toml", section));
             continue;
         }
         taken.insert(taken.end(), block.children.begin(), block.children.end());

@@ -98,8 +98,8 @@ void resolve_bindings(RuntimeState& state, std::vector<std::string>& warnings, u
     for (usize i = 0; i < state.actions.size(); ++i)
         for (usize j = i + 1; j < state.actions.size(); ++j)
             if (share_a_binding(state.actions[i].bindings, state.actions[j].bindings))
-                warnings.push_back(format("`{}` and `{}` share a hotkey; both will run", state.actions[i].name,
-                                          state.actions[j].name));
+                warnings.push_back(
+                    format("`{}` and `{}` share a hotkey; both will run", state.actions[i].name, state.actions[j].name));
 }
 
 } // namespace
@@ -119,8 +119,8 @@ RuntimeState* start_runtime(u32 mode, u32 thread_id) {
         return nullptr;
 
     // 2. The embedded text and "ormel.toml".
-    RuntimeSettings settings =
-        read_framework_settings(embedded_settings_text(), read_file_capped(game_path("ormel.toml"), kOrmelTomlCap));
+    RuntimeSettings settings = read_framework_settings(embedded_settings_text(),
+                                                       read_file_capped(game_path("ormel.toml"), kOrmelTomlCap));
 
     // 3. The log.
     const std::string_view id = this_mod_id();
@@ -174,8 +174,8 @@ RuntimeState* start_runtime(u32 mode, u32 thread_id) {
     state->start_hooks = std::move(registrar.start_hooks);
     state->unload_hooks = std::move(registrar.unload_hooks);
     for (ActionEntry& a : registrar.actions)
-        state->actions.push_back(ActionState{std::move(a.name), std::move(a.default_bindings),
-                                             std::move(a.handler), {}, false, std::nullopt});
+        state->actions.push_back(ActionState{
+            std::move(a.name), std::move(a.default_bindings), std::move(a.handler), {}, false, std::nullopt});
     state->events.handlers = std::move(registrar.event_handlers);
     state->events.game_handlers = std::move(registrar.game_event_handlers);
     state->events.created_handlers = std::move(registrar.entity_created_handlers);

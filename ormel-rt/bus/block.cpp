@@ -50,9 +50,7 @@ Wait await_header(const bus::Block& b) {
 
 bus::Block* bus_block() { return reinterpret_cast<bus::Block*>(g_block.load(std::memory_order_acquire)); }
 
-void remember_bus_block(bus::Block* block) {
-    g_block.store(reinterpret_cast<u64>(block), std::memory_order_release);
-}
+void remember_bus_block(bus::Block* block) { g_block.store(reinterpret_cast<u64>(block), std::memory_order_release); }
 
 bool region_fits_block(const MemoryRegion& r, u64 candidate) {
     return region_writable(r) && r.base == candidate && r.size >= bus::kBlockSize;

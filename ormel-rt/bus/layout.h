@@ -24,11 +24,11 @@ inline constexpr u32 kVersion = 1;
 inline constexpr u32 kModSlots = 64;
 inline constexpr u32 kExportSlots = 512;
 inline constexpr u32 kRingEntries = 256;
-inline constexpr usize kNameField = 48;     // names: at most 47 bytes
-inline constexpr usize kVersionField = 16;  // version texts: at most 15 bytes
-inline constexpr usize kValueField = 120;   // published values: at most 119 bytes
-inline constexpr usize kPayloadMax = 448;   // event payload bytes
-inline constexpr u64 kAliveMs = 5000;       // a slot is alive while its heartbeat is younger
+inline constexpr usize kNameField = 48;    // names: at most 47 bytes
+inline constexpr usize kVersionField = 16; // version texts: at most 15 bytes
+inline constexpr usize kValueField = 120;  // published values: at most 119 bytes
+inline constexpr usize kPayloadMax = 448;  // event payload bytes
+inline constexpr u64 kAliveMs = 5000;      // a slot is alive while its heartbeat is younger
 
 // Magics as the little-endian words the block holds.
 inline constexpr u64 magic_word(const char (&m)[8]) {

@@ -65,12 +65,8 @@ std::string_view prompt_result_name(PromptResult result) {
 }
 
 PromptRow read_prompt_slot(const bus::PromptSlot& slot) {
-    return PromptRow{bus::load(slot.owner),
-                     bus::load(slot.button),
-                     bus::load(slot.priority),
-                     bus::load(slot.expiry),
-                     bus::fixed_field_text(slot.text),
-                     bus::fixed_field_text(slot.key_label)};
+    return PromptRow{bus::load(slot.owner),  bus::load(slot.button),           bus::load(slot.priority),
+                     bus::load(slot.expiry), bus::fixed_field_text(slot.text), bus::fixed_field_text(slot.key_label)};
 }
 
 bool prompt_slot_conflicts(const PromptRequest& request, const PromptRow& slot) {

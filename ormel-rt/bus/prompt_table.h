@@ -27,8 +27,8 @@ inline constexpr usize kPromptLabelField = 24; // key labels: at most 23 bytes
 inline constexpr u8 kPromptButtons = 14;       // buttons 1..14 are pad inputs 0..13
 
 struct PromptSlot {
-    u16 owner;   // 0: free; the owning mod's slot index + 1 (1 in a local table)
-    u8 button;   // pad input + 1
+    u16 owner; // 0: free; the owning mod's slot index + 1 (1 in a local table)
+    u8 button; // pad input + 1
     u8 priority;
     u8 zero[4];
     u64 expiry; // frame clock ms; live while now < expiry

@@ -103,9 +103,8 @@ std::optional<std::vector<EventValue>> decode_event_payload(std::span<const u8> 
             u64 a, b, c, d, e;
             if (!r.take(1, &a) || !r.take(1, &b) || !r.take(2, &c) || !r.take(4, &d) || !r.take(4, &e))
                 return std::nullopt;
-            out.push_back(EventValue::of_packed(
-                {static_cast<u8>(a), static_cast<u8>(b), static_cast<u16>(c), static_cast<u32>(d),
-                 static_cast<u32>(e)}));
+            out.push_back(EventValue::of_packed({static_cast<u8>(a), static_cast<u8>(b), static_cast<u16>(c),
+                                                 static_cast<u32>(d), static_cast<u32>(e)}));
             break;
         }
         default: return std::nullopt;

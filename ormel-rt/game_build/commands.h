@@ -21,18 +21,18 @@ inline constexpr u32 kCallResultWords = 8;
 // (cmp dword [rcx+0x10], 0) and jumps when negative to a block that loads the
 // command's hash as a 64-bit immediate.
 inline constexpr std::array<u8, 4> kArgCountTest = {0x83, 0x79, 0x10, 0x00};
-inline constexpr u32 kArgCountTestLastOffset = 64; // the test counts at offsets 0 to 64
-inline constexpr u32 kHandlerHeadBytes = 77;       // bytes read at a function's start
+inline constexpr u32 kArgCountTestLastOffset = 64;                   // the test counts at offsets 0 to 64
+inline constexpr u32 kHandlerHeadBytes = 77;                         // bytes read at a function's start
 inline constexpr std::array<u32, 2> kNegativeJumpPositions = {4, 7}; // after the test's offset
 inline constexpr u8 kShortJumpIfNegative = 0x78;
 inline constexpr std::array<u8, 2> kLongJumpIfNegative = {0x0F, 0x88};
-inline constexpr u32 kHashBlockBytes = 50;       // bytes read at the jump's target
-inline constexpr u32 kHashLoadLastOffset = 39;   // the load counts at offsets 0 to 39
-inline constexpr u8 kHashLoadRexMask = 0xFE;     // REX.W or REX.WB
+inline constexpr u32 kHashBlockBytes = 50;     // bytes read at the jump's target
+inline constexpr u32 kHashLoadLastOffset = 39; // the load counts at offsets 0 to 39
+inline constexpr u8 kHashLoadRexMask = 0xFE;   // REX.W or REX.WB
 inline constexpr u8 kHashLoadRex = 0x48;
-inline constexpr u8 kHashLoadOpcodeMask = 0xF8;  // mov r64, imm64
+inline constexpr u8 kHashLoadOpcodeMask = 0xF8; // mov r64, imm64
 inline constexpr u8 kHashLoadOpcode = 0xB8;
-inline constexpr u32 kExceptionEntryBytes = 12;  // begin, end, unwind info (u32 each)
+inline constexpr u32 kExceptionEntryBytes = 12; // begin, end, unwind info (u32 each)
 
 // Image view used when neither the host's game table nor the image headers give one.
 inline constexpr u32 kFallbackCodeStart = 0x1000;
@@ -52,15 +52,27 @@ struct CommandRecord {
     u64 hash_load_offset;
 };
 
-inline constexpr std::array<u8, 16> kRelationshipHandlerPrologue = {
-    0x56, 0x57, 0x48, 0x83, 0xEC, 0x38, 0x83, 0x79, 0x10, 0x00, 0x48, 0x89, 0xCE, 0x78, 0x35, 0x48};
+inline constexpr std::array<u8, 16> kRelationshipHandlerPrologue = {0x56, 0x57, 0x48, 0x83, 0xEC, 0x38, 0x83, 0x79,
+                                                                    0x10, 0x00, 0x48, 0x89, 0xCE, 0x78, 0x35, 0x48};
 
 // Both are called, in this order, to put a ped into a relationship group.
 inline constexpr std::array<CommandRecord, 2> kRelationshipRecords = {{
-    {"SET_PED_RELATIONSHIP_GROUP", "SET_PED_RELATIONSHIP_GROUP", kRelationshipHandlerPrologue, 0x4BDA5D0,
-     "SET_PED_RELATIONSHIP_GROUP_ID", {0x48, 0xB9}, 0x7D62226D37F58B53, 0x4BDA617},
-    {"SET_PED_DEFAULT_RELATIONSHIP_GROUP", "SET_PED_DEFAULT_RELATIONSHIP_GROUP", kRelationshipHandlerPrologue,
-     0x4BDA570, "SET_PED_DEFAULT_RELATIONSHIP_GROUP_ID", {0x48, 0xB9}, 0xAE786617524C0DF9, 0x4BDA5B7},
+    {"SET_PED_RELATIONSHIP_GROUP",
+     "SET_PED_RELATIONSHIP_GROUP",
+     kRelationshipHandlerPrologue,
+     0x4BDA5D0,
+     "SET_PED_RELATIONSHIP_GROUP_ID",
+     {0x48, 0xB9},
+     0x7D62226D37F58B53,
+     0x4BDA617},
+    {"SET_PED_DEFAULT_RELATIONSHIP_GROUP",
+     "SET_PED_DEFAULT_RELATIONSHIP_GROUP",
+     kRelationshipHandlerPrologue,
+     0x4BDA570,
+     "SET_PED_DEFAULT_RELATIONSHIP_GROUP_ID",
+     {0x48, 0xB9},
+     0xAE786617524C0DF9,
+     0x4BDA5B7},
 }};
 
 // (group hash) -> non-zero when the game knows the group.

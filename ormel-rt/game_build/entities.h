@@ -35,16 +35,16 @@ inline constexpr u32 kPoolHandleGenerationMask = 0x7FE0000;
 inline constexpr u32 kPoolHandleIndexMask = 0x1FFFF;
 
 // Game object fields.
-inline constexpr u64 kObjectMethodsField = 0x00; // u64 address of the method table
-inline constexpr u64 kObjectRightField = 0x40;   // three f32
-inline constexpr u64 kObjectForwardField = 0x50; // three f32
-inline constexpr u64 kObjectUpField = 0x60;      // three f32
-inline constexpr u64 kObjectSectorXField = 0x70; // f32 x within the sector
-inline constexpr u64 kObjectSectorYField = 0x74; // f32 y within the sector
-inline constexpr u64 kObjectZField = 0x78;       // f32
+inline constexpr u64 kObjectMethodsField = 0x00;      // u64 address of the method table
+inline constexpr u64 kObjectRightField = 0x40;        // three f32
+inline constexpr u64 kObjectForwardField = 0x50;      // three f32
+inline constexpr u64 kObjectUpField = 0x60;           // three f32
+inline constexpr u64 kObjectSectorXField = 0x70;      // f32 x within the sector
+inline constexpr u64 kObjectSectorYField = 0x74;      // f32 y within the sector
+inline constexpr u64 kObjectZField = 0x78;            // f32
 inline constexpr u64 kObjectSectorIndexXField = 0x7C; // i16
 inline constexpr u64 kObjectSectorIndexYField = 0x7E; // i16
-inline constexpr u64 kObjectIdField = 0x9C;      // u32 id for the component lookups
+inline constexpr u64 kObjectIdField = 0x9C;           // u32 id for the component lookups
 inline constexpr float kSectorMetres = 32.0f;
 
 // Method-table entries.
@@ -73,8 +73,8 @@ inline constexpr u64 kFnSeatComponentOfId = 0x4DA6540;
 inline constexpr u64 kSeatComponentRecordField = 0x1080; // u64
 inline constexpr u64 kSeatRecordFlagsField = 0xB4;       // u8
 inline constexpr u8 kSeatRecordSeatedBit = 0x2;
-inline constexpr u64 kSeatRecordVehicleIdField = 0xF8;   // u32
-inline constexpr u64 kFnVehicleOfId = 0xBC0170;          // (vehicle id) -> vehicle object
+inline constexpr u64 kSeatRecordVehicleIdField = 0xF8; // u32
+inline constexpr u64 kFnVehicleOfId = 0xBC0170;        // (vehicle id) -> vehicle object
 // Second way: the ped record of the ped's id.
 inline constexpr u64 kFnPedRecordOfId = 0x4DD7540;
 inline constexpr u64 kPedRecordFlagsField = 0x10; // u8

@@ -82,7 +82,7 @@ inline constexpr u64 kWeaponDrawWaitMs = 6000;
 inline constexpr u64 kFnPedWeaponState = 0x4F3A1D0;
 inline constexpr u64 kWeaponStateFlagsField = 0x1454; // u8
 inline constexpr u8 kWeaponStateReadyBit = 0x20;
-inline constexpr u64 kWeaponStateStanceField = 0x49;  // u8
+inline constexpr u64 kWeaponStateStanceField = 0x49; // u8
 inline constexpr u8 kWeaponStateStanceBit = 0x10;
 // (address of the ped's script handle, 1): readies the ped for a weapon.
 inline constexpr u64 kFnReadyPedForWeapon = 0x4AA44C0;
@@ -150,10 +150,10 @@ inline constexpr u64 kCmdCaptureOutfit = 0x3E83710;    // (ped, id) -> 1 result
 inline constexpr u32 kNoFreeOutfitMask = 0xFFFF;       // low 16 bits all set: no outfit
 
 // The outfit records, read under the game's own lock.
-inline constexpr u64 kOutfitLock = 0x7895AB8;     // the lock object lives here
-inline constexpr u64 kFnTakeLock = 0x4B40;        // (lock)
-inline constexpr u64 kFnReleaseLock = 0x4D9DAB0;  // (lock)
-inline constexpr u64 kFnOutfitRecord = 0x2772490; // (id) -> outfit record, 0 for none
+inline constexpr u64 kOutfitLock = 0x7895AB8;        // the lock object lives here
+inline constexpr u64 kFnTakeLock = 0x4B40;           // (lock)
+inline constexpr u64 kFnReleaseLock = 0x4D9DAB0;     // (lock)
+inline constexpr u64 kFnOutfitRecord = 0x2772490;    // (id) -> outfit record, 0 for none
 inline constexpr u64 kOutfitRecordCountField = 0x4C; // u32
 inline constexpr u64 kOutfitRecordItemsField = 0x50; // u64, 8 bytes an item
 inline constexpr u32 kOutfitItemsMax = 255;

@@ -15,7 +15,7 @@ namespace ormel::game_build {
 inline constexpr u64 kLanguageRowCount = 0x7453E00;
 inline constexpr u64 kLanguageRowsPointer = 0x7453E08;
 inline constexpr u64 kLanguageRowBytes = 0xC0;
-inline constexpr u32 kLanguageRowsMax = 256; // and a power of two
+inline constexpr u32 kLanguageRowsMax = 256;        // and a power of two
 inline constexpr u64 kLanguageRowKeyField = 0x00;   // u32, 0 for an empty row
 inline constexpr u64 kLanguageRowFlagsField = 0xB8; // u8 edition flags
 // The four name texts, in the order they are compared.
@@ -33,7 +33,7 @@ inline constexpr u64 kSettingsApplySlot = 0x40;    // ninth entry
 inline constexpr u64 kSettingsApply = 0x22427F0;   // (settings object, record)
 inline constexpr u64 kSettingsRecordSlot = 0x48;   // tenth entry
 inline constexpr u64 kSettingsRecordOf = 0x5073A10;
-inline constexpr u64 kSettingsLanguageField = 0xC6C; // u32
+inline constexpr u64 kSettingsLanguageField = 0xC6C;                        // u32
 inline constexpr std::array<u64, 2> kSettingsBusyFields = {0x2488, 0x248B}; // u8 each
 inline constexpr u64 kSettingsRecordField = 0x848;
 inline constexpr u64 kSettingsRecordBytes = 1784;

@@ -16,8 +16,8 @@ namespace ormel::game_build {
 
 // The store object itself; its first word is its operation table.
 inline constexpr u64 kMovieStore = 0xAB42F70;
-inline constexpr u64 kMovieStoreMethods = 0x65689A0; // the first word's value (an image offset)
-inline constexpr u64 kMovieStoreFreeSlotSlot = 29 * 8; // (store, slot)
+inline constexpr u64 kMovieStoreMethods = 0x65689A0;    // the first word's value (an image offset)
+inline constexpr u64 kMovieStoreFreeSlotSlot = 29 * 8;  // (store, slot)
 inline constexpr u64 kMovieStoreTargetBase = 0xAB42F78; // i32 added to a slot number for the render-target id
 inline constexpr u64 kMovieStoreFullMark = 0xAB42FC8;   // i32
 inline constexpr i32 kMovieStoreFull = -2;
@@ -51,12 +51,12 @@ inline constexpr u64 kRenderTargetDescriptorBytes = 12;
 // ---- The UI movie manager ----------------------------------------------------------
 
 inline constexpr u64 kUiManagerPointer = 0x999ABA0;
-inline constexpr u64 kUiManagerLockField = 0x1420;     // the UI lock word
-inline constexpr u64 kUiManagerNotFoundField = 0xA8;   // the scene lookup's "not found" answer is this address
-inline constexpr u64 kUiManagerViewCountField = 0x1C;  // u32
-inline constexpr u64 kUiManagerViewsField = 0x20;      // pointer to the array of view pointers
+inline constexpr u64 kUiManagerLockField = 0x1420;      // the UI lock word
+inline constexpr u64 kUiManagerNotFoundField = 0xA8;    // the scene lookup's "not found" answer is this address
+inline constexpr u64 kUiManagerViewCountField = 0x1C;   // u32
+inline constexpr u64 kUiManagerViewsField = 0x20;       // pointer to the array of view pointers
 inline constexpr u64 kUiManagerSceneWordField = 0x13F8; // u64 passed when a scene is set up
-inline constexpr u32 kUiViewsLooked = 256;             // views looked at for the UI size
+inline constexpr u32 kUiViewsLooked = 256;              // views looked at for the UI size
 // The UI lock is the game's lock pair (inventory.h: kFnTakeLock, kFnReleaseLock) on the word.
 
 // (manager, movie id) -> scene, or manager + kUiManagerNotFoundField.
@@ -87,13 +87,13 @@ inline constexpr u64 kViewParamsTagField = 0x28;   // u64
 inline constexpr u64 kViewParamsFlagsField = 0x30; // u64
 inline constexpr u64 kViewParamsTag = 134;
 inline constexpr u64 kViewParamsFlags = 0x100000001;
-inline constexpr u64 kViewDestroySlot = 0; // (view, 1)
+inline constexpr u64 kViewDestroySlot = 0;    // (view, 1)
 inline constexpr u64 kViewLoadedField = 0xD0; // u32, 1 once the movie is loaded
 // How the root object is reached from a view. The measured build's notes do not give
 // it; this is the layout taken here, which the real game must confirm: the view's
 // movie instance at this field, and the instance's root object at the next one.
-inline constexpr u64 kViewMovieField = 0xD8;   // u64
-inline constexpr u64 kMovieRootField = 0x18;   // u64
+inline constexpr u64 kViewMovieField = 0xD8; // u64
+inline constexpr u64 kMovieRootField = 0x18; // u64
 
 // (scene, manager's scene word, movie id, kSceneSetUpMode).
 inline constexpr u64 kFnSetUpScene = 0x1CBFCD0;
@@ -108,7 +108,7 @@ inline constexpr u32 kSceneKind = 10;
 // (player) / (player, 0).
 inline constexpr u64 kFnConstructPlayer = 0x19C36E0;
 inline constexpr u64 kFnStartPlayer = 0x102D7C0;
-inline constexpr u64 kPlayerModeField = 0x58;  // u32
+inline constexpr u64 kPlayerModeField = 0x58; // u32
 inline constexpr u32 kPlayerMode = 0x40000000;
 inline constexpr u64 kPlayerViewField = 0x78;  // u64
 inline constexpr u64 kPlayerField80 = 0x80;    // u64 = 0

@@ -86,26 +86,13 @@ struct RecordField {
 static_assert(sizeof(RecordField) == 16);
 
 inline constexpr std::array<RecordField, 20> kVehicleRecordFields = {{
-    {0x730, FieldKind::U16, 0, 0x0010, 0},
-    {0x691, FieldKind::Byte, 1, 0, 0},
-    {0x693, FieldKind::Byte, 0, 0, 0},
-    {0x694, FieldKind::Byte, 0, 0, 0},
-    {0x696, FieldKind::Byte, 1, 0, 0},
-    {0x6E0, FieldKind::Byte, 6, 0, 0},
-    {0x2D8, FieldKind::U32, 0, 0, 0xFFFFFFFF},
-    {0x2DC, FieldKind::U32, 0, 0, 0},
-    {0x098, FieldKind::U32, 0, 0, 0},
-    {0x09D, FieldKind::Byte, 0, 0, 0},
-    {0x6C4, FieldKind::Byte, 0, 0, 0},
-    {0x6C6, FieldKind::Byte, 1, 0, 0},
-    {0x120, FieldKind::U32, 0, 0, 0},
-    {0x0D8, FieldKind::U32, 0, 0, 0},
-    {0x0DC, FieldKind::U32, 0, 0, 0},
-    {0x6D6, FieldKind::Byte, 0, 0, 0},
-    {0x6D8, FieldKind::F32, 0, 0, 0}, // 0.0
-    {0x6D7, FieldKind::Byte, 0, 0, 0},
-    {0x695, FieldKind::Byte, 1, 0, 0},
-    {0x277, FieldKind::Byte, 1, 0, 0},
+    {0x730, FieldKind::U16, 0, 0x0010, 0},     {0x691, FieldKind::Byte, 1, 0, 0}, {0x693, FieldKind::Byte, 0, 0, 0},
+    {0x694, FieldKind::Byte, 0, 0, 0},         {0x696, FieldKind::Byte, 1, 0, 0}, {0x6E0, FieldKind::Byte, 6, 0, 0},
+    {0x2D8, FieldKind::U32, 0, 0, 0xFFFFFFFF}, {0x2DC, FieldKind::U32, 0, 0, 0},  {0x098, FieldKind::U32, 0, 0, 0},
+    {0x09D, FieldKind::Byte, 0, 0, 0},         {0x6C4, FieldKind::Byte, 0, 0, 0}, {0x6C6, FieldKind::Byte, 1, 0, 0},
+    {0x120, FieldKind::U32, 0, 0, 0},          {0x0D8, FieldKind::U32, 0, 0, 0},  {0x0DC, FieldKind::U32, 0, 0, 0},
+    {0x6D6, FieldKind::Byte, 0, 0, 0},         {0x6D8, FieldKind::F32, 0, 0, 0}, // 0.0
+    {0x6D7, FieldKind::Byte, 0, 0, 0},         {0x695, FieldKind::Byte, 1, 0, 0}, {0x277, FieldKind::Byte, 1, 0, 0},
 }};
 
 // Fields written after the table.
@@ -119,7 +106,7 @@ inline constexpr u16 kVehicleRecordValue644 = 6;
 inline constexpr u64 kVehicleRecordMatrixField = 0x650;  // four rows of four f32
 inline constexpr u64 kVehicleRecordCounterField = 0x2D0; // u32: the creation counter after its increment
 inline constexpr u64 kVehicleRecordField129 = 0x129;     // u8 = 0
-inline constexpr u64 kCreationCounter = 0xA21B750;        // u32 of the game
+inline constexpr u64 kCreationCounter = 0xA21B750;       // u32 of the game
 
 // (record) -> vehicle object, 0 for none.
 inline constexpr u64 kFnCreateVehicle = 0x2363CB0;

@@ -37,9 +37,9 @@ inline constexpr u64 kPositionBlipInfoMethods = 0x66E0090; // method table (an i
 inline constexpr u64 kBlipInfoMethodsField = 0x00;         // u64
 inline constexpr u64 kBlipInfoTagField = 0x08;             // u16
 inline constexpr u16 kPositionBlipInfoTag = 0x0168;
-inline constexpr u64 kBlipInfoPositionField = 0x10;        // three f32
-inline constexpr u64 kBlipInfoTailField = 0x1C;            // u32 = 0
-inline constexpr u64 kBlipInfoDestroyMethod = 0x20;        // (info, 1)
+inline constexpr u64 kBlipInfoPositionField = 0x10; // three f32
+inline constexpr u64 kBlipInfoTailField = 0x1C;     // u32 = 0
+inline constexpr u64 kBlipInfoDestroyMethod = 0x20; // (info, 1)
 
 // Game strings: (address of 16 zeroed bytes, text, 1) fills one; (string) releases it.
 inline constexpr u64 kGameStringBytes = 16;
@@ -112,12 +112,12 @@ inline constexpr u32 kAccuracyMax = 100;
 inline constexpr u64 kFnPedSkeleton = 0x4E258A0;
 inline constexpr u64 kFnBoneIndex = 0x746E0;
 inline constexpr u32 kHeadBone = 0x34C53E77;
-inline constexpr u64 kSkeletonDataField = 0x00;        // u64
-inline constexpr u64 kSkeletonBoneCountField = 0x1D4;  // u32
+inline constexpr u64 kSkeletonDataField = 0x00;         // u64
+inline constexpr u64 kSkeletonBoneCountField = 0x1D4;   // u32
 inline constexpr u64 kSkeletonMatrixCountField = 0x1D8; // i32
-inline constexpr u32 kSkeletonCountLimit = 0x1001;     // both counts stay below
+inline constexpr u32 kSkeletonCountLimit = 0x1001;      // both counts stay below
 // Within the data: the bone slots and the local offsets.
-inline constexpr u64 kSkeletonSlotsBase = 0x30;   // + 96 × matrices + 2 × bone
+inline constexpr u64 kSkeletonSlotsBase = 0x30; // + 96 × matrices + 2 × bone
 inline constexpr u64 kSkeletonSlotsPerMatrix = 96;
 inline constexpr u64 kSkeletonOffsetsBase = 0x40; // + 48 × (matrices + slot)
 inline constexpr u64 kSkeletonOffsetBytes = 48;

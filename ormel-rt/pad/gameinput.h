@@ -13,9 +13,9 @@ namespace ormel {
 namespace gameinput {
 
 // The interface operations the framework uses, as slots of their method tables.
-inline constexpr u32 kReleaseSlot = 2;            // of the reading
-inline constexpr u32 kGetCurrentReadingSlot = 4;  // of the GameInput interface
-inline constexpr u32 kGetGamepadStateSlot = 22;   // of the reading
+inline constexpr u32 kReleaseSlot = 2;           // of the reading
+inline constexpr u32 kGetCurrentReadingSlot = 4; // of the GameInput interface
+inline constexpr u32 kGetGamepadStateSlot = 22;  // of the reading
 inline constexpr u32 kKindGamepad = 0x40000;
 // GameInputCreate is the library's ordinal 1.
 inline constexpr u16 kCreateOrdinal = 1;
@@ -58,7 +58,13 @@ inline constexpr std::array<ButtonBit, 14> kButtons = {{
 }};
 
 // Diagnostic statuses (`gameinput_status`).
-enum : u8 { kStatusNotTried = 0, kStatusNotFound = 1, kStatusCreateFailed = 2, kStatusNoReading = 3, kStatusReading = 4 };
+enum : u8 {
+    kStatusNotTried = 0,
+    kStatusNotFound = 1,
+    kStatusCreateFailed = 2,
+    kStatusNoReading = 3,
+    kStatusReading = 4
+};
 
 } // namespace gameinput
 

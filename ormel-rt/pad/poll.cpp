@@ -58,8 +58,9 @@ PadState poll_xinput() {
 } // namespace
 
 void PadState::fmt_debug(TextSink& sink) const {
-    format_to(sink, "PadState {{ buttons: {}, left_stick_x: {}, left_stick_y: {}, left_trigger: {}, right_trigger: {}, "
-                    "connected: {} }}",
+    format_to(sink,
+              "PadState {{ buttons: {}, left_stick_x: {}, left_stick_y: {}, left_trigger: {}, right_trigger: {}, "
+              "connected: {} }}",
               buttons, left_stick_x, left_stick_y, left_trigger, right_trigger, connected);
 }
 

@@ -76,8 +76,8 @@ bool entry_executable(u64 entry) { return region_executable(memory_region(reinte
 
 } // namespace
 
-ORMEL_MSABI i32 bus_inbound_call(u32 kind, const u8* name_ptr, u64 name_len, const u8* args_ptr, u64 args_len,
-                                 u8* reply, u64 capacity, u64* reply_len) {
+ORMEL_MSABI i32 bus_inbound_call(u32 kind, const u8* name_ptr, u64 name_len, const u8* args_ptr, u64 args_len, u8* reply,
+                                 u64 capacity, u64* reply_len) {
     if (reply_len)
         *reply_len = 0;
     if (reply == nullptr)

@@ -30,8 +30,8 @@ inline constexpr i32 kBadArguments = -6;
 // The call kind that queues an action by name; every other kind runs a command.
 inline constexpr u32 kBusQueueAction = 3;
 
-using BusEntryFn = i32(ORMEL_MSABI*)(u32 kind, const u8* name, u64 name_len, const u8* args, u64 args_len,
-                                    u8* reply, u64 capacity, u64* reply_len);
+using BusEntryFn = i32(ORMEL_MSABI*)(u32 kind, const u8* name, u64 name_len, const u8* args, u64 args_len, u8* reply,
+                                     u64 capacity, u64* reply_len);
 
 // The entry written into this mod's slot. Any thread may call it; it never waits.
 ORMEL_MSABI i32 bus_inbound_call(u32 kind, const u8* name, u64 name_len, const u8* args, u64 args_len, u8* reply,

@@ -38,9 +38,7 @@ std::string mod_display_name(std::string_view id) {
     return out.empty() ? std::string(id) : out;
 }
 
-std::string pad_chord_value(u16 chord, u64 hold_ms) {
-    return format("{};{}", pad_button_names(chord), hold_ms);
-}
+std::string pad_chord_value(u16 chord, u64 hold_ms) { return format("{};{}", pad_button_names(chord), hold_ms); }
 
 std::vector<BusValue> build_export_list(RuntimeState& state, std::span<const ExportedCommand> commands) {
     std::vector<BusValue> out;

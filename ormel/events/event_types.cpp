@@ -4,7 +4,7 @@ namespace ormel {
 
 std::string_view game_event_name(GameEventKind kind) {
     constexpr std::string_view names[] = {
-        "player_spawned",   "player_died",      "player_model_changed", "entered_vehicle", "left_vehicle",
+        "player_spawned",   "player_died",      "player_model_changed", "entered_vehicle",  "left_vehicle",
         "switched_seat",    "weapon_changed",   "wanted_level_changed", "interior_changed", "waypoint_set",
         "waypoint_cleared", "waypoint_reached", "zone_entered",         "zone_left",
     };

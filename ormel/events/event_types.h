@@ -64,20 +64,20 @@ struct WeaponValue {
 // One derived game event; only the fields of its kind mean anything.
 struct GameEvent {
     GameEventKind kind = GameEventKind::PlayerSpawned;
-    Entity entity;        // spawned: the player ped; entered, switched seat: the vehicle
-    u64 old_model = 0;    // model changed
+    Entity entity;     // spawned: the player ped; entered, switched seat: the vehicle
+    u64 old_model = 0; // model changed
     u64 new_model = 0;
-    Seat old_seat;        // left vehicle, switched seat
-    Seat new_seat;        // entered vehicle, switched seat
+    Seat old_seat; // left vehicle, switched seat
+    Seat new_seat; // entered vehicle, switched seat
     WeaponValue old_weapon;
     WeaponValue new_weapon;
-    u32 old_level = 0;    // wanted level (0 while it cannot be read)
+    u32 old_level = 0; // wanted level (0 while it cannot be read)
     u32 new_level = 0;
     Interior old_interior;
     Interior new_interior;
-    float x = 0;          // waypoint set, reached
+    float x = 0; // waypoint set, reached
     float y = 0;
-    std::string zone;     // zone entered, left
+    std::string zone; // zone entered, left
 };
 
 using GameEventHandler = Callable<Status(const CallCtx&, const GameEvent&)>;

@@ -131,8 +131,8 @@ PlayerSample read_player_sample() {
     if (Result<LifeState> life = ped_life_state(*ped); life.is_ok())
         s.dead = life.value().state_class == 2 || life.value().state_class == 3;
     s.model = entity_model(*ped);
-    if (Result<Vec3> p = ped_position(*ped); p.is_ok() && math::finite(p.value().x) && math::finite(p.value().y) &&
-                                             math::finite(p.value().z))
+    if (Result<Vec3> p = ped_position(*ped);
+        p.is_ok() && math::finite(p.value().x) && math::finite(p.value().y) && math::finite(p.value().z))
         s.position = p.value();
     if (Result<std::optional<SeatedIn>> seated = ped_vehicle_seat(*ped); seated.is_ok() && seated.value()) {
         const SeatedIn& in = *seated.value();
@@ -175,8 +175,7 @@ std::vector<GameEvent> compare_player_samples(PlayerWatch& w, PlayerSample n, st
             out.push_back(event(GameEventKind::WaypointCleared));
         }
     }
-    if (n.position && n.waypoint && within_on_map(*n.position, *n.waypoint, kReachedMetres) &&
-        !reported(*n.waypoint)) {
+    if (n.position && n.waypoint && within_on_map(*n.position, *n.waypoint, kReachedMetres) && !reported(*n.waypoint)) {
         out.push_back(event(GameEventKind::WaypointReached));
         out.back().x = n.waypoint->x;
         out.back().y = n.waypoint->y;

@@ -50,8 +50,7 @@ PlayerSample read_player_sample();
 
 // The changes from the watch's last sample to `sample`, in the order the game
 // events are raised; `sample` becomes the last one. The first sample raises none.
-std::vector<GameEvent> compare_player_samples(PlayerWatch& watch, PlayerSample sample,
-                                              std::span<const EventZone> zones);
+std::vector<GameEvent> compare_player_samples(PlayerWatch& watch, PlayerSample sample, std::span<const EventZone> zones);
 
 // On the border counts as inside.
 bool inside_zone(const EventZone& zone, const Vec3& position);

@@ -26,9 +26,9 @@ struct SpeechRequest {
     i32 icon = -1;       // one of the allowed icon code points, or -1
     u32 colour = 0;      // 24-bit RGB
     float size = 1;
-    float duration = 0;  // seconds, 0 automatic
-    u8 mode = 0;         // 0 automatic, 1 bubble, 2 subtitle
-    u8 priority = 0;     // 0 ambient to 3
+    float duration = 0; // seconds, 0 automatic
+    u8 mode = 0;        // 0 automatic, 1 bubble, 2 subtitle
+    u8 priority = 0;    // 0 ambient to 3
 
     bool operator==(const SpeechRequest&) const = default;
 };

@@ -34,7 +34,8 @@ u64 seated_vehicle_object(u32 ped_id) {
     }
     // Second way: the ped record's in-vehicle flag and its tagged vehicle pointer.
     const u64 ped_record = game_function<RecordOfIdFn>(gb::kFnPedRecordOfId)(ped_id);
-    if (game_address_ok(ped_record) && (game_read<u8>(ped_record + gb::kPedRecordFlagsField) & gb::kPedRecordInVehicleBit))
+    if (game_address_ok(ped_record) &&
+        (game_read<u8>(ped_record + gb::kPedRecordFlagsField) & gb::kPedRecordInVehicleBit))
         return game_read<u64>(ped_record + gb::kPedRecordVehicleField) & ~gb::kPedRecordVehicleTagBits;
     return 0;
 }

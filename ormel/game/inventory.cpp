@@ -16,8 +16,7 @@ using ItemRecordFn = u64(ORMEL_MSABI*)(u64 table, u32 hash);
 using ResolveHashFn = void(ORMEL_MSABI*)(u32 hash, u32* inout, u32 zero);
 using FindItemFn = u64(ORMEL_MSABI*)(u64 store, const u32* hash, const u32* a, const u32* b);
 using ItemCountFn = i32(ORMEL_MSABI*)(u64 store, u32 hash);
-using AddItemFn = void(ORMEL_MSABI*)(u64 adder, u32* counter, u32 hash, u32 count, u32 transaction,
-                                     const u8* zero);
+using AddItemFn = void(ORMEL_MSABI*)(u64 adder, u32* counter, u32 hash, u32 count, u32 transaction, const u8* zero);
 using TakeItemFn = void(ORMEL_MSABI*)(u64 store, u32* counter, u32 hash, u32 count, u32 transaction, u64 zero);
 using CounterFn = u64(ORMEL_MSABI*)();
 
@@ -77,11 +76,13 @@ std::optional<u64> find_inventory_item(const Inventory& inventory, u32 item_hash
     if (!game_address_ok(slots))
         return std::nullopt;
     const u32 groups = game_read<u32>(slots + gb::kSlotStoreGroupCountField);
-    if (groups < 1 || groups > gb::kSlotStoreMaxGroups || !game_address_ok(game_read<u64>(slots + gb::kSlotStoreGroupsField)))
+    if (groups < 1 || groups > gb::kSlotStoreMaxGroups ||
+        !game_address_ok(game_read<u64>(slots + gb::kSlotStoreGroupsField)))
         return std::nullopt;
     const u32 hash = item_hash;
     const u32 any_a = 0xFFFFFFFF, any_b = 0xFFFFFFFF;
-    const u64 record = game_function<FindItemFn>(gb::kFnFindInventoryItem)(inventory.item_store(), &hash, &any_a, &any_b);
+    const u64 record = game_function<FindItemFn>(gb::kFnFindInventoryItem)(inventory.item_store(), &hash, &any_a,
+                                                                           &any_b);
     // Callers read the record, so it has to be an address.
     if (!game_address_ok(record))
         return std::nullopt;

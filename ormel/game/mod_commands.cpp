@@ -85,8 +85,8 @@ Result<bool> heli_fly_to(ModCell& context, const Ped& pilot, const Vehicle& heli
     return flight_order(context, pilot, helicopter, position, speed, height_word, 0);
 }
 
-Result<bool> heli_fly_to_and_land(ModCell& context, const Ped& pilot, const Vehicle& helicopter,
-                                  const Vec3& position, float speed) {
+Result<bool> heli_fly_to_and_land(ModCell& context, const Ped& pilot, const Vehicle& helicopter, const Vec3& position,
+                                  float speed) {
     return flight_order(context, pilot, helicopter, position, speed, 0, gb::kFlightLandFlag);
 }
 
@@ -107,8 +107,8 @@ Result<bool> drive_to_point(ModCell& context, const Ped& driver, const Vehicle& 
     return call(context, gb::kHashDriveToPoint, args);
 }
 
-Result<bool> boat_drive_to(ModCell& context, const Ped& captain, const Vehicle& boat, const Vec3& position,
-                           float speed, u32 last_word) {
+Result<bool> boat_drive_to(ModCell& context, const Ped& captain, const Vehicle& boat, const Vec3& position, float speed,
+                           u32 last_word) {
     TRY(check_order(position, speed));
     const std::optional<Handle> c = handle_of(captain);
     const std::optional<Handle> b = handle_of(boat);
@@ -219,8 +219,6 @@ bool hold_ped_to_orders(ModCell& context, const Ped& ped) {
     return call(context, gb::kHashHoldToOrdersB, args);
 }
 
-bool release_ped_orders(ModCell& context, const Ped& ped) {
-    return call_on(context, ped, gb::kHashHoldToOrdersA, {0});
-}
+bool release_ped_orders(ModCell& context, const Ped& ped) { return call_on(context, ped, gb::kHashHoldToOrdersA, {0}); }
 
 } // namespace ormel

@@ -24,12 +24,12 @@ enum class Tristate : u8 { No = 0, Yes = 1, NotAsked = 2 };
 bool set_new_ped_defaults(ModCell& context, const Ped& ped);
 Result<bool> heli_fly_to(ModCell& context, const Ped& pilot, const Vehicle& helicopter, const Vec3& position,
                          float speed, i32 height_word);
-Result<bool> heli_fly_to_and_land(ModCell& context, const Ped& pilot, const Vehicle& helicopter,
-                                  const Vec3& position, float speed);
+Result<bool> heli_fly_to_and_land(ModCell& context, const Ped& pilot, const Vehicle& helicopter, const Vec3& position,
+                                  float speed);
 Result<bool> drive_to_point(ModCell& context, const Ped& driver, const Vehicle& vehicle, const Vec3& position,
                             float speed, float stop_range, u32 driving_style);
-Result<bool> boat_drive_to(ModCell& context, const Ped& captain, const Vehicle& boat, const Vec3& position,
-                           float speed, u32 last_word);
+Result<bool> boat_drive_to(ModCell& context, const Ped& captain, const Vehicle& boat, const Vec3& position, float speed,
+                           u32 last_word);
 bool set_entity_frozen(ModCell& context, const Handle& entity, bool freeze);
 bool open_parachute(ModCell& context, const Ped& ped);
 Tristate set_vehicle_on_wheels(ModCell& context, const Vehicle& vehicle);

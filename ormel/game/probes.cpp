@@ -40,7 +40,11 @@ Result<std::optional<ProbeHit>> shape_probe(const Vec3& start, const Vec3& end, 
     alignas(16) float normal[4] = {};
     alignas(16) u64 handle_words[2] = {};
     CommandArgs result_args;
-    result_args.push_u32(probe).push_address(&hit).push_address(position).push_address(normal).push_address(handle_words)
+    result_args.push_u32(probe)
+        .push_address(&hit)
+        .push_address(position)
+        .push_address(normal)
+        .push_address(handle_words)
         .push_u32(0);
     if (call_command_at(gb::kCmdProbeResult, result_args, 1).u32_at(0) != gb::kProbeStatusReady)
         return Error::refused("the probe gave no result");

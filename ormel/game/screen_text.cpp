@@ -75,7 +75,7 @@ SubtitleShown show_subtitle(std::string_view text, u32 duration_ms) {
     const std::string game_text = to_game_text(text, gb::kSubtitleBytes);
     alignas(16) u8 record[gb::kMessageRecordBytes] = {};
     game_function<FillMessageFn>(gb::kFnFillMessage)(record, gb::kMessageKind, capped_duration(duration_ms),
-                                                      game_text.c_str(), 0, gb::kMessageStyle);
+                                                     game_text.c_str(), 0, gb::kMessageStyle);
     __builtin_memcpy(record + gb::kMessageField3C, &gb::kMessageValue3C, 4);
     __builtin_memcpy(record + gb::kMessageField4C, &gb::kMessageValue4C, 4);
     return {true, game_function<ShowSubtitleFn>(gb::kFnShowSubtitle)(subtitles, record, 1)};

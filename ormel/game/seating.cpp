@@ -26,7 +26,8 @@ u32 id_of(u64 object) { return game_read<u32>(object + gb::kObjectIdField); }
 // The seat manager is read through, so a missing one is any answer that fails the check.
 bool seat_manager_ready(u32 vehicle_id) {
     const u64 manager = game_function<IdAnswerFn>(gb::kFnSeatManagerOfId)(vehicle_id);
-    return game_address_ok(manager) && (game_read<u8>(manager + gb::kSeatManagerFlagsField) & gb::kSeatManagerBusyBit) == 0;
+    return game_address_ok(manager) &&
+           (game_read<u8>(manager + gb::kSeatManagerFlagsField) & gb::kSeatManagerBusyBit) == 0;
 }
 
 u64 elapsed(u64 now, u64 since) { return now > since ? now - since : 0; }
@@ -90,7 +91,7 @@ SeatAnswer seat_ped_direct(const Ped& ped, const Vehicle& vehicle, u32 game_seat
     const bool usable = game_function<IdAnswerFn>(gb::kFnPedSeatsByVehicle)(ped_id) != 0
                             ? game_function<VehicleSeatUsableFn>(gb::kFnVehicleSeatUsable)(vehicle.object(), game_seat)
                             : game_function<PedCanUseSeatFn>(gb::kFnPedCanUseSeat)(ped.object(), vehicle.object(),
-                                                                                 game_seat);
+                                                                                   game_seat);
     if (!usable)
         return SeatAnswer::Refused;
     game_function<SeatPedFn>(gb::kFnSeatPed)(ped.object(), vehicle.object(), 0, game_seat);
@@ -138,8 +139,8 @@ Status seat_player_as_driver(ModCell& context, u64 now, const Handle& vehicle_ha
         else
             ++i;
     }
-    queue.push_back({player->object(), vehicle->object(), now, player->handle(), vehicle->handle(),
-                     gb::kDirectDriverSeat});
+    queue.push_back(
+        {player->object(), vehicle->object(), now, player->handle(), vehicle->handle(), gb::kDirectDriverSeat});
     return {};
 }
 

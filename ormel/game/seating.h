@@ -22,7 +22,7 @@ struct PendingSeat {
     u64 ped = 0;     // object address
     u64 vehicle = 0; // object address
     u64 queued_at = 0;
-    u32 ped_handle = 0;     // pool handles
+    u32 ped_handle = 0; // pool handles
     u32 vehicle_handle = 0;
     u32 game_seat = 0; // direct seat number: 0, the driver, for every entry made here
 };

@@ -165,7 +165,8 @@ void VehicleCreationRecord::release() {
         game_function<ReleaseRecordValueFn>(gb::kFnReleaseVehicleRecordBlock)(block);
     put<u32>(r, gb::kVehicleRecordRelease140Field, 0);
     put<u64>(r, gb::kVehicleRecordRelease148Field, 0);
-    game_function<ReleaseRecordValueFn>(gb::kFnReleaseVehicleRecordValue)(get<u64>(r, gb::kVehicleRecordRelease130Field));
+    game_function<ReleaseRecordValueFn>(gb::kFnReleaseVehicleRecordValue)(
+        get<u64>(r, gb::kVehicleRecordRelease130Field));
     put<u32>(r, gb::kVehicleRecordReleaseCCField, 0);
     if (const u64 block = get<u64>(r, gb::kVehicleRecordReleaseD0Field))
         game_function<ReleaseRecordValueFn>(gb::kFnReleaseVehicleRecordBlock)(block);
@@ -279,8 +280,8 @@ void queue_spawn_outfit(ModCell& context, u64 now, const Ped& ped, u32 pool_hand
     alignas(16) const u8 zeroed16[16] = {};
     alignas(16) const u8 zeroed32a[32] = {};
     alignas(16) const u8 zeroed32b[32] = {};
-    game_function<ModelDefaultOutfitFn>(gb::kFnModelDefaultOutfit)(out, key, gb::kDefaultOutfitSet, zeroed16,
-                                                                   zeroed32a, zeroed32b);
+    game_function<ModelDefaultOutfitFn>(gb::kFnModelDefaultOutfit)(out, key, gb::kDefaultOutfitSet, zeroed16, zeroed32a,
+                                                                   zeroed32b);
     const u64 descriptor = get<u64>(out, 0);
     const u32 tail = get<u32>(out, 8);
     if (descriptor == 0 && tail == 0)

@@ -14,8 +14,8 @@ namespace {
 
 using ModelLookupFn = u64(ORMEL_MSABI*)(u64 model_hash, u32* model_index, u64 zero);
 using ModelLoadedFn = bool(ORMEL_MSABI*)(u32 model_index);
-using RequestModelFn = void(ORMEL_MSABI*)(u16* request_word, const u32* model_index, u64 streaming_context,
-                                          u32* zero, u32 a, u32 b, u32 c, u8* zeroed16);
+using RequestModelFn = void(ORMEL_MSABI*)(u16* request_word, const u32* model_index, u64 streaming_context, u32* zero,
+                                          u32 a, u32 b, u32 c, u8* zeroed16);
 using RequestFinishedFn = bool(ORMEL_MSABI*)(const u16* request_word);
 using ReleaseRequestFn = void(ORMEL_MSABI*)(const u16* request_word);
 

@@ -66,8 +66,8 @@ Result<u32> vehicle_door_value(const Vehicle& vehicle, u8 door) {
 }
 
 Result<bool> is_seat_free(const Vehicle& vehicle, const Seat& seat) {
-    const CommandResults r = TRY(vehicle_command(vehicle, gb::kCmdIsSeatFree, 1,
-                                                 [&](CommandArgs& a) { a.push_i32(command_seat_number(seat)); }));
+    const CommandResults r = TRY(
+        vehicle_command(vehicle, gb::kCmdIsSeatFree, 1, [&](CommandArgs& a) { a.push_i32(command_seat_number(seat)); }));
     return r.bool_at(0);
 }
 
@@ -142,8 +142,7 @@ Status set_vehicle_damage_flags(const Vehicle& vehicle) {
     TRY(check_reference(vehicle));
     const u64 host = game_read<u64>(game_image_base() + gb::kDamageHost);
     // The record is written through, so it has to be a real address.
-    const u64 record =
-        host != 0 ? game_function<DamageRecordFn>(gb::kFnDamageRecordOf)(host, vehicle.object()) : 0;
+    const u64 record = host != 0 ? game_function<DamageRecordFn>(gb::kFnDamageRecordOf)(host, vehicle.object()) : 0;
     if (!game_address_ok(record))
         return Error::refused("the vehicle has no damage state");
     const u64 flags = record + gb::kDamageFlagsField;

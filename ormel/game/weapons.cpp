@@ -181,7 +181,8 @@ std::vector<WeaponEntry> list_weapons() {
         if (!game_address_ok(info))
             continue;
         const u64 group_record = game_read<u64>(info + gb::kWeaponInfoGroupRecordField);
-        const u32 group_hash = game_address_ok(group_record) ? game_read<u32>(group_record + gb::kWeaponGroupHashField) : 0;
+        const u32 group_hash = game_address_ok(group_record) ? game_read<u32>(group_record + gb::kWeaponGroupHashField)
+                                                             : 0;
         WeaponEntry e;
         e.hash = hash;
         e.group_index = group_index_of(group_hash);

@@ -29,50 +29,35 @@ constexpr u8 kPeriod = 85;
 } // namespace
 
 std::string_view MenuKey::debug_name() const {
-    constexpr std::array<std::string_view, 10> names = {"Up",     "Down", "PageUp", "PageDown", "Left",
-                                                        "Right",  "Select", "Back", "Char",     "Erase"};
+    constexpr std::array<std::string_view, 10> names = {"Up",    "Down",   "PageUp", "PageDown", "Left",
+                                                        "Right", "Select", "Back",   "Char",     "Erase"};
     return names[static_cast<usize>(kind())];
 }
 
 std::optional<MenuKey> key_to_menu_key(u8 k, bool shift) {
     switch (k) {
-    case key::Backspace:
-        return MenuKey::of(K::Erase);
+    case key::Backspace: return MenuKey::of(K::Erase);
     case key::Enter:
-    case kNumpad5:
-        return MenuKey::of(K::Select);
+    case kNumpad5: return MenuKey::of(K::Select);
     case key::Escape:
-    case key::Numpad0:
-        return MenuKey::of(K::Back);
+    case key::Numpad0: return MenuKey::of(K::Back);
     case key::Up:
-    case kNumpad8:
-        return MenuKey::of(K::Up);
+    case kNumpad8: return MenuKey::of(K::Up);
     case key::Down:
-    case kNumpad2:
-        return MenuKey::of(K::Down);
+    case kNumpad2: return MenuKey::of(K::Down);
     case key::Left:
-    case kNumpad4:
-        return MenuKey::of(K::Left);
+    case kNumpad4: return MenuKey::of(K::Left);
     case key::Right:
-    case kNumpad6:
-        return MenuKey::of(K::Right);
-    case kPageUp:
-        return MenuKey::of(K::PageUp);
-    case kPageDown:
-        return MenuKey::of(K::PageDown);
-    case key::Space:
-        return MenuKey::character(' ');
-    case kComma:
-        return MenuKey::character(',');
+    case kNumpad6: return MenuKey::of(K::Right);
+    case kPageUp: return MenuKey::of(K::PageUp);
+    case kPageDown: return MenuKey::of(K::PageDown);
+    case key::Space: return MenuKey::character(' ');
+    case kComma: return MenuKey::character(',');
     case kPeriod:
-    case kNumpadDecimal:
-        return MenuKey::character('.');
-    case kMinus:
-        return MenuKey::character(shift ? '_' : '-');
-    case kNumpadSubtract:
-        return MenuKey::character('-');
-    default:
-        break;
+    case kNumpadDecimal: return MenuKey::character('.');
+    case kMinus: return MenuKey::character(shift ? '_' : '-');
+    case kNumpadSubtract: return MenuKey::character('-');
+    default: break;
     }
     if (k >= key::Digit0 && k < key::Digit0 + 10)
         return MenuKey::character('0' + (k - key::Digit0));
@@ -83,48 +68,30 @@ std::optional<MenuKey> key_to_menu_key(u8 k, bool shift) {
 
 std::optional<MenuKey> pad_menu_key(u8 input) {
     switch (input) {
-    case 0:
-        return MenuKey::of(K::Up);
-    case 1:
-        return MenuKey::of(K::Down);
-    case 2:
-        return MenuKey::of(K::Left);
-    case 3:
-        return MenuKey::of(K::Right);
-    case 4:
-        return MenuKey::of(K::Select);
-    case 5:
-        return MenuKey::of(K::Back);
-    case 8:
-        return MenuKey::of(K::PageUp);
-    case 9:
-        return MenuKey::of(K::PageDown);
-    default:
-        return std::nullopt;
+    case 0: return MenuKey::of(K::Up);
+    case 1: return MenuKey::of(K::Down);
+    case 2: return MenuKey::of(K::Left);
+    case 3: return MenuKey::of(K::Right);
+    case 4: return MenuKey::of(K::Select);
+    case 5: return MenuKey::of(K::Back);
+    case 8: return MenuKey::of(K::PageUp);
+    case 9: return MenuKey::of(K::PageDown);
+    default: return std::nullopt;
     }
 }
 
 std::optional<u8> menu_key_bit(MenuKey key) {
     switch (key.kind()) {
-    case K::Up:
-        return 0;
-    case K::Down:
-        return 1;
-    case K::Left:
-        return 2;
-    case K::Right:
-        return 3;
-    case K::PageUp:
-        return 4;
-    case K::PageDown:
-        return 5;
-    case K::Select:
-        return 6;
+    case K::Up: return 0;
+    case K::Down: return 1;
+    case K::Left: return 2;
+    case K::Right: return 3;
+    case K::PageUp: return 4;
+    case K::PageDown: return 5;
+    case K::Select: return 6;
     case K::Back:
-    case K::Erase:
-        return 7;
-    case K::Char:
-        break;
+    case K::Erase: return 7;
+    case K::Char: break;
     }
     return std::nullopt;
 }
@@ -151,16 +118,11 @@ bool pad_input_active(u16 buttons, i16 x, i16 y, u8 input) {
     if (buttons & pad_input_button(input))
         return true;
     switch (input) {
-    case 0:
-        return y > kMenuStickThreshold;
-    case 1:
-        return y < -kMenuStickThreshold;
-    case 2:
-        return x < -kMenuStickThreshold;
-    case 3:
-        return x > kMenuStickThreshold;
-    default:
-        return false;
+    case 0: return y > kMenuStickThreshold;
+    case 1: return y < -kMenuStickThreshold;
+    case 2: return x < -kMenuStickThreshold;
+    case 3: return x > kMenuStickThreshold;
+    default: return false;
     }
 }
 

@@ -23,8 +23,8 @@ bool view_unchanged(const VisibleRows& last, const MenuPage& top) {
     const bool has_row = top.selected >= first && top.selected < last_row;
     if (last.selected_row.has_value() != has_row || (has_row && *last.selected_row != top.selected - first))
         return false;
-    const std::string_view description =
-        top.selected < n ? std::string_view(top.items[top.selected].description) : std::string_view();
+    const std::string_view description = top.selected < n ? std::string_view(top.items[top.selected].description)
+                                                          : std::string_view();
     return last.title == top.title && last.search == top.search && last.position == (n == 0 ? 0 : top.selected + 1) &&
            last.count == n && last.description == description &&
            menu_items_equal(last.rows, std::span<const MenuItem>(top.items).subspan(first, last_row - first));
@@ -32,14 +32,10 @@ bool view_unchanged(const VisibleRows& last, const MenuPage& top) {
 
 char kind_letter(MenuItemKind kind) {
     switch (kind) {
-    case MenuItemKind::ToggleOff:
-        return '0';
-    case MenuItemKind::ToggleOn:
-        return '1';
-    case MenuItemKind::Action:
-        return 'a';
-    case MenuItemKind::Submenu:
-        return 's';
+    case MenuItemKind::ToggleOff: return '0';
+    case MenuItemKind::ToggleOn: return '1';
+    case MenuItemKind::Action: return 'a';
+    case MenuItemKind::Submenu: return 's';
     }
     return 'a';
 }

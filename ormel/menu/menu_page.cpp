@@ -34,8 +34,7 @@ u32 decode_one(std::string_view text, usize& used) {
 u32 lower_code_point(u32 c) {
     if (c >= 'A' && c <= 'Z')
         return c + 32;
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
-        (c >= 0x410 && c <= 0x42F))
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) || (c >= 0x410 && c <= 0x42F))
         return c + 32;
     if (c >= 0x400 && c <= 0x40F)
         return c + 80;
@@ -142,8 +141,8 @@ std::vector<MenuItem> default_prompt_texts(std::string_view text) {
     rows.push_back(menu_item_with_description(
         menu_item_with_value(menu_item_new(tr("prompt.ok"), MenuItemKind::Action), std::string(text)),
         tr("prompt.enter_accepts")));
-    rows.push_back(
-        menu_item_with_description(menu_item_new(tr("prompt.cancel"), MenuItemKind::Action), tr("prompt.escape_cancels")));
+    rows.push_back(menu_item_with_description(menu_item_new(tr("prompt.cancel"), MenuItemKind::Action),
+                                              tr("prompt.escape_cancels")));
     return rows;
 }
 

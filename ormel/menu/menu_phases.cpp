@@ -84,21 +84,11 @@ std::string pad_sources_text(const PadReadings& r) {
         gameinput = pad_buttons_text(r.gameinput.buttons);
     } else {
         switch (gameinput_status()) {
-        case 1:
-            gameinput = "no GameInputCreate";
-            break;
-        case 2:
-            gameinput = "create failed";
-            break;
-        case 3:
-            gameinput = "no reading";
-            break;
-        case 4:
-            gameinput = "reading";
-            break;
-        default:
-            gameinput = "untried";
-            break;
+        case 1: gameinput = "no GameInputCreate"; break;
+        case 2: gameinput = "create failed"; break;
+        case 3: gameinput = "no reading"; break;
+        case 4: gameinput = "reading"; break;
+        default: gameinput = "untried"; break;
         }
     }
     return format("pad sources: xinput/bus {}, gameinput {}, game pad {}, keyboard {}",

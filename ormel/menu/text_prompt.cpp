@@ -83,11 +83,8 @@ void text_prompt_event(MenuHost& host, const MenuEvent& event, PromptDecision& d
             decision = std::optional<std::string>();
         clear_page_stack(host.stack);
         break;
-    case MenuEvent::Kind::Closed:
-        decision = std::optional<std::string>();
-        break;
-    default:
-        break;
+    case MenuEvent::Kind::Closed: decision = std::optional<std::string>(); break;
+    default: break;
     }
 }
 

@@ -115,7 +115,7 @@ Result<u64> movie_scene_add(u64 manager, u64 view, u32 movie_id) {
         return failure("out of memory");
     game_write<u32>(scene + gb::kSceneKindField, gb::kSceneKind);
     game_function<SetUpSceneFn>(gb::kFnSetUpScene)(scene, game_read<u64>(manager + gb::kUiManagerSceneWordField),
-                                                    movie_id, gb::kSceneSetUpMode);
+                                                   movie_id, gb::kSceneSetUpMode);
     game_function<AttachViewFn>(gb::kFnAttachView)(scene, view);
     if (game_function<AddSceneFn>(gb::kFnAddScene)(manager, scene))
         return scene;
@@ -151,12 +151,12 @@ Result<MovieScene> movie_scene_create(std::span<const u8> movie, std::string_vie
     scene.name = std::string(scene_name);
     char path[gb::kMoviePathBytes] = {};
     game_function<WritePathFn>(gb::kFnWriteMoviePath)(path, sizeof path, movie.data(), movie.size(), 0,
-                                                       scene.name.c_str());
+                                                      scene.name.c_str());
     path[sizeof path - 1] = '\0';
-    const u64 loaded = path[0] ? game_function<LoadMovieFn>(gb::kFnLoadMovie)(
-                                     game_read<u64>(loader + gb::kMovieLoaderWordA),
-                                     game_read<u64>(loader + gb::kMovieLoaderWordB), path)
-                               : 0;
+    const u64 loaded =
+        path[0] ? game_function<LoadMovieFn>(gb::kFnLoadMovie)(game_read<u64>(loader + gb::kMovieLoaderWordA),
+                                                               game_read<u64>(loader + gb::kMovieLoaderWordB), path)
+                : 0;
     if (!game_address_ok(loaded))
         return failure("the game couldn't load the movie");
 
@@ -173,9 +173,11 @@ Result<MovieScene> movie_scene_create(std::span<const u8> movie, std::string_vie
     }
     game_write<u64>(entry + gb::kStoreEntryMovieField, loaded);
 
-    const u32 target = ((slot & gb::kRenderTargetSlotMask) + static_cast<u32>(game_read<i32>(base + gb::kMovieStoreTargetBase))) |
-                       gb::kRenderTargetTag;
-    scene.descriptor = std::make_unique<RenderTargetDescriptor>(RenderTargetDescriptor{hash, target, gb::kRenderTargetKind});
+    const u32 target =
+        ((slot & gb::kRenderTargetSlotMask) + static_cast<u32>(game_read<i32>(base + gb::kMovieStoreTargetBase))) |
+        gb::kRenderTargetTag;
+    scene.descriptor =
+        std::make_unique<RenderTargetDescriptor>(RenderTargetDescriptor{hash, target, gb::kRenderTargetKind});
 
     const u64 view = game_alloc(gb::kMovieViewBytes);
     if (!view) {

@@ -37,30 +37,14 @@ MovieValue MovieValue::other(u32 game_type) {
 
 void MovieValue::fmt_debug(TextSink& sink) const {
     switch (kind) {
-    case Kind::Undefined:
-        sink.put("Undefined");
-        return;
-    case Kind::Null:
-        sink.put("Null");
-        return;
-    case Kind::Bool:
-        format_to(sink, "Bool({})", boolean);
-        return;
-    case Kind::Int:
-        format_to(sink, "Int({})", int_value);
-        return;
-    case Kind::UInt:
-        format_to(sink, "UInt({})", uint_value);
-        return;
-    case Kind::Num:
-        format_to(sink, "Num({})", num);
-        return;
-    case Kind::Str:
-        format_to(sink, "Str({:?})", text);
-        return;
-    case Kind::Other:
-        format_to(sink, "Other({})", uint_value);
-        return;
+    case Kind::Undefined: sink.put("Undefined"); return;
+    case Kind::Null: sink.put("Null"); return;
+    case Kind::Bool: format_to(sink, "Bool({})", boolean); return;
+    case Kind::Int: format_to(sink, "Int({})", int_value); return;
+    case Kind::UInt: format_to(sink, "UInt({})", uint_value); return;
+    case Kind::Num: format_to(sink, "Num({})", num); return;
+    case Kind::Str: format_to(sink, "Str({:?})", text); return;
+    case Kind::Other: format_to(sink, "Other({})", uint_value); return;
     }
 }
 
@@ -128,19 +112,11 @@ std::string escape_for_movie(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '\n':
-            out += "\\n";
-            break;
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\r':
-            break;
-        default:
-            out += c;
+        case '\n': out += "\\n"; break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\r': break;
+        default: out += c;
         }
     }
     return out;

@@ -210,7 +210,8 @@ void prompt_bar_phase(RuntimeState& state, u64 now_ms) {
     // No bar on the screen and no live row: a look without the lock settles it (a row
     // being written now is seen whole by the next frame).
     if (!p.bar_text) {
-        const bus::PromptTable* table = ctx->bus.attached() ? &bus::prompt_table_of(*ctx->bus.block) : p.local_table.get();
+        const bus::PromptTable* table = ctx->bus.attached() ? &bus::prompt_table_of(*ctx->bus.block)
+                                                            : p.local_table.get();
         if (table && prompt_table_quiet(*table, now_ms))
             return;
     }

@@ -108,11 +108,8 @@ public:
                 log_fmt("demo: called the {}", g_called);
             }
             break;
-        case MenuEvent::Kind::Search:
-            set_menu_items(stack.back(), vehicle_rows(e.search));
-            break;
-        default:
-            break;
+        case MenuEvent::Kind::Search: set_menu_items(stack.back(), vehicle_rows(e.search)); break;
+        default: break;
         }
         return Status();
     }
@@ -144,8 +141,8 @@ void demo_mod(Registrar& r) {
         (void)TRY(task_go_to(soldier, at, 1.0f));
         g_soldier = soldier;
         Vec3 where = TRY(ped_position(soldier));
-        log_fmt("demo: a soldier of the crew spawned at ({:.1}, {:.1}, {:.1}) and walks to the player", where.x,
-                where.y, where.z);
+        log_fmt("demo: a soldier of the crew spawned at ({:.1}, {:.1}, {:.1}) and walks to the player", where.x, where.y,
+                where.z);
         show_notification("Backup is on the way.");
         return Status();
     });
@@ -333,10 +330,9 @@ int run_demo_session(const DemoHost& host) {
     g_prompt_wanted = false;
     prompt_frames(400);
     const bool prompts_worked =
-        bar_texts == std::vector<std::string>{"[Space] Pull over & stop",
-                                              "[T] Answer the call   [Space] Pull over & stop",
-                                              "(Triangle) Answer the call   (Square) Pull over & stop",
-                                              "(Square) Pull over & stop"};
+        bar_texts ==
+        std::vector<std::string>{"[Space] Pull over & stop", "[T] Answer the call   [Space] Pull over & stop",
+                                 "(Triangle) Answer the call   (Square) Pull over & stop", "(Square) Pull over & stop"};
     if (!prompts_worked)
         say("the prompt bar did not behave");
 
@@ -347,8 +343,8 @@ int run_demo_session(const DemoHost& host) {
     say("the stand-in game showed these notifications and subtitles:");
     for (const ScreenText& text : world.screen_texts())
         if (text.kind == ScreenText::Kind::Notification || text.kind == ScreenText::Kind::Subtitle)
-            std::printf("demo:   %s \"%s\"\n",
-                        text.kind == ScreenText::Kind::Notification ? "notification" : "subtitle", text.text.c_str());
+            std::printf("demo:   %s \"%s\"\n", text.kind == ScreenText::Kind::Notification ? "notification" : "subtitle",
+                        text.text.c_str());
     say("the host unloads the mod");
     i32 unloaded = ormel_unload();
     testing_only::set_registration(nullptr);

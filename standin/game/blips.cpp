@@ -213,8 +213,8 @@ std::vector<BlipView> Game::blips() const {
 }
 
 void Game::set_blip_manager(bool present) {
-    *reinterpret_cast<uint64_t*>(data_address(*state_, world::Data::BlipManager)) =
-        present ? state_->world.blip_manager : 0;
+    *reinterpret_cast<uint64_t*>(data_address(*state_, world::Data::BlipManager)) = present ? state_->world.blip_manager
+                                                                                            : 0;
 }
 
 void Game::reject_blip_sprite(uint32_t sprite) { state_->world.rejected_sprites.insert(sprite); }

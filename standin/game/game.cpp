@@ -316,8 +316,7 @@ entities::SeatComponent& Game::seat_component(const EntityRef& ped) {
 
 Vec Game::position(const EntityRef& e) const {
     const auto& o = object(e);
-    return {o.sector_x * entities::kSectorSize + o.in_sector_x, o.sector_y * entities::kSectorSize + o.in_sector_y,
-            o.z};
+    return {o.sector_x * entities::kSectorSize + o.in_sector_x, o.sector_y * entities::kSectorSize + o.in_sector_y, o.z};
 }
 
 float Game::heading(const EntityRef& e) const {

@@ -113,7 +113,18 @@ struct ModelSpec {
 };
 
 // A ped's task as the stand-in decoded the task command's words.
-enum class TaskKind : std::uint8_t { None, GoTo, GoToEntity, Follow, Attack, EnterVehicle, StandStill, Wander, Cruise, DriveTo };
+enum class TaskKind : std::uint8_t {
+    None,
+    GoTo,
+    GoToEntity,
+    Follow,
+    Attack,
+    EnterVehicle,
+    StandStill,
+    Wander,
+    Cruise,
+    DriveTo
+};
 struct Task {
     TaskKind kind = TaskKind::None;
     std::uint32_t type = 0;
@@ -179,7 +190,7 @@ struct ScreenText {
 struct BlipView {
     std::uint32_t id = 0;
     std::uint32_t sprite = 0;
-    Vec position;          // of a position blip
+    Vec position; // of a position blip
     bool position_info = false;
     std::string name;
 };
@@ -195,9 +206,9 @@ struct GameLanguageSpec {
 // ---- Movies ----------------------------------------------------------------
 // A value as the game's value record holds it.
 struct GfxValue {
-    std::uint32_t type = 0;  // the record's type (the managed bit included)
-    std::uint64_t bits = 0;  // the data word of bools and numbers
-    std::string text;        // of texts
+    std::uint32_t type = 0; // the record's type (the managed bit included)
+    std::uint64_t bits = 0; // the data word of bools and numbers
+    std::string text;       // of texts
     static GfxValue undefined() { return {}; }
     static GfxValue null() { return {1, 0, {}}; }
     static GfxValue boolean(bool v) { return {2, v ? 1u : 0u, {}}; }
@@ -229,7 +240,7 @@ struct MovieSceneInfo {
     std::uint32_t movie_id = 0;
     bool foreign = false; // put there by the game (or a test), not by a library call
     bool loaded = false;
-    bool playing = false; // its player was started
+    bool playing = false;  // its player was started
     bool attached = false; // a view is attached
     std::uint64_t view = 0;
     std::uint64_t root = 0;
@@ -367,7 +378,7 @@ public:
     bool has_weapon(const EntityRef& ped, std::uint32_t hash) const; // arrived in the inventory
     std::uint32_t ammo(const EntityRef& ped, std::uint32_t hash) const;
     std::uint32_t drawn_weapon(const EntityRef& ped) const; // 0: none drawn
-    std::string drawn_by(const EntityRef& ped) const;        // "equip" or "script"
+    std::string drawn_by(const EntityRef& ped) const;       // "equip" or "script"
     void set_weapon_state(const EntityRef& ped, bool ready, bool stance);
     void set_drawn_weapon(const EntityRef& ped, std::uint32_t hash);
     void set_equip_works(bool works);

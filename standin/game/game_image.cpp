@@ -64,8 +64,8 @@ void GameImage::reset() {
 #if defined(_WIN32)
     VirtualFree(reinterpret_cast<void*>(base_), kSize, MEM_DECOMMIT);
 #else
-    mmap(reinterpret_cast<void*>(base_), kSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED,
-         -1, 0);
+    mmap(reinterpret_cast<void*>(base_), kSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1,
+         0);
 #endif
 }
 

@@ -48,10 +48,12 @@ BOOL WINAPI move_file(LPCWSTR from, LPCWSTR to, DWORD flags) {
 std::array<std::uint64_t, 12> functions() {
     HMODULE k32 = GetModuleHandleW(L"kernel32.dll");
     auto get = [&](const char* name) { return reinterpret_cast<std::uint64_t>(GetProcAddress(k32, name)); };
-    return {get("GetFileAttributesW"), get("CreateDirectoryW"), get("DeleteFileW"),
-            reinterpret_cast<std::uint64_t>(&move_file), get("FindFirstFileW"), get("FindNextFileW"),
-            get("FindClose"), get("VirtualAlloc"), get("VirtualQueryEx"), get("GetCurrentProcess"),
-            get("LoadLibraryExW"), get("LoadLibraryExA")};
+    return {get("GetFileAttributesW"), get("CreateDirectoryW"),
+            get("DeleteFileW"),        reinterpret_cast<std::uint64_t>(&move_file),
+            get("FindFirstFileW"),     get("FindNextFileW"),
+            get("FindClose"),          get("VirtualAlloc"),
+            get("VirtualQueryEx"),     get("GetCurrentProcess"),
+            get("LoadLibraryExW"),     get("LoadLibraryExA")};
 }
 
 #else
@@ -215,9 +217,9 @@ std::uint64_t address_of(F f) {
 }
 
 std::array<std::uint64_t, 12> functions() {
-    return {address_of(get_file_attributes), address_of(create_directory), address_of(delete_file),
-            address_of(move_file),           address_of(find_first_file),  address_of(find_next_file),
-            address_of(find_close),          address_of(virtual_alloc),    address_of(virtual_query_ex),
+    return {address_of(get_file_attributes), address_of(create_directory),  address_of(delete_file),
+            address_of(move_file),           address_of(find_first_file),   address_of(find_next_file),
+            address_of(find_close),          address_of(virtual_alloc),     address_of(virtual_query_ex),
             address_of(get_current_process), address_of(load_library_ex_w), address_of(load_library_ex_a)};
 }
 

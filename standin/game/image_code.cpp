@@ -86,9 +86,9 @@ public:
             forward(b, key);
             b.op({0x48, 0xB9}).u64(hash); // mov rcx, hash
         } else {
-            b.op({0x48, 0x89, 0x5C, 0x24, 0x08});           // mov [rsp+8], rbx
+            b.op({0x48, 0x89, 0x5C, 0x24, 0x08});                  // mov [rsp+8], rbx
             b.op({0x83, 0x79, 0x10, 0x00}).op({0x48, 0x89, 0xC8}); // mov rax, rcx
-            b.op({0x0F, 0x88}).u32(24);                     // js +24: past the forward and two nops
+            b.op({0x0F, 0x88}).u32(24);                            // js +24: past the forward and two nops
             forward(b, key);
             b.op({0x90, 0x90, 0x90, 0x90, 0x49, 0xBB}).u64(hash); // mov r11, hash
         }
@@ -136,9 +136,9 @@ public:
 private:
     Bytes& forward(Bytes&& b, uint64_t key) { return forward(b, key); }
     Bytes& forward(Bytes& b, uint64_t key) {
-        b.op({0x48, 0xBA}).u64(key);                                                 // mov rdx, key
+        b.op({0x48, 0xBA}).u64(key);                                                // mov rdx, key
         b.op({0x48, 0xB8}).u64(reinterpret_cast<uint64_t>(&standin_command_entry)); // mov rax, entry
-        b.op({0xFF, 0xE0});                                                          // jmp rax
+        b.op({0xFF, 0xE0});                                                         // jmp rax
         return b;
     }
 
@@ -195,12 +195,12 @@ void write_headers(Game::State& s, uint32_t exception_count, DirectoryEntry impo
     poke<uint16_t>(nt + 0x16, 0x0022);
     const uint64_t opt = nt + 0x18;
     poke<uint16_t>(opt, 0x20B);
-    poke<uint64_t>(opt + 0x18, 0x140000000);  // preferred image base
-    poke<uint32_t>(opt + 0x20, 0x1000);       // section alignment
-    poke<uint32_t>(opt + 0x24, 0x200);        // file alignment
+    poke<uint64_t>(opt + 0x18, 0x140000000); // preferred image base
+    poke<uint32_t>(opt + 0x20, 0x1000);      // section alignment
+    poke<uint32_t>(opt + 0x24, 0x200);       // file alignment
     poke<uint32_t>(opt + 0x38, static_cast<uint32_t>(GameImage::kSize));
-    poke<uint32_t>(opt + 0x3C, 0x1000);       // headers
-    poke<uint32_t>(opt + 0x6C, 16);           // data directories
+    poke<uint32_t>(opt + 0x3C, 0x1000); // headers
+    poke<uint32_t>(opt + 0x6C, 16);     // data directories
     poke<uint32_t>(opt + 0x70 + 1 * 8, imports.rva);
     poke<uint32_t>(opt + 0x70 + 1 * 8 + 4, imports.size);
     poke<uint32_t>(opt + 0x70 + 3 * 8, commands::kExceptionTableRva);

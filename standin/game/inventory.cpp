@@ -138,8 +138,8 @@ ORMEL_MSABI void add_inventory_item(uint64_t adder, uint32_t* copy, uint32_t has
     ++*copy;
 }
 
-ORMEL_MSABI void take_inventory_item(uint64_t store, uint32_t* copy, uint32_t hash, uint32_t count,
-                                     uint32_t transaction, uint64_t zero) {
+ORMEL_MSABI void take_inventory_item(uint64_t store, uint32_t* copy, uint32_t hash, uint32_t count, uint32_t transaction,
+                                     uint64_t zero) {
     auto& s = game_state();
     s.enter("take_inventory_item", {store, *copy, hash, count, transaction, zero});
     if (transaction != inventory::kTakeTransaction || zero != 0)
@@ -194,8 +194,8 @@ ORMEL_MSABI void give_weapon(uint64_t store, uint32_t* out, const uint8_t* recor
     item.ammo += g.ammo;
     if (fresh) {
         item.count = 1;
-        item.arrives_at =
-            s.inventory.weapon_arrival_ms == kNeverArrives ? ~uint64_t{0} : s.now_ms + s.inventory.weapon_arrival_ms;
+        item.arrives_at = s.inventory.weapon_arrival_ms == kNeverArrives ? ~uint64_t{0}
+                                                                         : s.now_ms + s.inventory.weapon_arrival_ms;
         *out = 1;
     }
 }
@@ -572,9 +572,7 @@ uint32_t Game::ammo(const EntityRef& ped, uint32_t hash) const {
 }
 
 uint32_t Game::drawn_weapon(const EntityRef& ped) const { return inventory_of(*state_, *state_->by_id(ped.id)).drawn; }
-std::string Game::drawn_by(const EntityRef& ped) const {
-    return inventory_of(*state_, *state_->by_id(ped.id)).drawn_by;
-}
+std::string Game::drawn_by(const EntityRef& ped) const { return inventory_of(*state_, *state_->by_id(ped.id)).drawn_by; }
 
 void Game::set_weapon_state(const EntityRef& ped, bool ready, bool stance) {
     auto* w = reinterpret_cast<inventory::WeaponState*>(inventory_of(*state_, *state_->by_id(ped.id)).weapon_state);

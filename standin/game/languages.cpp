@@ -61,8 +61,8 @@ void init_language(Game::State& s) {
     p.settings_methods = data_address(s, language::Data::SettingsMethods);
     std::memset(reinterpret_cast<void*>(p.settings_methods), 0, 0x50);
     *reinterpret_cast<uint64_t*>(p.settings_methods + language::kApplySlot) = s.base + language::kApplySettingsEntry;
-    *reinterpret_cast<uint64_t*>(p.settings_methods + language::kRecordSlot) =
-        s.base + language::kSettingsRecordAccessor;
+    *reinterpret_cast<uint64_t*>(p.settings_methods + language::kRecordSlot) = s.base +
+                                                                               language::kSettingsRecordAccessor;
     p.settings = s.heap_alloc(language::kSettingsObjectBytes);
     *reinterpret_cast<uint64_t*>(p.settings) = p.settings_methods;
     for (uint32_t i = 0; i < language::kSettingsRecordBytes; ++i)
@@ -90,8 +90,7 @@ void Game::set_languages(const std::vector<GameLanguageSpec>& rows) {
             *fields[n] = rows[i].names[n].empty() ? 0 : heap_text(s, rows[i].names[n]);
     }
     *reinterpret_cast<uint64_t*>(data_address(s, language::Data::LanguageRows)) = s.language.language_rows;
-    *reinterpret_cast<uint32_t*>(data_address(s, language::Data::LanguageRowCount)) =
-        static_cast<uint32_t>(rows.size());
+    *reinterpret_cast<uint32_t*>(data_address(s, language::Data::LanguageRowCount)) = static_cast<uint32_t>(rows.size());
 }
 
 void Game::set_language_row_count(uint32_t count) {

@@ -82,8 +82,8 @@ void load_now(Game::State& s, SceneState& scene) {
     scene.loaded = true;
     scene.instance = s.heap_alloc(sizeof(mv::MovieInstance));
     scene.root = s.heap_alloc(0x40);
-    *reinterpret_cast<uint64_t*>(scene.root) =
-        scene.as3 ? data_address(s, mv::Data::As3RootMethods) : s.movies.other_root_methods;
+    *reinterpret_cast<uint64_t*>(scene.root) = scene.as3 ? data_address(s, mv::Data::As3RootMethods)
+                                                         : s.movies.other_root_methods;
     reinterpret_cast<mv::MovieInstance*>(scene.instance)->root = scene.root;
     auto* view = reinterpret_cast<mv::MovieView*>(scene.view);
     view->loaded = 1;
@@ -250,8 +250,8 @@ ORMEL_MSABI uint64_t find_scene(uint64_t manager, uint32_t id) {
     return manager + offsetof(mv::UiManager, not_found);
 }
 
-ORMEL_MSABI void write_movie_path(char* buffer, uint64_t capacity, const uint8_t* bytes, uint64_t length,
-                                  uint64_t zero, const char* name) {
+ORMEL_MSABI void write_movie_path(char* buffer, uint64_t capacity, const uint8_t* bytes, uint64_t length, uint64_t zero,
+                                  const char* name) {
     auto& s = game_state();
     s.enter("write_movie_path", {capacity, length, zero});
     unlocked_step(s);
@@ -259,8 +259,8 @@ ORMEL_MSABI void write_movie_path(char* buffer, uint64_t capacity, const uint8_t
         wrong("write_movie_path: unexpected arguments");
     if (s.fault("write_movie_path") != Fault::None)
         return;
-    std::snprintf(buffer, capacity, "memory:%" PRIx64 ":%" PRIx64 "/%s.gfx", reinterpret_cast<uint64_t>(bytes),
-                  length, name);
+    std::snprintf(buffer, capacity, "memory:%" PRIx64 ":%" PRIx64 "/%s.gfx", reinterpret_cast<uint64_t>(bytes), length,
+                  name);
 }
 
 ORMEL_MSABI uint64_t load_movie(uint64_t word_a, uint64_t word_b, const char* path) {
@@ -392,9 +392,9 @@ ORMEL_MSABI void construct_view(uint64_t view, const uint64_t* descriptor_pair, 
             h = r->height;
         }
     }
-    if (params->zero_00 || params->zero_08 || params->width != w || params->height != h ||
-        params->width_again != w || params->height_again != h || params->name_hash != d.name_hash ||
-        params->tag != mv::kViewTag || params->flags != mv::kViewFlags)
+    if (params->zero_00 || params->zero_08 || params->width != w || params->height != h || params->width_again != w ||
+        params->height_again != h || params->name_hash != d.name_hash || params->tag != mv::kViewTag ||
+        params->flags != mv::kViewFlags)
         wrong("construct_view: the view parameters are not the UI size, the name hash, 134 and 0x100000001");
     auto& v = *reinterpret_cast<mv::MovieView*>(view);
     std::memset(&v, 0, sizeof v);
@@ -510,8 +510,8 @@ ORMEL_MSABI void start_player(uint64_t player, uint64_t zero) {
     s.enter("start_player", {player, zero});
     unlocked_step(s);
     const auto& p = *reinterpret_cast<const mv::MoviePlayer*>(player);
-    if (zero != 0 || p.mode != mv::kPlayerMode || p.field_80 != 0 || p.state != mv::kPlayerState ||
-        p.zero_cd[0] || p.zero_cd[1] || p.zero_cd[2])
+    if (zero != 0 || p.mode != mv::kPlayerMode || p.field_80 != 0 || p.state != mv::kPlayerState || p.zero_cd[0] ||
+        p.zero_cd[1] || p.zero_cd[2])
         wrong("start_player: the player's fields are not set");
     for (auto& [object, scene] : s.movies.scenes)
         if (scene.view == p.view && scene.view) {
@@ -639,9 +639,9 @@ uint64_t movie_object_alloc(Game::State& s, uint64_t size) {
     if (s.movies.failing_sizes.count(size))
         return 0;
     const uint64_t at = s.heap_alloc(size);
-    s.outstanding[at] = size == sizeof(mv::MovieView) ? "movie view"
+    s.outstanding[at] = size == sizeof(mv::MovieView)     ? "movie view"
                         : size == sizeof(mv::SceneObject) ? "scene object"
-                                                           : "movie player";
+                                                          : "movie player";
     return at;
 }
 
@@ -847,8 +847,8 @@ void Game::clear_movie_calls() { state_->movies.calls.clear(); }
 std::vector<MovieSceneInfo> Game::movie_scenes() const {
     std::vector<MovieSceneInfo> out;
     for (const auto& [object, scene] : state_->movies.scenes)
-        out.push_back({scene.name, scene.id, scene.foreign, scene.loaded, scene.player != 0, scene.view != 0,
-                       scene.view, scene.root});
+        out.push_back({scene.name, scene.id, scene.foreign, scene.loaded, scene.player != 0, scene.view != 0, scene.view,
+                       scene.root});
     return out;
 }
 

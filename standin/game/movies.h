@@ -71,10 +71,10 @@ struct MoviesState {
     std::uint64_t view_methods = 0;
     std::uint64_t other_root_methods = 0;
     std::uint32_t next_slot = 0;
-    std::map<std::uint64_t, LoadedMovie> loaded;    // by object
-    std::map<std::uint32_t, StoreSlotState> slots;  // by slot number
-    std::map<std::uint64_t, MovieViewState> views;  // by address
-    std::map<std::uint64_t, SceneState> scenes;     // by scene object
+    std::map<std::uint64_t, LoadedMovie> loaded;   // by object
+    std::map<std::uint32_t, StoreSlotState> slots; // by slot number
+    std::map<std::uint64_t, MovieViewState> views; // by address
+    std::map<std::uint64_t, SceneState> scenes;    // by scene object
     std::set<std::uint64_t> failing_sizes;
     bool race = false;
     std::uint32_t load_frames = 2;

@@ -64,7 +64,7 @@ std::vector<uint8_t> pad_routine_code(const pads::Routine& r) {
             code.push_back(x);
     };
     const void* target = r.fn == pads::Fn::PlayerControls ? reinterpret_cast<const void*>(&player_controls)
-                                                           : reinterpret_cast<const void*>(&controls_disable_all_for);
+                                                          : reinterpret_cast<const void*>(&controls_disable_all_for);
     const uint64_t address = reinterpret_cast<uint64_t>(target);
     bytes({0x48, 0xB8}); // mov rax, simulation
     for (int i = 0; i < 8; ++i)

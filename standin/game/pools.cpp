@@ -29,9 +29,8 @@ uint32_t* flag_words(const PoolState& p) { return reinterpret_cast<uint32_t*>(p.
 } // namespace
 
 void init_pools(Game::State& s) {
-    const uint32_t capacity[kPoolCount] = {s.options.ped_capacity, s.options.vehicle_capacity,
-                                           s.options.object_capacity, s.options.building_capacity,
-                                           s.options.model_info_capacity};
+    const uint32_t capacity[kPoolCount] = {s.options.ped_capacity, s.options.vehicle_capacity, s.options.object_capacity,
+                                           s.options.building_capacity, s.options.model_info_capacity};
     const entities::Data pool_slot[kPoolCount] = {entities::Data::PedPool, entities::Data::VehiclePool,
                                                   entities::Data::ObjectPool, entities::Data::BuildingPool,
                                                   entities::Data::ModelInfoPool};

@@ -159,9 +159,8 @@ ORMEL_MSABI uint64_t create_ped(uint8_t* record) {
     if (s.faulted("create_ped", answer))
         return answer;
     const auto* r = reinterpret_cast<const spawning::PedCreationRecord*>(record);
-    if (r->flag_00 != spawning::kPedFlag00 || r->flag_04 != spawning::kPedFlag04 ||
-        r->flag_08 != spawning::kPedFlag08 || r->flag_60 != spawning::kPedFlag60 ||
-        r->flag_64 != spawning::kPedFlag64 || r->flag_69 != spawning::kPedFlag69)
+    if (r->flag_00 != spawning::kPedFlag00 || r->flag_04 != spawning::kPedFlag04 || r->flag_08 != spawning::kPedFlag08 ||
+        r->flag_60 != spawning::kPedFlag60 || r->flag_64 != spawning::kPedFlag64 || r->flag_69 != spawning::kPedFlag69)
         wrong("create_ped: the record's flags are not what the game build wants");
     // Beside what the preparation filled and the flags, the record stays as it came: zero.
     auto zeroed = [&](const auto& part) {

@@ -16,11 +16,11 @@ using std::int32_t;
 using std::uint32_t;
 using std::uint64_t;
 
-constexpr float kWalk = 1.5f;          // m/s of a ped at move speed 1
-constexpr float kPedTopSpeed = 10.0f;  // m/s
-constexpr float kArrived = 0.5f;       // m from a position
-constexpr float kNearEntity = 1.5f;    // m from an entity to go to
-constexpr float kNearVehicle = 2.5f;   // m from a vehicle to get in
+constexpr float kWalk = 1.5f;         // m/s of a ped at move speed 1
+constexpr float kPedTopSpeed = 10.0f; // m/s
+constexpr float kArrived = 0.5f;      // m from a position
+constexpr float kNearEntity = 1.5f;   // m from an entity to go to
+constexpr float kNearVehicle = 2.5f;  // m from a vehicle to get in
 
 [[noreturn]] void packing(const char* command, const char* what) {
     std::fprintf(stderr, "stand-in game: %s: %s\n", command, what);

@@ -50,7 +50,8 @@ Vec position_of(const EntityState& e) {
 
 ORMEL_MSABI bool ground_height(const float* p, float* out, const uint8_t* scratch) {
     auto& s = game_state();
-    s.enter("ground_height", {std::bit_cast<uint32_t>(p[0]), std::bit_cast<uint32_t>(p[1]), std::bit_cast<uint32_t>(p[2])});
+    s.enter("ground_height",
+            {std::bit_cast<uint32_t>(p[0]), std::bit_cast<uint32_t>(p[1]), std::bit_cast<uint32_t>(p[2])});
     for (int i = 0; i < 16; ++i)
         if (scratch[i] != 0)
             wrong("ground_height: the scratch bytes are not zeroed");
@@ -99,8 +100,8 @@ uint64_t skeleton_of(Game::State& s, EntityState& e) {
         k.data = s.heap_alloc(0x200);
         const std::int16_t slot = 1;
         std::memcpy(
-            reinterpret_cast<void*>(k.data + world::kSlotsBase + world::kSlotsPerMatrix * 2 + 2 * kHeadBoneIndex),
-            &slot, 2);
+            reinterpret_cast<void*>(k.data + world::kSlotsBase + world::kSlotsPerMatrix * 2 + 2 * kHeadBoneIndex), &slot,
+            2);
         const float offset[3] = {0.0f, 0.1f, 0.7f};
         std::memcpy(reinterpret_cast<void*>(k.data + world::kOffsetsBase + world::kOffsetBytes * (2 + slot)), offset,
                     sizeof offset);
@@ -162,8 +163,11 @@ ProbeResult probe(Game::State& s, const Vec& a, const Vec& b, const uint64_t* ig
             continue;
         best = t;
         const Vec p{a.x + d.x * t, a.y + d.y * t, a.z + d.z * t};
-        r = {true, p, {(p.x - c.x) / kEntityRadius, (p.y - c.y) / kEntityRadius, (p.z - c.z) / kEntityRadius},
-             {e.handle_word, static_cast<uint64_t>(e.ref.kind) + 1}, 0};
+        r = {true,
+             p,
+             {(p.x - c.x) / kEntityRadius, (p.y - c.y) / kEntityRadius, (p.z - c.z) / kEntityRadius},
+             {e.handle_word, static_cast<uint64_t>(e.ref.kind) + 1},
+             0};
     }
     return r;
 }

@@ -163,7 +163,9 @@ ORMEL_MSABI void host_sleep(u32 ms) {
         s.micros += u64{ms} * 1000;
         sched_yield();
     } else {
-        struct timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+        struct timespec ts {
+            static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L
+        };
         nanosleep(&ts, nullptr);
     }
 }
@@ -316,10 +318,28 @@ ORMEL_MSABI u32 host_module_file_name(void*, char16_t* buffer, u32 capacity) {
 }
 
 // The cells the block points at.
-HostCells g_cells = {host_alloc,  host_free,   host_realloc,  host_stop,       host_memcpy,
-                     host_memmove, host_memset, host_memcmp,   reinterpret_cast<void*>(host_frame_handler),
-                     host_create_thread, host_thread_id, host_sleep, host_lock, host_unlock, host_qpc, host_qpf,
-                     host_debug_out, host_create_file, host_read_file, host_write_file, host_flush, host_close,
+HostCells g_cells = {host_alloc,
+                     host_free,
+                     host_realloc,
+                     host_stop,
+                     host_memcpy,
+                     host_memmove,
+                     host_memset,
+                     host_memcmp,
+                     reinterpret_cast<void*>(host_frame_handler),
+                     host_create_thread,
+                     host_thread_id,
+                     host_sleep,
+                     host_lock,
+                     host_unlock,
+                     host_qpc,
+                     host_qpf,
+                     host_debug_out,
+                     host_create_file,
+                     host_read_file,
+                     host_write_file,
+                     host_flush,
+                     host_close,
                      host_module_file_name};
 
 // Continuation used when a test does not set one: a handler that does nothing.

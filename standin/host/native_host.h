@@ -71,7 +71,7 @@ public:
     // Maps a Windows path of the stand-in game into the game folder; none when it is outside it.
     std::optional<std::string> map_path(std::u16string_view windows_path) const;
     void fail_create_matching(std::string needle); // CreateFileW fails for paths holding needle
-    void short_write_next();                        // next WriteFile writes one byte less
+    void short_write_next();                       // next WriteFile writes one byte less
     void fail_writes(bool on);
     void set_module_file_name(std::u16string name);
 

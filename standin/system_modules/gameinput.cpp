@@ -76,16 +76,34 @@ ORMEL_MSABI bool gamepad_state(void* self, gi::GamepadState* out) {
     std::lock_guard<std::mutex> g(g_state->mu);
     if (g_state->refuse_state)
         return false;
-    *out = gi::GamepadState{r->pad.buttons, r->pad.left_trigger, r->pad.right_trigger, r->pad.left_x,
-                            r->pad.left_y, 0, 0};
+    *out =
+        gi::GamepadState{r->pad.buttons, r->pad.left_trigger, r->pad.right_trigger, r->pad.left_x, r->pad.left_y, 0, 0};
     return true;
 }
 
-const void* const kReadingMethods[23] = {
-    reinterpret_cast<const void*>(&query_interface), reinterpret_cast<const void*>(&add_ref),
-    reinterpret_cast<const void*>(&release_reading), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, reinterpret_cast<const void*>(&gamepad_state)};
+const void* const kReadingMethods[23] = {reinterpret_cast<const void*>(&query_interface),
+                                         reinterpret_cast<const void*>(&add_ref),
+                                         reinterpret_cast<const void*>(&release_reading),
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         reinterpret_cast<const void*>(&gamepad_state)};
 static_assert(gi::kGetGamepadStateSlot == 22 && gi::kReleaseSlot == 2);
 
 // Readings stay allocated until the stand-in goes, so a late release is caught.

@@ -83,11 +83,11 @@ std::unique_ptr<PeImage> PeImage::build(const std::string& module_name, const st
     // Optional header (PE32+).
     const std::uint32_t o = kOptionalOffset;
     put16(b, o + kOptMagic, 0x20B);
-    put32(b, o + 32, kPage);  // section alignment
-    put32(b, o + 36, 0x200);  // file alignment
+    put32(b, o + 32, kPage); // section alignment
+    put32(b, o + 36, 0x200); // file alignment
     put32(b, o + kOptSizeOfImage, size);
-    put32(b, o + 60, kPage);  // size of headers
-    put16(b, o + 68, 3);      // subsystem: console
+    put32(b, o + 60, kPage); // size of headers
+    put16(b, o + 68, 3);     // subsystem: console
     put32(b, o + kOptDirectoryCount, 16);
     put32(b, o + kOptExportRva, l.export_dir_rva);
     put32(b, o + kOptExportSize, l.export_dir_size);

@@ -90,8 +90,7 @@ void* virtual_alloc(void* address, std::uint64_t size, std::uint32_t type, std::
         const std::uint64_t want = page_down(reinterpret_cast<std::uint64_t>(address));
         const std::uint64_t len = page_up(size + (reinterpret_cast<std::uint64_t>(address) - want));
         const int initial = (type & kMemCommit) ? prot : PROT_NONE;
-        void* p = mmap(reinterpret_cast<void*>(want), len, initial, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                       -1, 0);
+        void* p = mmap(reinterpret_cast<void*>(want), len, initial, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p == MAP_FAILED)
             return nullptr;
         if (want != 0 && reinterpret_cast<std::uint64_t>(p) != want) { // the place asked for is taken

@@ -222,9 +222,7 @@ ORMEL_MSABI i32 k_close_handle(void* handle) {
     return 1;
 }
 
-ORMEL_MSABI void* k_load_library(const char16_t* name) {
-    return name ? g_current->load_library(name) : nullptr;
-}
+ORMEL_MSABI void* k_load_library(const char16_t* name) { return name ? g_current->load_library(name) : nullptr; }
 
 // --- user32 -------------------------------------------------------------------
 
@@ -403,8 +401,8 @@ void* WindowsModules::load_library(std::u16string_view name) {
 
 void WindowsModules::offer_library(std::u16string_view base_name, void* base, std::uint32_t size_of_image) {
     std::lock_guard<std::mutex> g(state_->mu);
-    state_->offered[lower_ascii(ormel::utf16_to_utf8(base_name))] =
-        State::Offered{std::u16string(base_name), base, size_of_image, nullptr};
+    state_->offered[lower_ascii(ormel::utf16_to_utf8(base_name))] = State::Offered{std::u16string(base_name), base,
+                                                                                   size_of_image, nullptr};
 }
 
 void WindowsModules::withdraw_library(std::u16string_view base_name) {

@@ -60,9 +60,9 @@ ORMEL_MSABI u32 get_state(u32 user, ormel::xinput::State* out) {
 
 ORMEL_MSABI void enable(int) {}
 
-const void* const kGetState[XInputModules::kMaxLibraries] = {
-    reinterpret_cast<const void*>(&get_state<0>), reinterpret_cast<const void*>(&get_state<1>),
-    reinterpret_cast<const void*>(&get_state<2>)};
+const void* const kGetState[XInputModules::kMaxLibraries] = {reinterpret_cast<const void*>(&get_state<0>),
+                                                             reinterpret_cast<const void*>(&get_state<1>),
+                                                             reinterpret_cast<const void*>(&get_state<2>)};
 
 } // namespace
 

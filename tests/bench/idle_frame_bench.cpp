@@ -47,7 +47,8 @@ void bench_mod(Registrar& r) {
         auto ctx = c.context.borrow();
         // Timers of a running mod, none due during the measurement.
         for (u64 delay : {1000000000ull, 2000000000ull, 3000000000ull})
-            schedule_timer(ctx->schedule, c.now + delay, [](const CallCtx&, u64 now) { return TimerAnswer::at(now + 1); });
+            schedule_timer(ctx->schedule, c.now + delay,
+                           [](const CallCtx&, u64 now) { return TimerAnswer::at(now + 1); });
         return Status();
     });
 }

@@ -25,8 +25,8 @@ int g_pings = 0;
 std::string g_heard;
 // The copy's two prompt actions: "stop" on a pad input and key the test picks, and
 // "chat" on pad Y and K; "name:action" per run.
-u8 g_stop_pad = 6;   // X
-u8 g_stop_key = 9;   // Space
+u8 g_stop_pad = 6; // X
+u8 g_stop_key = 9; // Space
 u8 g_stop_priority = 50;
 std::string g_prompt_runs;
 
@@ -69,18 +69,18 @@ void copy_mod(Registrar& r) {
                             }});
     // Asks the mod named by the first argument who it is, while this mod's own
     // command runs (its busy flag is held meanwhile).
-    r.add_exported_command({"relay", 1, "", [](const CallCtx& c, const std::vector<EventValue>& args) -> Reply {
-                                if (args.empty() || args[0].kind() != EventValue::Kind::Text)
-                                    return Error::invalid_argument("a mod name");
-                                BusAttachment att = c.context.borrow_shared()->bus;
-                                auto r = call_mod_entry(att, args[0].as_text(), 1, "whoami", {}, 64, c.now);
-                                if (r.is_error())
-                                    return r.release_error();
-                                auto reply = decode_event_payload(r.value().reply);
-                                std::string who = reply && !reply->empty() ? (*reply)[0].as_text() : "";
-                                return std::vector<EventValue>{EventValue::of_int(r.value().code),
-                                                               EventValue::of_text(who)};
-                            }});
+    r.add_exported_command(
+        {"relay", 1, "", [](const CallCtx& c, const std::vector<EventValue>& args) -> Reply {
+             if (args.empty() || args[0].kind() != EventValue::Kind::Text)
+                 return Error::invalid_argument("a mod name");
+             BusAttachment att = c.context.borrow_shared()->bus;
+             auto r = call_mod_entry(att, args[0].as_text(), 1, "whoami", {}, 64, c.now);
+             if (r.is_error())
+                 return r.release_error();
+             auto reply = decode_event_payload(r.value().reply);
+             std::string who = reply && !reply->empty() ? (*reply)[0].as_text() : "";
+             return std::vector<EventValue>{EventValue::of_int(r.value().code), EventValue::of_text(who)};
+         }});
 }
 
 u64 put(char* out, u64 cap, const std::string& text) {

@@ -11,8 +11,7 @@ using namespace movietest;
 namespace {
 
 // One method (this + one parameter), a public name "x" and a run-time name.
-Abc fixture_file()
-{
+Abc fixture_file() {
     Abc abc;
     abc.strings = {"x"};
     abc.namespaces = {{0x16, 0}};
@@ -37,8 +36,7 @@ class CheckerFixture : public ::testing::TestWithParam<BodyCase> {};
 
 } // namespace
 
-TEST_P(CheckerFixture, ReportsTheFault)
-{
+TEST_P(CheckerFixture, ReportsTheFault) {
     const BodyCase& c = GetParam();
     Abc abc = fixture_file();
     AbcBody body;
@@ -62,9 +60,21 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"stack above max_stack", {0xD0, 0xD1, 0xA0, 0x48}, 1, 2, 0, 0, {}, "above max_stack"},
         BodyCase{"scope above the declared room", {0xD0, 0x30, 0x47}, 1, 2, 3, 3, {}, "above the declared room"},
         BodyCase{"popscope with nothing pushed", {0x1D, 0x47}, 1, 2, 0, 1, {}, "empty scope stack"},
-        BodyCase{"branch into an operand", {0x10, 0x01, 0x00, 0x00, 0x24, 0x05, 0x29, 0x47}, 1, 2, 0, 0, {},
+        BodyCase{"branch into an operand",
+                 {0x10, 0x01, 0x00, 0x00, 0x24, 0x05, 0x29, 0x47},
+                 1,
+                 2,
+                 0,
+                 0,
+                 {},
                  "not an instruction"},
-        BodyCase{"backward branch onto a plain instruction", {0xD0, 0x29, 0x10, 0xFA, 0xFF, 0xFF}, 1, 2, 0, 0, {},
+        BodyCase{"backward branch onto a plain instruction",
+                 {0xD0, 0x29, 0x10, 0xFA, 0xFF, 0xFF},
+                 1,
+                 2,
+                 0,
+                 0,
+                 {},
                  "backward"},
         BodyCase{"backward branch onto a label", {0x09, 0x10, 0xFB, 0xFF, 0xFF}, 1, 2, 0, 0, {}, ""},
         BodyCase{"heights differ at a join", {0x26, 0x12, 0x01, 0x00, 0x00, 0x26, 0x47}, 1, 2, 0, 0, {}, "meet"},
@@ -77,14 +87,32 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"register beyond the locals", {0x62, 0x05, 0x48}, 1, 2, 0, 0, {}, "register 5"},
         BodyCase{"fewer locals than parameters", {0x47}, 0, 1, 0, 0, {}, "fewer locals"},
         BodyCase{"sound exception handler", {0xD0, 0x29, 0x47, 0x29, 0x47}, 1, 2, 0, 0, {{0, 2, 3, 0, 0}}, ""},
-        BodyCase{"handler without room for the exception", {0x47, 0x29, 0x47}, 0, 2, 0, 0, {{0, 1, 1, 0, 0}},
+        BodyCase{"handler without room for the exception",
+                 {0x47, 0x29, 0x47},
+                 0,
+                 2,
+                 0,
+                 0,
+                 {{0, 1, 1, 0, 0}},
                  "room for the exception"},
-        BodyCase{"reversed exception range", {0xD0, 0x29, 0x47, 0x29, 0x47}, 1, 2, 0, 0, {{2, 1, 3, 0, 0}},
-                 "out of order"},
-        BodyCase{"handler inside an instruction", {0x24, 0x01, 0x29, 0x47}, 1, 2, 0, 0, {{0, 2, 1, 0, 0}},
+        BodyCase{
+            "reversed exception range", {0xD0, 0x29, 0x47, 0x29, 0x47}, 1, 2, 0, 0, {{2, 1, 3, 0, 0}}, "out of order"},
+        BodyCase{"handler inside an instruction",
+                 {0x24, 0x01, 0x29, 0x47},
+                 1,
+                 2,
+                 0,
+                 0,
+                 {{0, 2, 1, 0, 0}},
                  "handler is not an instruction"},
-        BodyCase{"handler with the wrong stack", {0xD0, 0x29, 0x10, 0x00, 0x00, 0x00, 0x47}, 1, 2, 0, 0,
-                 {{0, 2, 6, 0, 0}}, "meet"}),
+        BodyCase{"handler with the wrong stack",
+                 {0xD0, 0x29, 0x10, 0x00, 0x00, 0x00, 0x47},
+                 1,
+                 2,
+                 0,
+                 0,
+                 {{0, 2, 6, 0, 0}},
+                 "meet"}),
     [](const auto& info) {
         std::string name;
         for (const char* p = info.param.what; *p; ++p)
@@ -95,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // A minimal movie: header with an empty stage rectangle, one ShowFrame, End.
-Bytes tiny_movie()
-{
+Bytes tiny_movie() {
     Bytes b = {'G', 'F', 'X', 10, 0, 0, 0, 0};
     b.push_back(0x00);                           // rectangle with 0-bit fields
     b.insert(b.end(), {0x00, 0x1E, 0x01, 0x00}); // 30 fps, 1 frame
@@ -108,8 +135,7 @@ Bytes tiny_movie()
 
 } // namespace
 
-TEST(MovieReader, ReportsBrokenContainers)
-{
+TEST(MovieReader, ReportsBrokenContainers) {
     Movie m;
     ASSERT_EQ(read_movie(tiny_movie(), m), "");
     EXPECT_EQ(m.tags.size(), 2u);
@@ -122,8 +148,18 @@ TEST(MovieReader, ReportsBrokenContainers)
     const Case cases[] = {
         {"length field", [](Bytes& b) { b[4] += 1; }, "header length"},
         {"tag past the end", [](Bytes& b) { b[b.size() - 4] = 0x45; }, "runs past the end"},
-        {"bytes after end", [](Bytes& b) { b.push_back(0); b[4] += 1; }, "after the end tag"},
-        {"no end tag", [](Bytes& b) { b.resize(b.size() - 2); b[4] -= 2; }, "no end tag"},
+        {"bytes after end",
+         [](Bytes& b) {
+             b.push_back(0);
+             b[4] += 1;
+         },
+         "after the end tag"},
+        {"no end tag",
+         [](Bytes& b) {
+             b.resize(b.size() - 2);
+             b[4] -= 2;
+         },
+         "no end tag"},
         {"short header", [](Bytes& b) { b.resize(5); }, "shorter than its header"},
     };
     for (const auto& c : cases) {
@@ -137,8 +173,7 @@ TEST(MovieReader, ReportsBrokenContainers)
 namespace {
 
 // One font tag with a single glyph (an empty shape for 'A') and the given advance.
-Bytes one_glyph_font(std::int16_t advance)
-{
+Bytes one_glyph_font(std::int16_t advance) {
     Bytes b = {0x01, 0x00, 0x84, 0x01, 0x01, 'F', 0x01, 0x00}; // id 1, layout + wide codes, name "F", 1 glyph
     b.insert(b.end(), {0x04, 0x00, 0x06, 0x00});               // shape offset, code table offset
     b.insert(b.end(), {0x10, 0x00});                           // one fill bit, no line bits, end record
@@ -146,15 +181,14 @@ Bytes one_glyph_font(std::int16_t advance)
     b.insert(b.end(), {0x00, 0x40, 0x00, 0x10, 0x00, 0x00});   // ascent, descent, leading
     b.push_back(static_cast<std::uint8_t>(advance));
     b.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(advance) >> 8));
-    b.push_back(0x00);       // bounds: rectangle with 0-bit fields
+    b.push_back(0x00);               // bounds: rectangle with 0-bit fields
     b.insert(b.end(), {0x00, 0x00}); // no kerning
     return b;
 }
 
 } // namespace
 
-TEST(MovieReader, RefusesANegativeGlyphAdvance)
-{
+TEST(MovieReader, RefusesANegativeGlyphAdvance) {
     // 35,540 units written into the signed 16-bit field comes back as -29,996.
     const std::pair<std::int16_t, const char*> cases[] = {{12550, ""}, {0, ""}, {-29996, "negative advance -29996"}};
     for (const auto& [advance, error] : cases) {

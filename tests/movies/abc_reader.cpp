@@ -13,21 +13,18 @@ public:
     explicit Reader(const std::vector<std::uint8_t>& b) : b_(b) {}
     bool ok() const { return ok_; }
     std::size_t pos() const { return pos_; }
-    std::uint32_t u8()
-    {
+    std::uint32_t u8() {
         if (pos_ >= b_.size()) {
             ok_ = false;
             return 0;
         }
         return b_[pos_++];
     }
-    std::uint32_t u16()
-    {
+    std::uint32_t u16() {
         std::uint32_t lo = u8();
         return lo | (u8() << 8);
     }
-    std::uint32_t u32v()
-    {
+    std::uint32_t u32v() {
         std::uint32_t v = 0;
         for (int i = 0; i < 5; ++i) {
             std::uint32_t byte = u8();
@@ -37,15 +34,13 @@ public:
         }
         return v;
     }
-    std::uint32_t u30()
-    {
+    std::uint32_t u30() {
         std::uint32_t v = u32v();
         if (v >= (1u << 30))
             ok_ = false;
         return v;
     }
-    double d64()
-    {
+    double d64() {
         std::uint64_t bits = 0;
         for (int i = 0; i < 8; ++i)
             bits |= std::uint64_t(u8()) << (8 * i);
@@ -53,8 +48,7 @@ public:
         std::memcpy(&d, &bits, sizeof d);
         return d;
     }
-    std::vector<std::uint8_t> bytes(std::size_t n)
-    {
+    std::vector<std::uint8_t> bytes(std::size_t n) {
         if (n > b_.size() - pos_) {
             ok_ = false;
             return {};
@@ -72,14 +66,12 @@ private:
     bool ok_ = true;
 };
 
-std::size_t pool_count(Reader& r)
-{
+std::size_t pool_count(Reader& r) {
     std::uint32_t n = r.u30();
     return n == 0 ? 0 : n - 1;
 }
 
-void read_traits(Reader& r, std::vector<AbcTrait>& out)
-{
+void read_traits(Reader& r, std::vector<AbcTrait>& out) {
     std::uint32_t n = r.u30();
     for (std::uint32_t i = 0; i < n && r.ok(); ++i) {
         AbcTrait t;
@@ -119,8 +111,7 @@ void read_traits(Reader& r, std::vector<AbcTrait>& out)
 
 } // namespace
 
-std::string Abc::qname_text(std::uint32_t mn) const
-{
+std::string Abc::qname_text(std::uint32_t mn) const {
     if (mn == 0 || mn > multinames.size())
         return "?";
     const auto& m = multinames[mn - 1];
@@ -132,8 +123,7 @@ std::string Abc::qname_text(std::uint32_t mn) const
     return ns.empty() ? string_at(m.name) : ns + ":" + string_at(m.name);
 }
 
-std::string read_abc(const std::vector<std::uint8_t>& bytes, Abc& a)
-{
+std::string read_abc(const std::vector<std::uint8_t>& bytes, Abc& a) {
     a = {};
     Reader r(bytes);
     a.minor = static_cast<std::uint16_t>(r.u16());
@@ -281,8 +271,7 @@ struct Op {
 };
 
 // Opcode, operands, and fixed stack effect; argument counts and run-time name parts come on top.
-const std::map<std::uint8_t, Op>& ops()
-{
+const std::map<std::uint8_t, Op>& ops() {
     static const std::map<std::uint8_t, Op> table = {
         {0x02, {"nop", {}, 0, 0, 0}},
         {0x03, {"throw", {}, 1, 0, 0, false, true}},
@@ -430,8 +419,7 @@ std::string where(std::size_t at) { return " at byte " + std::to_string(at); }
 
 } // namespace
 
-std::string verify_body(const Abc& abc, const AbcBody& body)
-{
+std::string verify_body(const Abc& abc, const AbcBody& body) {
     if (body.method >= abc.methods.size())
         return "body for a method that does not exist";
     const AbcMethod& method = abc.methods[body.method];
@@ -500,7 +488,8 @@ std::string verify_body(const Abc& abc, const AbcBody& body)
             case Arg::name_argc: {
                 std::uint32_t n = u30(pos, ok);
                 if (!valid_name(n))
-                    return std::string(d.op->name) + " with name index " + std::to_string(n) + " outside the pool" + where(d.at);
+                    return std::string(d.op->name) + " with name index " + std::to_string(n) + " outside the pool" +
+                           where(d.at);
                 std::uint32_t rt = abc.multinames[n - 1].runtime_parts;
                 if (a == Arg::name_nort && rt != 0)
                     return std::string(d.op->name) + " with a run-time name" + where(d.at);
@@ -607,8 +596,8 @@ std::string verify_body(const Abc& abc, const AbcBody& body)
             scope_in[k] = scope;
             work.push_back(k);
         } else if (stack_in[k] != stack || scope_in[k] != scope) {
-            error = "heights " + std::to_string(stack_in[k]) + "/" + std::to_string(scope_in[k]) + " and "
-                    + std::to_string(stack) + "/" + std::to_string(scope) + " meet" + where(insns[k].at);
+            error = "heights " + std::to_string(stack_in[k]) + "/" + std::to_string(scope_in[k]) + " and " +
+                    std::to_string(stack) + "/" + std::to_string(scope) + " meet" + where(insns[k].at);
         }
     };
     flow(0, 0, 0);
@@ -631,9 +620,11 @@ std::string verify_body(const Abc& abc, const AbcBody& body)
         if (scope < 0)
             return "popscope on an empty scope stack" + where(d.at);
         if (stack > static_cast<int>(body.max_stack))
-            return "stack height " + std::to_string(stack) + " above max_stack " + std::to_string(body.max_stack) + where(d.at);
+            return "stack height " + std::to_string(stack) + " above max_stack " + std::to_string(body.max_stack) +
+                   where(d.at);
         if (scope > scope_room)
-            return "scope depth " + std::to_string(scope) + " above the declared room " + std::to_string(scope_room) + where(d.at);
+            return "scope depth " + std::to_string(scope) + " above the declared room " + std::to_string(scope_room) +
+                   where(d.at);
         std::size_t t;
         for (auto target : d.targets)
             if (insn_at(target, t))

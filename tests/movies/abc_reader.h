@@ -73,7 +73,9 @@ struct Abc {
     std::vector<AbcBody> bodies;
 
     // Pool entry 0 stands for "none"; the vectors hold entries 1..n.
-    std::string string_at(std::uint32_t i) const { return i == 0 || i > strings.size() ? std::string() : strings[i - 1]; }
+    std::string string_at(std::uint32_t i) const {
+        return i == 0 || i > strings.size() ? std::string() : strings[i - 1];
+    }
     // "pkg:Name" for a qualified name, "Name" for a public one.
     std::string qname_text(std::uint32_t multiname) const;
 };

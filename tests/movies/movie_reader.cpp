@@ -14,26 +14,22 @@ public:
     bool ok() const { return ok_; }
     std::size_t pos() const { return pos_; }
     std::size_t left() const { return ok_ ? end_ - pos_ : 0; }
-    std::uint32_t u8()
-    {
+    std::uint32_t u8() {
         if (pos_ >= end_) {
             ok_ = false;
             return 0;
         }
         return b_[pos_++];
     }
-    std::uint32_t u16()
-    {
+    std::uint32_t u16() {
         std::uint32_t lo = u8();
         return lo | (u8() << 8);
     }
-    std::uint32_t u32()
-    {
+    std::uint32_t u32() {
         std::uint32_t lo = u16();
         return lo | (u16() << 16);
     }
-    std::string cstring()
-    {
+    std::string cstring() {
         std::string s;
         for (;;) {
             std::uint32_t c = u8();
@@ -42,16 +38,14 @@ public:
             s += static_cast<char>(c);
         }
     }
-    void skip(std::size_t n)
-    {
+    void skip(std::size_t n) {
         if (n > left())
             ok_ = false;
         else
             pos_ += n;
     }
     // MSB-first bit fields.
-    std::uint32_t ub(unsigned n)
-    {
+    std::uint32_t ub(unsigned n) {
         std::uint32_t v = 0;
         for (unsigned i = 0; i < n; ++i) {
             if (bit_ == 0) {
@@ -63,8 +57,7 @@ public:
         }
         return v;
     }
-    std::int32_t sb(unsigned n)
-    {
+    std::int32_t sb(unsigned n) {
         std::uint32_t v = ub(n);
         if (n > 0 && n < 32 && (v >> (n - 1)) & 1)
             v |= ~((1u << n) - 1);
@@ -81,8 +74,7 @@ private:
 };
 
 // Walks one glyph shape: one fill bit, no line bits, records up to the end record.
-std::string check_glyph_shape(const Bytes& file, std::size_t start, std::size_t end)
-{
+std::string check_glyph_shape(const Bytes& file, std::size_t start, std::size_t end) {
     Cursor c(file, start, end);
     unsigned fill_bits = c.ub(4), line_bits = c.ub(4);
     if (fill_bits != 1 || line_bits != 0)
@@ -142,16 +134,14 @@ std::string check_glyph_shape(const Bytes& file, std::size_t start, std::size_t 
 
 } // namespace
 
-std::optional<Bytes> read_file(const std::string& path)
-{
+std::optional<Bytes> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string read_movie(const Bytes& file, Movie& out)
-{
+std::string read_movie(const Bytes& file, Movie& out) {
     out = {};
     Cursor c(file, 0, file.size());
     for (int i = 0; i < 3; ++i)
@@ -161,8 +151,8 @@ std::string read_movie(const Bytes& file, Movie& out)
     if (!c.ok())
         return "file shorter than its header";
     if (out.declared_length != file.size())
-        return "header length " + std::to_string(out.declared_length) + " but the file has "
-               + std::to_string(file.size()) + " bytes";
+        return "header length " + std::to_string(out.declared_length) + " but the file has " +
+               std::to_string(file.size()) + " bytes";
     unsigned n = c.ub(5);
     out.xmin = c.sb(n);
     out.xmax = c.sb(n);
@@ -193,8 +183,7 @@ std::string read_movie(const Bytes& file, Movie& out)
     return {};
 }
 
-std::string read_define_font3(const Bytes& file, const Tag& tag, Font& out)
-{
+std::string read_define_font3(const Bytes& file, const Tag& tag, Font& out) {
     out = {};
     const std::size_t end = tag.offset + tag.length;
     Cursor c(file, tag.offset, end);
@@ -254,8 +243,7 @@ std::string read_define_font3(const Bytes& file, const Tag& tag, Font& out)
     return {};
 }
 
-std::string read_define_font_name(const Bytes& file, const Tag& tag, FontName& out)
-{
+std::string read_define_font_name(const Bytes& file, const Tag& tag, FontName& out) {
     Cursor c(file, tag.offset, tag.offset + tag.length);
     out.id = static_cast<std::uint16_t>(c.u16());
     out.name = c.cstring();
@@ -267,8 +255,7 @@ std::string read_define_font_name(const Bytes& file, const Tag& tag, FontName& o
     return {};
 }
 
-std::string read_do_abc(const Bytes& file, const Tag& tag, DoAbc& out)
-{
+std::string read_do_abc(const Bytes& file, const Tag& tag, DoAbc& out) {
     Cursor c(file, tag.offset, tag.offset + tag.length);
     out.flags = c.u32();
     out.name = c.cstring();
@@ -279,8 +266,8 @@ std::string read_do_abc(const Bytes& file, const Tag& tag, DoAbc& out)
     return {};
 }
 
-std::string read_symbol_class(const Bytes& file, const Tag& tag, std::vector<std::pair<std::uint16_t, std::string>>& out)
-{
+std::string read_symbol_class(const Bytes& file, const Tag& tag,
+                              std::vector<std::pair<std::uint16_t, std::string>>& out) {
     Cursor c(file, tag.offset, tag.offset + tag.length);
     std::size_t n = c.u16();
     for (std::size_t i = 0; i < n; ++i) {

@@ -58,7 +58,8 @@ std::string read_movie(const Bytes& file, Movie& out);
 std::string read_define_font3(const Bytes& file, const Tag& tag, Font& out);
 std::string read_define_font_name(const Bytes& file, const Tag& tag, FontName& out);
 std::string read_do_abc(const Bytes& file, const Tag& tag, DoAbc& out);
-std::string read_symbol_class(const Bytes& file, const Tag& tag, std::vector<std::pair<std::uint16_t, std::string>>& out);
+std::string read_symbol_class(const Bytes& file, const Tag& tag,
+                              std::vector<std::pair<std::uint16_t, std::string>>& out);
 
 std::optional<Bytes> read_file(const std::string& path);
 

@@ -29,11 +29,17 @@ struct Expected {
     std::vector<std::string> fonts; // regular, bold
 };
 
-const std::vector<Expected>& expected_movies()
-{
+const std::vector<Expected>& expected_movies() {
     static const std::vector<Expected> movies = {
-        {"menu.gfx", ormel::assets::menu_movie, ormel::assets::menu_movie_size, "MenuView", {"MenuFont", "MenuFontBold"}},
-        {"speech.gfx", ormel::assets::speech_movie, ormel::assets::speech_movie_size, "SpeechView",
+        {"menu.gfx",
+         ormel::assets::menu_movie,
+         ormel::assets::menu_movie_size,
+         "MenuView",
+         {"MenuFont", "MenuFontBold"}},
+        {"speech.gfx",
+         ormel::assets::speech_movie,
+         ormel::assets::speech_movie_size,
+         "SpeechView",
          {"SpeechFont", "SpeechFontBold"}},
     };
     return movies;
@@ -50,8 +56,7 @@ struct Loaded {
 };
 
 // Reads one movie completely; any structural fault fails the calling test.
-Loaded load(const std::string& name)
-{
+Loaded load(const std::string& name) {
     Loaded l;
     auto bytes = read_file(std::string(ORMEL_MOVIES_DIR) + "/" + name);
     EXPECT_TRUE(bytes) << name << " was not generated";
@@ -78,8 +83,7 @@ Loaded load(const std::string& name)
     return l;
 }
 
-const AbcInstance* find_class(const Abc& abc, const std::string& name)
-{
+const AbcInstance* find_class(const Abc& abc, const std::string& name) {
     for (const auto& inst : abc.instances)
         if (abc.qname_text(inst.name) == name)
             return &inst;
@@ -87,8 +91,7 @@ const AbcInstance* find_class(const Abc& abc, const std::string& name)
 }
 
 // name -> parameter count of a class's instance methods (static ones with static = true).
-std::map<std::string, std::uint32_t> methods_of(const Abc& abc, const std::string& cls, bool on_class = false)
-{
+std::map<std::string, std::uint32_t> methods_of(const Abc& abc, const std::string& cls, bool on_class = false) {
     std::map<std::string, std::uint32_t> out;
     for (std::size_t i = 0; i < abc.instances.size(); ++i) {
         if (abc.qname_text(abc.instances[i].name) != cls)
@@ -101,8 +104,7 @@ std::map<std::string, std::uint32_t> methods_of(const Abc& abc, const std::strin
     return out;
 }
 
-std::set<std::string> slots_of(const Abc& abc, const std::string& cls)
-{
+std::set<std::string> slots_of(const Abc& abc, const std::string& cls) {
     std::set<std::string> out;
     if (const auto* inst = find_class(abc, cls))
         for (const auto& t : inst->traits)
@@ -111,8 +113,7 @@ std::set<std::string> slots_of(const Abc& abc, const std::string& cls)
     return out;
 }
 
-std::vector<char32_t> utf8_code_points(const Bytes& text)
-{
+std::vector<char32_t> utf8_code_points(const Bytes& text) {
     std::vector<char32_t> out;
     for (std::size_t i = 0; i < text.size();) {
         unsigned char b = text[i];
@@ -128,8 +129,7 @@ std::vector<char32_t> utf8_code_points(const Bytes& text)
 
 // Adds the characters of every language file in dir; an empty answer, or what is wrong (no folder,
 // no files, a file that cannot be read), so that a missing folder cannot pass for full coverage.
-std::string language_characters(const std::filesystem::path& dir, std::set<char32_t>& out)
-{
+std::string language_characters(const std::filesystem::path& dir, std::set<char32_t>& out) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::is_directory(dir, ec))
@@ -155,8 +155,7 @@ class EachMovie : public ::testing::TestWithParam<Expected> {};
 
 } // namespace
 
-TEST_P(EachMovie, ContainerHasTheFrameworksLayout)
-{
+TEST_P(EachMovie, ContainerHasTheFrameworksLayout) {
     const Expected& e = GetParam();
     Loaded l = load(e.file);
     ASSERT_FALSE(l.movie.tags.empty());
@@ -183,16 +182,14 @@ TEST_P(EachMovie, ContainerHasTheFrameworksLayout)
     EXPECT_TRUE(l.file[attributes.offset] & 0x08) << "ActionScript 3 flag";
 }
 
-TEST_P(EachMovie, LibraryEmbedsExactlyTheGeneratedBytes)
-{
+TEST_P(EachMovie, LibraryEmbedsExactlyTheGeneratedBytes) {
     const Expected& e = GetParam();
     Loaded l = load(e.file);
     ASSERT_EQ(e.embedded_size, l.file.size());
     EXPECT_EQ(std::memcmp(e.embedded, l.file.data(), l.file.size()), 0);
 }
 
-TEST_P(EachMovie, FontsAreNamedSortedAndBoundToTheirClasses)
-{
+TEST_P(EachMovie, FontsAreNamedSortedAndBoundToTheirClasses) {
     const Expected& e = GetParam();
     Loaded l = load(e.file);
     ASSERT_EQ(l.fonts.size(), e.fonts.size());
@@ -221,8 +218,7 @@ TEST_P(EachMovie, FontsAreNamedSortedAndBoundToTheirClasses)
     EXPECT_EQ(l.fonts[0].codes, l.fonts[1].codes);
 }
 
-TEST_P(EachMovie, EveryFontCarriesTheFontsLicenceNotice)
-{
+TEST_P(EachMovie, EveryFontCarriesTheFontsLicenceNotice) {
     auto notice = read_file(std::string(ORMEL_SOURCE_DIR) + "/assets/fonts/NOTICE.txt");
     ASSERT_TRUE(notice);
     const std::string text(notice->begin(), notice->end());
@@ -239,8 +235,7 @@ TEST_P(EachMovie, EveryFontCarriesTheFontsLicenceNotice)
     }
 }
 
-TEST_P(EachMovie, EveryMethodBodyPassesTheVerifierChecks)
-{
+TEST_P(EachMovie, EveryMethodBodyPassesTheVerifierChecks) {
     Loaded l = load(GetParam().file);
     EXPECT_EQ(l.code.flags, 1u) << "lazily initialised code block";
     EXPECT_EQ(l.abc.major, 46);
@@ -261,8 +256,7 @@ TEST_P(EachMovie, EveryMethodBodyPassesTheVerifierChecks)
 INSTANTIATE_TEST_SUITE_P(Movies, EachMovie, ::testing::ValuesIn(expected_movies()),
                          [](const auto& info) { return std::string(info.param.document); });
 
-TEST(MenuMovie, RootOffersTheFrameworksMethods)
-{
+TEST(MenuMovie, RootOffersTheFrameworksMethods) {
     Loaded l = load("menu.gfx");
     auto view = methods_of(l.abc, "MenuView");
     EXPECT_EQ(view.at("ormel_set"), 8u);
@@ -271,8 +265,7 @@ TEST(MenuMovie, RootOffersTheFrameworksMethods)
     EXPECT_EQ(methods_of(l.abc, "ImageLayer").at("ormel_images"), 1u);
 }
 
-TEST(MenuMovie, FontsCoverEveryCharacterTheMenusShow)
-{
+TEST(MenuMovie, FontsCoverEveryCharacterTheMenusShow) {
     Loaded l = load("menu.gfx");
     ASSERT_EQ(l.fonts.size(), 2u);
     std::set<char32_t> need;
@@ -290,8 +283,7 @@ TEST(MenuMovie, FontsCoverEveryCharacterTheMenusShow)
     }
 }
 
-TEST(MenuMovie, CoverageCheckFailsWithoutLanguageFiles)
-{
+TEST(MenuMovie, CoverageCheckFailsWithoutLanguageFiles) {
     namespace fs = std::filesystem;
     const fs::path empty = fs::path(::testing::TempDir()) / "ormel_no_language_files";
     fs::remove_all(empty);
@@ -303,8 +295,7 @@ TEST(MenuMovie, CoverageCheckFailsWithoutLanguageFiles)
     fs::remove_all(empty);
 }
 
-TEST(SpeechMovie, RootOffersTheFrameworksMethodAndVariables)
-{
+TEST(SpeechMovie, RootOffersTheFrameworksMethodAndVariables) {
     Loaded l = load("speech.gfx");
     EXPECT_EQ(methods_of(l.abc, "SpeechView").at("speech_frame"), 1u);
     auto slots = slots_of(l.abc, "SpeechView");
@@ -313,16 +304,15 @@ TEST(SpeechMovie, RootOffersTheFrameworksMethodAndVariables)
     EXPECT_NE(find_class(l.abc, "SpeechLine"), nullptr);
 }
 
-TEST(SpeechMovie, FontsHoldExactlyTheSpeechGlyphsWithTheTablesAdvances)
-{
+TEST(SpeechMovie, FontsHoldExactlyTheSpeechGlyphsWithTheTablesAdvances) {
     std::vector<char32_t> want;
     for (char32_t c = 0x20; c <= 0x7E; ++c)
         want.push_back(c);
     for (char32_t c = 0xA0; c <= 0xFF; ++c)
         want.push_back(c);
-    for (char32_t c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x2605, 0x2665, 0x2666,
-                       0x2660, 0x2663, 0x25CF, 0x25A0, 0x25B2, 0x260E, 0x26A0, 0x2620, 0x266A, 0x2709, 0x2713,
-                       0x2717, 0x2691, 0x2694})
+    for (char32_t c :
+         {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x2605, 0x2665, 0x2666, 0x2660, 0x2663,
+          0x25CF, 0x25A0, 0x25B2, 0x260E, 0x26A0, 0x2620, 0x266A, 0x2709, 0x2713, 0x2717, 0x2691, 0x2694})
         want.push_back(c);
     std::sort(want.begin(), want.end());
     ASSERT_EQ(want.size(), 216u);
@@ -354,7 +344,7 @@ TEST(SpeechMovie, FontsHoldExactlyTheSpeechGlyphsWithTheTablesAdvances)
         return std::pair<int, int>{-1, -1};
     };
     const std::pair<char32_t, std::pair<int, int>> known[] = {
-        {U' ', {651, 713}}, {U'a', {1255, 1382}}, {U'i', {569, 702}}, {U'W', {2025, 2259}},
+        {U' ', {651, 713}},   {U'a', {1255, 1382}},   {U'i', {569, 702}},     {U'W', {2025, 2259}},
         {U'?', {1087, 1188}}, {0x2026, {2048, 2048}}, {0x2605, {1836, 1836}},
     };
     for (const auto& [c, adv] : known)

@@ -11,8 +11,7 @@
 using moviegen::BitWriter;
 using moviegen::ByteWriter;
 
-TEST(GeneratorFields, RefusesEveryFieldOutOfItsRange)
-{
+TEST(GeneratorFields, RefusesEveryFieldOutOfItsRange) {
     struct Case {
         const char* what;
         std::function<void(ByteWriter&)> write;
@@ -36,7 +35,12 @@ TEST(GeneratorFields, RefusesEveryFieldOutOfItsRange)
         {"4 bits of 16", [](ByteWriter& w) { BitWriter(w).ub(4, 16); }, false},
         {"4 signed bits of -8", [](ByteWriter& w) { BitWriter(w).sb(4, -8); }, true},
         {"4 signed bits of 8", [](ByteWriter& w) { BitWriter(w).sb(4, 8); }, false},
-        {"patched length", [](ByteWriter& w) { w.u32(0); w.patch_u32(0, -1); }, false},
+        {"patched length",
+         [](ByteWriter& w) {
+             w.u32(0);
+             w.patch_u32(0, -1);
+         },
+         false},
     };
     for (const auto& c : cases) {
         ByteWriter w;
@@ -51,8 +55,7 @@ TEST(GeneratorFields, RefusesEveryFieldOutOfItsRange)
     EXPECT_NE(outer.fault().find("40000"), std::string::npos) << outer.fault();
 }
 
-TEST(GeneratorFields, FieldsKeepTheirWidthAndTwosComplement)
-{
+TEST(GeneratorFields, FieldsKeepTheirWidthAndTwosComplement) {
     ByteWriter w;
     w.s16(-2);
     w.s24(-3);
@@ -61,8 +64,7 @@ TEST(GeneratorFields, FieldsKeepTheirWidthAndTwosComplement)
     EXPECT_EQ(w.data(), (moviegen::Bytes{0xFE, 0xFF, 0xFD, 0xFF, 0xFF, 0xFF, 0x00, 0x00}));
 }
 
-TEST(FontConverter, AGlyphWiderThanTheAdvanceFieldIsDrawnSmaller)
-{
+TEST(FontConverter, AGlyphWiderThanTheAdvanceFieldIsDrawnSmaller) {
     const std::string face = std::string(ORMEL_SOURCE_DIR) + "/assets/fonts/DejaVuSans.ttf";
     moviegen::ConvertedFont font;
     std::string error;

@@ -30,9 +30,7 @@ void operator delete[](void* p, std::size_t) noexcept { mem_free(p, 16); }
 void operator delete(void* p, std::align_val_t a) noexcept { mem_free(p, static_cast<std::size_t>(a)); }
 void operator delete[](void* p, std::align_val_t a) noexcept { mem_free(p, static_cast<std::size_t>(a)); }
 void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { mem_free(p, static_cast<std::size_t>(a)); }
-void operator delete[](void* p, std::size_t, std::align_val_t a) noexcept {
-    mem_free(p, static_cast<std::size_t>(a));
-}
+void operator delete[](void* p, std::size_t, std::align_val_t a) noexcept { mem_free(p, static_cast<std::size_t>(a)); }
 
 namespace {
 

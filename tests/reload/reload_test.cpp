@@ -103,7 +103,7 @@ TEST_F(Reload, EveryUnloadGivesBackEveryBlockAndFile) {
             ++left_to_the_game;
         }
         EXPECT_GT(host().live_allocations(), blocks + left_to_the_game); // what the running copy holds
-        EXPECT_EQ(copy.unload(), 0); // its unload hook writes the store
+        EXPECT_EQ(copy.unload(), 0);                                     // its unload hook writes the store
         EXPECT_EQ(world->menu_panel_text(), "");
         EXPECT_EQ(host().live_allocations(), blocks + left_to_the_game);
         EXPECT_EQ(host().open_files(), files);

@@ -57,13 +57,20 @@ TEST(ConfigRead, LinesToEntriesOrErrors) {
         {"[keys]\n[my keys]\nx = 1", {{"keys.x", "1"}}, {{2, "bad section name"}}},
         {"[mod]\n[x\ny = 1", {{"mod.y", "1"}}, {{2, "section header without `]`"}}},
         {"[[x]]\na = 1", {{"ormel.a", "1"}}, {{1, "arrays of tables (`[[...]]`) are not supported"}}},
-        {"[x] y\n[x]]", {}, {{1, "unexpected text after the section header"}, {2, "unexpected text after the section header"}}},
-        {"[]\n[.a]\n[a.]\n[a..b]\n[a/b]", {},
-         {{1, "bad section name"}, {2, "bad section name"}, {3, "bad section name"}, {4, "bad section name"},
+        {"[x] y\n[x]]",
+         {},
+         {{1, "unexpected text after the section header"}, {2, "unexpected text after the section header"}}},
+        {"[]\n[.a]\n[a.]\n[a..b]\n[a/b]",
+         {},
+         {{1, "bad section name"},
+          {2, "bad section name"},
+          {3, "bad section name"},
+          {4, "bad section name"},
           {5, "bad section name"}}},
         // Keys.
         {"just text", {}, {{1, "expected `key = value`"}}},
-        {"a b = 1\n.a = 1\na. = 1\n= 1\n\"a\" = 1", {},
+        {"a b = 1\n.a = 1\na. = 1\n= 1\n\"a\" = 1",
+         {},
          {{1, "bad key (use letters, digits, `_`, `-` and `.`)"},
           {2, "bad key (use letters, digits, `_`, `-` and `.`)"},
           {3, "bad key (use letters, digits, `_`, `-` and `.`)"},
@@ -90,7 +97,8 @@ TEST(ConfigRead, LinesToEntriesOrErrors) {
         // Bare values.
         {"a =", {}, {{1, "missing value"}}},
         {"a = # only a comment", {}, {{1, "missing value"}}},
-        {"a = [1, 2]\nb = {c = 1}", {},
+        {"a = [1, 2]\nb = {c = 1}",
+         {},
          {{1, "arrays and inline tables are not supported"}, {2, "arrays and inline tables are not supported"}}},
         {"a = hello  world   # c", {{"ormel.a", "hello  world"}}, {}},
         {"a = 1=2", {{"ormel.a", "1=2"}}, {}},
@@ -104,9 +112,15 @@ TEST(ConfigRead, LinesToEntriesOrErrors) {
         // space beyond ASCII, byte order marks.
         {"# c\r\n\r\n[keys]\r\nmenu = \"F1\"\r\nbad\r\n", {{"keys.menu", "F1"}}, {{5, "expected `key = value`"}}},
         {"a = 1\n\n\n  # c\n\tb", {{"ormel.a", "1"}}, {{5, "expected `key = value`"}}},
-        {"\xE3\x80\x80" "a = 1\xC2\xA0", {{"ormel.a", "1"}}, {}},
+        {"\xE3\x80\x80"
+         "a = 1\xC2\xA0",
+         {{"ormel.a", "1"}},
+         {}},
         {"\xEF\xBB\xBF[keys]\nmenu = F1", {{"keys.menu", "F1"}}, {}},
-        {"\xEF\xBB\xBF\xEF\xBB\xBF" "a = 1", {{"ormel.a", "1"}}, {}},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "a = 1",
+         {{"ormel.a", "1"}},
+         {}},
         {"\xEF\xBB\xBF # comment\n\xEF\xBB\xBF  [keys]\nb = 2", {{"keys.b", "2"}}, {}},
         {"a = \"x\r\"\n", {{"ormel.a", "x\r"}}, {}},
         {"", {}, {}},
@@ -218,8 +232,25 @@ TEST(ConfigWrite, WriteThenReadGivesTheSameValues) {
     // A seeded sweep over awkward characters (values that begin with a quote or a
     // backslash are unwrapped on reading, so they don't start one).
     std::mt19937_64 rng(20240611);
-    const std::string_view alphabet[] = {"a", "Z", "0", " ", "\t", "\n", "\"", "\\", "'", "#", "=", "[", "]",
-                                         "{", "+", ".", "\xC3\xA9", "\xE2\x80\x83", "\xF0\x9F\x8E\xAE"};
+    const std::string_view alphabet[] = {"a",
+                                         "Z",
+                                         "0",
+                                         " ",
+                                         "\t",
+                                         "\n",
+                                         "\"",
+                                         "\\",
+                                         "'",
+                                         "#",
+                                         "=",
+                                         "[",
+                                         "]",
+                                         "{",
+                                         "+",
+                                         ".",
+                                         "\xC3\xA9",
+                                         "\xE2\x80\x83",
+                                         "\xF0\x9F\x8E\xAE"};
     for (int i = 0; i < 200; ++i) {
         std::string v = "v";
         usize len = rng() % 24;
@@ -353,21 +384,44 @@ TEST(ConfigValue, FloatsSyntaxAndRange) {
 TEST(ConfigValue, FloatsRoundLikeThePlatformReader) {
     // Ties and near-ties, the ends of the range, subnormals, and long inputs.
     std::vector<std::string> texts = {
-        "0.1", "16777216", "16777217", "16777218", "16777219", "16777217.000000000000000000000000001",
-        "0.5000000298023223876953125", "0.50000002980232238769531250000000000000000001",
-        "0.5000000298023223876953124999999999999999999", "340282356779733661637539395458142568448",
-        "340282356779733661637539395458142568447.999", "1.17549435e-38", "1.1754942e-38", "1e-45", "7e-46",
-        "7.006492321624085354618647916449580656401e-46", "7.006492321624085354618647916449580656402e-46",
-        "1.4012984643248170709237295832899161312802619418765e-45", "2.1019476964872256063855943749348741969203929128148e-45",
+        "0.1",
+        "16777216",
+        "16777217",
+        "16777218",
+        "16777219",
+        "16777217.000000000000000000000000001",
+        "0.5000000298023223876953125",
+        "0.50000002980232238769531250000000000000000001",
+        "0.5000000298023223876953124999999999999999999",
+        "340282356779733661637539395458142568448",
+        "340282356779733661637539395458142568447.999",
+        "1.17549435e-38",
+        "1.1754942e-38",
+        "1e-45",
+        "7e-46",
+        "7.006492321624085354618647916449580656401e-46",
+        "7.006492321624085354618647916449580656402e-46",
+        "1.4012984643248170709237295832899161312802619418765e-45",
+        "2.1019476964872256063855943749348741969203929128148e-45",
         "123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890"
         "123456789012345678901234567890123456789012345678901234567890e-160",
-        "0.000000000000000000000000000000000000000000000000000000001e50", "3.14159265358979323846264338327950288",
-        "9.999999e37", "-2.7182818", "1e38", "8388608.5", "8388609.5", "4294967295", "1e-40", "6.5e-44",
+        "0.000000000000000000000000000000000000000000000000000000001e50",
+        "3.14159265358979323846264338327950288",
+        "9.999999e37",
+        "-2.7182818",
+        "1e38",
+        "8388608.5",
+        "8388609.5",
+        "4294967295",
+        "1e-40",
+        "6.5e-44",
     };
     // A tie decided by a digit far behind the point.
     texts.push_back("16777217." + std::string(300, '0') + "1");
-    texts.push_back("0.00000000000000000000000000000000000000000000070064923216240853546186479164495806564013097093825788"
-                    "5878534141944895541342930300743319094181060791015625" + std::string(200, '0') + "1");
+    texts.push_back(
+        "0.00000000000000000000000000000000000000000000070064923216240853546186479164495806564013097093825788"
+        "5878534141944895541342930300743319094181060791015625" +
+        std::string(200, '0') + "1");
     // A seeded sweep of decimal texts of every length and exponent in range.
     std::mt19937_64 rng(0x5EED);
     for (int i = 0; i < 20000; ++i) {
@@ -458,7 +512,8 @@ TEST(ConfigText, CaseAndWhiteSpace) {
     EXPECT_FALSE(eq_ignore_ascii_case("[", "{"));
     EXPECT_EQ(to_ascii_lowercase("MiXeD \xC3\x89 1_Z"), "mixed \xC3\x89 1_z");
 
-    EXPECT_EQ(trim_white_space(" \t\r\n\v\f x y \xC2\x85\xC2\xA0\xE1\x9A\x80\xE2\x80\x8A\xE2\x80\xA8\xE3\x80\x80"), "x y");
+    EXPECT_EQ(trim_white_space(" \t\r\n\v\f x y \xC2\x85\xC2\xA0\xE1\x9A\x80\xE2\x80\x8A\xE2\x80\xA8\xE3\x80\x80"),
+              "x y");
     // Not white space: zero-width space, byte order mark, a lone continuation byte.
     EXPECT_EQ(trim_white_space("\xE2\x80\x8Bx\xEF\xBB\xBF"), "\xE2\x80\x8Bx\xEF\xBB\xBF");
     EXPECT_EQ(trim_white_space("x \x80"), "x \x80");

@@ -63,8 +63,7 @@ protected:
 };
 
 std::string also_ran(u32 t) {
-    return format("the cheat-input handler also ran on thread {}; presses seen there are queued for the home thread",
-                  t);
+    return format("the cheat-input handler also ran on thread {}; presses seen there are queued for the home thread", t);
 }
 std::string now_runs(u32 t) { return format("actions now run on thread {} (the previous one stopped calling)", t); }
 const std::string kDroppedOne = "dropped 1 hotkey press(es) queued on another thread for over 2000 ms";

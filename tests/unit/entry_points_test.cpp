@@ -48,8 +48,9 @@ protected:
 TEST_F(EntryPoints, StubKeepsAllEightArgumentRegistersThroughTheDriver) {
     // First call runs start-up, later ones the tick: neither may disturb the handler's arguments.
     for (u64 round = 0; round < 3; ++round) {
-        ProbeRegs in{0xA1 + round, 0xB2, 0xC3, 0xD4, 0x3FF0000000000000ull, 0x4000000000000000ull,
-                     0x4008000000000000ull, 0xBFF8000000000000ull};
+        ProbeRegs in{
+            0xA1 + round,         0xB2, 0xC3, 0xD4, 0x3FF0000000000000ull, 0x4000000000000000ull, 0x4008000000000000ull,
+            0xBFF8000000000000ull};
         standin_probe_seen = {};
         u64 r = standin_probe_call(&in, reinterpret_cast<void*>(&ormel_input_hook));
         EXPECT_EQ(standin_probe_seen, in) << "round " << round;
@@ -62,7 +63,7 @@ TEST_F(EntryPoints, QueueActionCodes) {
     EXPECT_EQ(queue("\xff"), -4);
     EXPECT_EQ(queue("menu"), -3); // linked but the link pointer is not set before start-up
     hook(1, 2);
-    EXPECT_EQ(queue("\xc0\xaf"), -4);   // overlong encoding
+    EXPECT_EQ(queue("\xc0\xaf"), -4);     // overlong encoding
     EXPECT_EQ(queue("\xed\xa0\x80"), -4); // surrogate
     EXPECT_EQ(queue("nope"), -1);
     EXPECT_EQ(queue("menuX"), -1);

@@ -56,8 +56,11 @@ TEST_P(FilesCappedRead, AnswersFilesUpToTheCapAndNothingLonger) {
         u64 cap;
         bool whole;
     } cases[] = {
-        {65536, 65536, true},  {65537, 65536, false}, {0, 0, true},
-        {1, 0, false},         {(3 << 20) + 5, 4 << 20, true}, // several 1 MiB requests
+        {65536, 65536, true},
+        {65537, 65536, false},
+        {0, 0, true},
+        {1, 0, false},
+        {(3 << 20) + 5, 4 << 20, true}, // several 1 MiB requests
         {(2 << 20) + 1, 2 << 20, false},
     };
     for (const Case& c : cases) {

@@ -95,12 +95,11 @@ const std::vector<std::pair<std::string_view, std::string_view>> kEnglish = {
 };
 
 std::vector<Error> one_error_of_each_kind(std::string_view what) {
-    return {Error::not_in_game(),        Error::entity_gone(0x1234), Error::unknown_model(),
-            Error::wrong_model_kind(),   Error::model_streaming(),   Error::model_not_loaded(),
-            Error::unknown_weapon(),     Error::no_inventory(),      Error::not_found(),
-            Error::invalid_argument(what), Error::refused(what),     Error::unsupported(what),
-            Error::io(what),             Error::no_such_export(),    Error::busy(),
-            Error::failed(what),         Error::not_ready()};
+    return {Error::not_in_game(),     Error::entity_gone(0x1234),    Error::unknown_model(),  Error::wrong_model_kind(),
+            Error::model_streaming(), Error::model_not_loaded(),     Error::unknown_weapon(), Error::no_inventory(),
+            Error::not_found(),       Error::invalid_argument(what), Error::refused(what),    Error::unsupported(what),
+            Error::io(what),          Error::no_such_export(),       Error::busy(),           Error::failed(what),
+            Error::not_ready()};
 }
 
 } // namespace
@@ -212,7 +211,9 @@ TEST(I18nParse, LinesSectionsKeysAndValues) {
         {"k = \"ends in a backslash\\", "k", std::nullopt},
         {"k = \"escaped end\\\"", "k", std::nullopt},
         // \u takes the next 4 characters, \U the next 8, whatever they are.
-        {"k = \"A\\u00e9B\"", "k", "A\xc3\xa9" "B"},
+        {"k = \"A\\u00e9B\"", "k",
+         "A\xc3\xa9"
+         "B"},
         {"k = \"\\u12\"", "k", std::nullopt},
         {"k = \"\\u+041\"", "k", "A"},
         {"k = \"\\u+41\"", "k", std::nullopt},
@@ -249,8 +250,8 @@ TEST(I18nTr, LanguageThenEnglishThenTheKey) {
         {18, "error.no_inventory", "Δεν έχει υπάρχοντα"}, // what a character carries, not a stock
         {3, "menu.search", "Rechercher\u00a0:"},
         {4, "error.io", "Dateifehler: {what}"},
-        {23, "menu.search", "Search:"},   // zh-CN has no texts of its own
-        {28, "prompt.ok", "OK"},          // nor has he
+        {23, "menu.search", "Search:"},          // zh-CN has no texts of its own
+        {28, "prompt.ok", "OK"},                 // nor has he
         {1000, "menu.no_matches", "No matches"}, // clamped to the last row
         {0, "menu.other", "menu.other"},
         {4, "menu.other", "menu.other"},

@@ -238,12 +238,10 @@ TEST(HotkeyDisplay, EveryBindingRoundTrips) {
 TEST(HotkeyBindings, DedupAndKeyCodes) {
     const std::vector<KeyBinding> list = {kb(1, 0, 0, kF5), kb(0, 0, 0, kF5), kb(1, 0, 0, kF5), kb(0, 1, 0, kF5),
                                           kb(0, 0, 0, kF5)};
-    EXPECT_EQ(ormel::dedup_key_bindings(list),
-              (std::vector{kb(1, 0, 0, kF5), kb(0, 0, 0, kF5), kb(0, 1, 0, kF5)}));
+    EXPECT_EQ(ormel::dedup_key_bindings(list), (std::vector{kb(1, 0, 0, kF5), kb(0, 0, 0, kF5), kb(0, 1, 0, kF5)}));
 
     EXPECT_EQ(as_vector(ormel::binding_key_codes(kb(0, 0, 0, kA)).span()), (std::vector<u8>{0x41}));
-    EXPECT_EQ(as_vector(ormel::binding_key_codes(kb(1, 1, 1, kF5)).span()),
-              (std::vector<u8>{0x74, 0x11, 0x10, 0x12}));
+    EXPECT_EQ(as_vector(ormel::binding_key_codes(kb(1, 1, 1, kF5)).span()), (std::vector<u8>{0x74, 0x11, 0x10, 0x12}));
     EXPECT_EQ(as_vector(ormel::binding_key_codes(kb(0, 1, 1, 19)).span()), (std::vector<u8>{0x2E, 0x10, 0x12}));
     EXPECT_EQ(as_vector(ormel::binding_key_codes(kb(1, 0, 0, 4)).span()), (std::vector<u8>{0x11, 0x11}));
     EXPECT_EQ(ormel::binding_first_key(kb(1, 0, 0, kF5)), 0x74);
@@ -301,7 +299,7 @@ TEST(KeyModifierFamilies, BindingHeld) {
         {{0xA3}, {ctrl}},
         {{0x11, 0xA2}, {ctrl}},
         {{0xA0}, {shift}},
-        {{0xA2, 0xA0}, {}}, // Ctrl alone is not held while Shift is down too
+        {{0xA2, 0xA0}, {}},   // Ctrl alone is not held while Shift is down too
         {{0x74, 0x75}, {f5}}, // another key does not matter
     };
     for (const Case& c : cases) {
@@ -367,10 +365,13 @@ TEST(KeyboardTracker, NewPressesWithTheReleaseGuard) {
         {"press again exactly 50 ms after the release: two presses",
          {{1000, {0x41}, {kA}}, {1020, {}, {}}, {1070, {0x41}, {kA}}}},
         {"a release guarded after its bounce is guarded from the last release",
-         {{1000, {0x41}, {kA}}, {1010, {}, {}}, {1040, {0x41}, {}}, {1045, {}, {}}, {1080, {0x41}, {}},
+         {{1000, {0x41}, {kA}},
+          {1010, {}, {}},
+          {1040, {0x41}, {}},
+          {1045, {}, {}},
+          {1080, {0x41}, {}},
           {1095, {0x41, 0x42}, {31}}}},
-        {"a clock that runs back keeps the release recent",
-         {{1000, {0x41}, {kA}}, {1020, {}, {}}, {900, {0x41}, {}}}},
+        {"a clock that runs back keeps the release recent", {{1000, {0x41}, {kA}}, {1020, {}, {}}, {900, {0x41}, {}}}},
         {"several presses come in key-index order",
          {{5, {0x74, 0x41, 0x0D, 0xA3}, {2, 4, kA, kF5}}, {10, {0x74, 0x41, 0x0D, 0xA3, 0x30}, {20}}}},
         {"a modifier through its other side is the same key held",

@@ -33,8 +33,10 @@ struct CountedMenu final : MenuProvider {
 
 // The id and version are start-up's: the store, the log and the bus slot use them.
 template <typename R>
-constexpr bool id_or_version_writable = requires(R& r) { r.id = std::string(); } ||
-                                        requires(R& r) { r.version = std::string(); };
+constexpr bool id_or_version_writable = requires(R& r) {
+    r.id = std::string();
+}
+|| requires(R& r) { r.version = std::string(); };
 
 class Registration : public HostFixture {
 protected:

@@ -22,7 +22,8 @@ TimerTask probe_task(std::vector<std::string>& runs, int& destroyed, std::string
         bool moved = false;
         Task(std::vector<std::string>* r, int* d, std::string n, std::function<TimerAnswer(const CallCtx&, u64)> b)
             : runs(r), destroyed(d), name(std::move(n)), body(std::move(b)) {}
-        Task(Task&& o) noexcept : runs(o.runs), destroyed(o.destroyed), name(std::move(o.name)), body(std::move(o.body)) {
+        Task(Task&& o) noexcept
+            : runs(o.runs), destroyed(o.destroyed), name(std::move(o.name)), body(std::move(o.body)) {
             o.moved = true;
         }
         ~Task() {

@@ -17,15 +17,19 @@ TEST(FrameworkSettings, SourcesOverridesAndWarnings) {
     };
     const Case cases[] = {
         {"[ormel]\nenabled = false\n", std::string("[ormel]\nenabled = true\n"), {}},
-        {"[ormel]\npad_menu_hold_ms = 5001\nmodel_wait_ms = 60001\nbogus = 1\n", std::nullopt,
+        {"[ormel]\npad_menu_hold_ms = 5001\nmodel_wait_ms = 60001\nbogus = 1\n",
+         std::nullopt,
          {"bad value for `ormel.pad_menu_hold_ms`: 5001", "bad value for `ormel.model_wait_ms`: 60001",
           "unknown setting `ormel.bogus`"}},
-        {"[speech]\ndistance = 1.5\nvolume = 3\n[mods]\nx = 1\n[mods]\ny = 2\n", std::nullopt,
+        {"[speech]\ndistance = 1.5\nvolume = 3\n[mods]\nx = 1\n[mods]\ny = 2\n",
+         std::nullopt,
          {"unknown section `[mods]` (known: [ormel], [keys], [mod], [speech])", "bad value for `speech.distance`: 1.5",
           "unknown setting `speech.volume`"}},
-        {"[ormel]\npad_menu_chord = \"LB+LT\"\n", std::nullopt,
+        {"[ormel]\npad_menu_chord = \"LB+LT\"\n",
+         std::nullopt,
          {"bad value for `ormel.pad_menu_chord`: LB+LT (triggers (LT / RT) can't be in a chord)"}},
-        {"a = \"x\n", std::string("[broken\n"),
+        {"a = \"x\n",
+         std::string("[broken\n"),
          {"embedded config line 1: string without a closing `\"`", "ormel.toml line 1: section header without `]`"}},
     };
     for (const Case& c : cases) {

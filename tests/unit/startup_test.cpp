@@ -236,16 +236,17 @@ TEST_F(Startup, EarlyStartThenStartHooksOnceThePlayerExists) {
     host().set_continuation(reinterpret_cast<u64>(&standin_probe_handler));
     ormel_early_init();
     auto m = log_messages(host());
-    EXPECT_NE(std::find(m.begin(), m.end(),
-                        "registered early, before the game's UI loads; actions run on the first cheat-input call's thread"),
-              m.end());
+    EXPECT_NE(
+        std::find(m.begin(), m.end(),
+                  "registered early, before the game's UI loads; actions run on the first cheat-input call's thread"),
+        m.end());
     for (int i = 0; i < 5; ++i) {
         host().advance_ms(600);
         hook();
     }
     EXPECT_EQ(g_runs, 0); // no player: the start hook has not scheduled anything
     set_player(true);
-    hook();                 // start hook runs, schedules at +100
+    hook(); // start hook runs, schedules at +100
     host().advance_ms(100);
     hook();
     host().advance_ms(100);

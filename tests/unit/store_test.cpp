@@ -87,8 +87,16 @@ TEST_F(StoreFiles, NumbersReadBackAsTheyWereStored) {
         std::optional<i64> value;
     };
     const Case cases[] = {
-        {" 42 ", 42}, {"+7", 7}, {"-", std::nullopt}, {"", std::nullopt}, {"9223372036854775808", std::nullopt},
-        {"-9223372036854775808", INT64_MIN}, {"12a", std::nullopt}, {"\xe2\x80\x83" "5", 5},
+        {" 42 ", 42},
+        {"+7", 7},
+        {"-", std::nullopt},
+        {"", std::nullopt},
+        {"9223372036854775808", std::nullopt},
+        {"-9223372036854775808", INT64_MIN},
+        {"12a", std::nullopt},
+        {"\xe2\x80\x83"
+         "5",
+         5},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(store_set(cell, 0, "n", c.text).is_ok());
@@ -147,8 +155,8 @@ TEST_F(StoreFiles, EveryKeyTheSettersTakeReadsBackAndTheRestIsRefused) {
 
     // A seeded sweep over the same kinds of bytes: every set is taken, or refused
     // for one of the reasons above.
-    const std::string_view alphabet[] = {"a", "#", "\t", "\n", "\r", "\\", std::string_view("\0", 1), "\xFF",
-                                         "\xEF\xBB\xBF", "\xC3\xA9", " ", "n", "t"};
+    const std::string_view alphabet[] = {
+        "a", "#", "\t", "\n", "\r", "\\", std::string_view("\0", 1), "\xFF", "\xEF\xBB\xBF", "\xC3\xA9", " ", "n", "t"};
     std::mt19937_64 rng(20250302);
     auto text = [&] {
         std::string t;
@@ -235,8 +243,8 @@ TEST_F(StoreFiles, UnreadableFileIsSetAsideNotReplaced) {
     ASSERT_TRUE(store_commit(cell).is_ok());
     EXPECT_EQ(host().read_game_file(path + ".bad").size(), huge.size());
     EXPECT_EQ(host().read_game_file(path), "# Ormel store 1\nostrel.rep\t1\n");
-    EXPECT_EQ(messages(),
-              (std::vector<std::string>{"store: store.txt could not be read; kept it as store.txt.bad and started a new one"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{
+                              "store: store.txt could not be read; kept it as store.txt.bad and started a new one"}));
 }
 
 TEST_F(StoreFiles, FailedMoveStillWritesTheStoreAndLeavesNoTemporaryFile) {

@@ -184,7 +184,9 @@ TEST_F(Win32, ForwarderTexts) {
         {".Sleep", false},
         {"kernelbase", false},
         {"ntdll.Sleep", false}, // not loaded, and nothing is loaded here
-        {"kernel\xff" "base.Sleep", false},
+        {"kernel\xff"
+         "base.Sleep",
+         false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(follow_forwarder(c.text, 1), c.resolves ? sleep : nullptr) << c.text;
@@ -199,8 +201,8 @@ TEST_F(Win32, ForwarderTexts) {
     auto mod = PeImage::build("long.dll", {{"Sleep", reinterpret_cast<const void*>(answer_41), {}}});
     LoadedModule loaded(std::u16string(long_module.begin(), long_module.end()) + u".dll", mod->base(),
                         mod->size_of_image());
-    EXPECT_NE(follow_forwarder(long_module + ".Sleep", 1), nullptr);      // 256 bytes
-    EXPECT_EQ(follow_forwarder(long_module + ".Sleeps", 1), nullptr);     // 257 bytes
+    EXPECT_NE(follow_forwarder(long_module + ".Sleep", 1), nullptr);  // 256 bytes
+    EXPECT_EQ(follow_forwarder(long_module + ".Sleeps", 1), nullptr); // 257 bytes
 }
 
 TEST_F(Win32, ForwardingStopsAtTheDepthLimit) {
@@ -256,9 +258,11 @@ TEST_F(Win32, MalformedImagesAnswerNotFound) {
          [](PeImage& i, const L& l) { i.write_u32(l.optional_offset + PeImage::kOptSizeOfImage, 0x100); }},
         {"no functions", [](PeImage& i, const L& l) { i.write_u32(l.export_dir_rva + PeImage::kDirFunctionCount, 0); }},
         {"no names", [](PeImage& i, const L& l) { i.write_u32(l.export_dir_rva + PeImage::kDirNameCount, 0); }},
-        {"function array RVA 0", [](PeImage& i, const L& l) { i.write_u32(l.export_dir_rva + PeImage::kDirFunctions, 0); }},
+        {"function array RVA 0",
+         [](PeImage& i, const L& l) { i.write_u32(l.export_dir_rva + PeImage::kDirFunctions, 0); }},
         {"name array RVA 0", [](PeImage& i, const L& l) { i.write_u32(l.export_dir_rva + PeImage::kDirNames, 0); }},
-        {"ordinal array RVA 0", [](PeImage& i, const L& l) { i.write_u32(l.export_dir_rva + PeImage::kDirOrdinals, 0); }},
+        {"ordinal array RVA 0",
+         [](PeImage& i, const L& l) { i.write_u32(l.export_dir_rva + PeImage::kDirOrdinals, 0); }},
         {"huge name count",
          [](PeImage& i, const L& l) { i.write_u32(l.export_dir_rva + PeImage::kDirNameCount, 0xFFFFFFFF); }},
         {"huge function count",
@@ -270,7 +274,8 @@ TEST_F(Win32, MalformedImagesAnswerNotFound) {
         {"ordinal array past the image",
          [](PeImage& i, const L& l) { i.write_u32(l.export_dir_rva + PeImage::kDirOrdinals, i.size_of_image() - 1); }},
         {"name RVA past the image", [](PeImage& i, const L& l) { i.write_u32(l.names_rva, 0xFFFFFFFF); }},
-        {"name without room for its NUL", [](PeImage& i, const L& l) { i.write_u32(l.names_rva, i.size_of_image() - 6); }},
+        {"name without room for its NUL",
+         [](PeImage& i, const L& l) { i.write_u32(l.names_rva, i.size_of_image() - 6); }},
         {"ordinal one past the functions", [](PeImage& i, const L& l) { i.write_u16(l.ordinals_rva, 2); }},
         {"function count below the ordinal",
          [](PeImage& i, const L& l) { i.write_u32(l.export_dir_rva + PeImage::kDirFunctionCount, 1); }},

@@ -7,8 +7,7 @@ namespace moviegen::abc {
 
 namespace {
 
-std::size_t u30_size(std::uint64_t v)
-{
+std::size_t u30_size(std::uint64_t v) {
     std::size_t n = 1;
     while (v >= 0x80) {
         v >>= 7;
@@ -21,14 +20,12 @@ std::string at_line(int line) { return line > 0 ? " (line " + std::to_string(lin
 
 } // namespace
 
-Label CodeBuilder::new_label()
-{
+Label CodeBuilder::new_label() {
     label_pos_.push_back(-1);
     return Label{static_cast<std::uint32_t>(label_pos_.size())};
 }
 
-bool CodeBuilder::bind(Label l)
-{
+bool CodeBuilder::bind(Label l) {
     auto& pos = label_pos_.at(l.id - 1);
     if (pos >= 0)
         return false;
@@ -40,21 +37,18 @@ void CodeBuilder::emit(const OpInfo& op, std::int64_t a, std::int64_t b) { code_
 
 void CodeBuilder::emit_branch(const OpInfo& op, Label target) { code_.push_back({&op, 0, 0, {target.id}, line_}); }
 
-void CodeBuilder::emit_switch(Label default_target, const std::vector<Label>& cases)
-{
+void CodeBuilder::emit_switch(Label default_target, const std::vector<Label>& cases) {
     Insn insn{find_op("lookupswitch"), 0, 0, {default_target.id}, line_};
     for (auto c : cases)
         insn.labels.push_back(c.id);
     code_.push_back(std::move(insn));
 }
 
-void CodeBuilder::add_try(Label from, Label to, Label target, std::uint32_t exc_type)
-{
+void CodeBuilder::add_try(Label from, Label to, Label target, std::uint32_t exc_type) {
     tries_.push_back({from, to, target, exc_type});
 }
 
-std::size_t CodeBuilder::size_of(const Insn& insn) const
-{
+std::size_t CodeBuilder::size_of(const Insn& insn) const {
     switch (insn.op->operands) {
     case Operands::none: return 1;
     case Operands::byte:
@@ -67,8 +61,7 @@ std::size_t CodeBuilder::size_of(const Insn& insn) const
     }
 }
 
-bool CodeBuilder::stack_effect(const Insn& insn, int& pops, int& pushes, std::string& error) const
-{
+bool CodeBuilder::stack_effect(const Insn& insn, int& pops, int& pushes, std::string& error) const {
     const OpInfo& op = *insn.op;
     pops = op.pops;
     pushes = op.pushes;
@@ -79,8 +72,8 @@ bool CodeBuilder::stack_effect(const Insn& insn, int& pops, int& pushes, std::st
             error = std::string(op.name) + ": bad name" + at_line(insn.line);
             return false;
         }
-        if (file_.runtime_parts(static_cast<std::uint32_t>(insn.a)) != 0
-            && (op.code == 0x60 /* getlex */ || op.code == 0x80 || op.code == 0x86 || op.code == 0xB2)) {
+        if (file_.runtime_parts(static_cast<std::uint32_t>(insn.a)) != 0 &&
+            (op.code == 0x60 /* getlex */ || op.code == 0x80 || op.code == 0x86 || op.code == 0xB2)) {
             error = std::string(op.name) + " needs a name known at build time" + at_line(insn.line);
             return false;
         }
@@ -106,8 +99,7 @@ bool CodeBuilder::stack_effect(const Insn& insn, int& pops, int& pushes, std::st
 }
 
 bool CodeBuilder::finish(std::uint32_t param_count, std::uint32_t init_scope_depth, MethodBody& body,
-                         std::string& error)
-{
+                         std::string& error) {
     const std::size_t n = code_.size();
     for (std::size_t i = 0; i < label_pos_.size(); ++i) {
         if (label_pos_[i] < 0) {
@@ -147,8 +139,7 @@ bool CodeBuilder::finish(std::uint32_t param_count, std::uint32_t init_scope_dep
 }
 
 bool CodeBuilder::finish_laid_out(std::size_t n, std::uint32_t param_count, std::uint32_t init_scope_depth,
-                                  MethodBody& body, std::string& error)
-{
+                                  MethodBody& body, std::string& error) {
     // Layout.
     std::vector<std::size_t> offset(n + 1, 0);
     for (std::size_t i = 0; i < n; ++i)
@@ -213,9 +204,9 @@ bool CodeBuilder::finish_laid_out(std::size_t n, std::uint32_t param_count, std:
             return true;
         }
         if (in[at].stack != stack || in[at].scope != scope) {
-            error = "stack or scope heights differ where paths join" + at_line(code_[at].line) + ": "
-                    + std::to_string(in[at].stack) + "/" + std::to_string(in[at].scope) + " and "
-                    + std::to_string(stack) + "/" + std::to_string(scope);
+            error = "stack or scope heights differ where paths join" + at_line(code_[at].line) + ": " +
+                    std::to_string(in[at].stack) + "/" + std::to_string(in[at].scope) + " and " + std::to_string(stack) +
+                    "/" + std::to_string(scope);
             return false;
         }
         return true;

@@ -45,8 +45,8 @@ private:
         std::uint32_t exc_type;
     };
 
-    bool finish_laid_out(std::size_t n, std::uint32_t param_count, std::uint32_t init_scope_depth,
-                         MethodBody& body, std::string& error);
+    bool finish_laid_out(std::size_t n, std::uint32_t param_count, std::uint32_t init_scope_depth, MethodBody& body,
+                         std::string& error);
     std::size_t size_of(const Insn& insn) const;
     bool stack_effect(const Insn& insn, int& pops, int& pushes, std::string& error) const;
 

@@ -7,9 +7,8 @@ namespace moviegen::abc {
 
 namespace {
 
-template<typename T>
-std::uint32_t find_or_add(std::vector<T>& pool, const T& v)
-{
+template <typename T>
+std::uint32_t find_or_add(std::vector<T>& pool, const T& v) {
     for (std::size_t i = 0; i < pool.size(); ++i)
         if (pool[i] == v)
             return static_cast<std::uint32_t>(i + 1);
@@ -17,8 +16,7 @@ std::uint32_t find_or_add(std::vector<T>& pool, const T& v)
     return static_cast<std::uint32_t>(pool.size());
 }
 
-void write_traits(ByteWriter& w, const std::vector<Trait>& traits)
-{
+void write_traits(ByteWriter& w, const std::vector<Trait>& traits) {
     w.u30(static_cast<std::uint32_t>(traits.size()));
     for (const auto& t : traits) {
         w.u30(t.name);
@@ -46,8 +44,7 @@ void write_count(ByteWriter& w, std::size_t n) { w.u30(n == 0 ? 0 : static_cast<
 
 } // namespace
 
-std::uint32_t AbcFile::string(std::string_view s)
-{
+std::uint32_t AbcFile::string(std::string_view s) {
     if (auto it = string_index_.find(s); it != string_index_.end())
         return it->second;
     strings_.emplace_back(s);
@@ -59,8 +56,7 @@ std::uint32_t AbcFile::string(std::string_view s)
 std::uint32_t AbcFile::integer(std::int32_t v) { return find_or_add(ints_, v); }
 std::uint32_t AbcFile::uinteger(std::uint32_t v) { return find_or_add(uints_, v); }
 
-std::uint32_t AbcFile::number(double v)
-{
+std::uint32_t AbcFile::number(double v) {
     for (std::size_t i = 0; i < doubles_.size(); ++i)
         if (std::memcmp(&doubles_[i], &v, sizeof v) == 0)
             return static_cast<std::uint32_t>(i + 1);
@@ -68,15 +64,13 @@ std::uint32_t AbcFile::number(double v)
     return static_cast<std::uint32_t>(doubles_.size());
 }
 
-std::uint32_t AbcFile::ns(std::uint8_t kind, std::string_view name)
-{
+std::uint32_t AbcFile::ns(std::uint8_t kind, std::string_view name) {
     return find_or_add(namespaces_, std::pair<std::uint8_t, std::uint32_t>{kind, string(name)});
 }
 
 std::uint32_t AbcFile::ns_set(std::vector<std::uint32_t> namespaces) { return find_or_add(ns_sets_, namespaces); }
 
-std::uint32_t AbcFile::qname(std::uint32_t ns, std::string_view name)
-{
+std::uint32_t AbcFile::qname(std::uint32_t ns, std::string_view name) {
     std::uint32_t n = string(name);
     for (std::size_t i = 0; i < multinames_.size(); ++i) {
         const auto& m = multinames_[i];
@@ -87,8 +81,7 @@ std::uint32_t AbcFile::qname(std::uint32_t ns, std::string_view name)
     return static_cast<std::uint32_t>(multinames_.size());
 }
 
-std::uint32_t AbcFile::multiname(std::string_view name, std::uint32_t set)
-{
+std::uint32_t AbcFile::multiname(std::string_view name, std::uint32_t set) {
     std::uint32_t n = string(name);
     for (std::size_t i = 0; i < multinames_.size(); ++i) {
         const auto& m = multinames_[i];
@@ -99,8 +92,7 @@ std::uint32_t AbcFile::multiname(std::string_view name, std::uint32_t set)
     return static_cast<std::uint32_t>(multinames_.size());
 }
 
-std::uint32_t AbcFile::multiname_l(std::uint32_t set)
-{
+std::uint32_t AbcFile::multiname_l(std::uint32_t set) {
     for (std::size_t i = 0; i < multinames_.size(); ++i) {
         const auto& m = multinames_[i];
         if (m.kind == mn_kind::multiname_l && m.ns_or_set == set)
@@ -110,28 +102,24 @@ std::uint32_t AbcFile::multiname_l(std::uint32_t set)
     return static_cast<std::uint32_t>(multinames_.size());
 }
 
-unsigned AbcFile::runtime_parts(std::uint32_t index) const
-{
+unsigned AbcFile::runtime_parts(std::uint32_t index) const {
     if (!valid_multiname(index))
         return 0;
     return multinames_[index - 1].kind == mn_kind::multiname_l ? 1 : 0;
 }
 
-std::uint32_t AbcFile::add_method(const MethodInfo& m)
-{
+std::uint32_t AbcFile::add_method(const MethodInfo& m) {
     methods_.push_back(m);
     return static_cast<std::uint32_t>(methods_.size() - 1);
 }
 
-std::uint32_t AbcFile::add_class(InstanceInfo instance, ClassInfo cls)
-{
+std::uint32_t AbcFile::add_class(InstanceInfo instance, ClassInfo cls) {
     instances_.push_back(std::move(instance));
     classes_.push_back(std::move(cls));
     return static_cast<std::uint32_t>(classes_.size() - 1);
 }
 
-ByteWriter AbcFile::serialize() const
-{
+ByteWriter AbcFile::serialize() const {
     ByteWriter w;
     w.u16(16); // minor version
     w.u16(46); // major version
@@ -173,9 +161,7 @@ ByteWriter AbcFile::serialize() const
             w.u30(m.name);
             w.u30(m.ns_or_set);
             break;
-        case mn_kind::multiname_l:
-            w.u30(m.ns_or_set);
-            break;
+        case mn_kind::multiname_l: w.u30(m.ns_or_set); break;
         }
     }
 

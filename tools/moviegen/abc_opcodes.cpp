@@ -140,16 +140,14 @@ constexpr OpInfo table[] = {
 
 } // namespace
 
-const OpInfo* find_op(std::string_view name)
-{
+const OpInfo* find_op(std::string_view name) {
     for (const auto& op : table)
         if (op.name == name)
             return &op;
     return nullptr;
 }
 
-const OpInfo* find_op(std::uint8_t code)
-{
+const OpInfo* find_op(std::uint8_t code) {
     for (const auto& op : table)
         if (op.code == code)
             return &op;

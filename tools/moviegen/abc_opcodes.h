@@ -26,11 +26,11 @@ enum class Operands : std::uint8_t {
 };
 
 enum class Flow : std::uint8_t {
-    next,      // falls through
-    branch,    // conditional: both the target and the next instruction
-    jump,      // only the target
-    switch_,   // every case target
-    end,       // return or throw
+    next,    // falls through
+    branch,  // conditional: both the target and the next instruction
+    jump,    // only the target
+    switch_, // every case target
+    end,     // return or throw
 };
 
 struct OpInfo {

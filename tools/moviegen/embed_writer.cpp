@@ -46,8 +46,7 @@ extern const SpeechGlyphAdvance speech_glyph_advances[speech_glyph_count];
 } // namespace ormel::assets
 )";
 
-void write_bytes(std::ostringstream& out, const char* name, const Bytes& bytes)
-{
+void write_bytes(std::ostringstream& out, const char* name, const Bytes& bytes) {
     out << "alignas(16) const unsigned char " << name << "[] = {";
     char buf[8];
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -59,8 +58,7 @@ void write_bytes(std::ostringstream& out, const char* name, const Bytes& bytes)
     out << "\n};\nconst unsigned long long " << name << "_size = sizeof " << name << ";\n\n";
 }
 
-bool write_text(const std::string& path, const std::string& text, std::string& error)
-{
+bool write_text(const std::string& path, const std::string& text, std::string& error) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f << text;
     f.close();
@@ -71,16 +69,13 @@ bool write_text(const std::string& path, const std::string& text, std::string& e
     return true;
 }
 
-int to_table_units(int advance, int units_per_em)
-{
+int to_table_units(int advance, int units_per_em) {
     return static_cast<int>(std::lround(double(advance) * 2048.0 / units_per_em));
 }
 
 } // namespace
 
-bool write_embedding(const std::string& out_dir, const BuiltMovie& menu, const BuiltMovie& speech,
-                     std::string& error)
-{
+bool write_embedding(const std::string& out_dir, const BuiltMovie& menu, const BuiltMovie& speech, std::string& error) {
     const ConvertedFont* regular = nullptr;
     const ConvertedFont* bold = nullptr;
     for (const auto& f : speech.fonts)
@@ -116,8 +111,8 @@ bool write_embedding(const std::string& out_dir, const BuiltMovie& menu, const B
     }
     cpp << "};\n\n} // namespace ormel::assets\n";
 
-    return write_text(out_dir + "/movies.gen.h", header, error)
-        && write_text(out_dir + "/movies.gen.cpp", cpp.str(), error);
+    return write_text(out_dir + "/movies.gen.h", header, error) &&
+           write_text(out_dir + "/movies.gen.cpp", cpp.str(), error);
 }
 
 } // namespace moviegen

@@ -7,7 +7,6 @@
 
 namespace moviegen {
 
-bool write_embedding(const std::string& out_dir, const BuiltMovie& menu, const BuiltMovie& speech,
-                     std::string& error);
+bool write_embedding(const std::string& out_dir, const BuiltMovie& menu, const BuiltMovie& speech, std::string& error);
 
 } // namespace moviegen

@@ -21,15 +21,16 @@ struct Point {
 // Collects one glyph's outline as shape records, converting to EM units with y pointing down.
 class ShapeEncoder {
 public:
-    explicit ShapeEncoder(double scale) : scale_(scale), bits_(shape_) { bits_.ub(4, 1); bits_.ub(4, 0); }
+    explicit ShapeEncoder(double scale) : scale_(scale), bits_(shape_) {
+        bits_.ub(4, 1);
+        bits_.ub(4, 0);
+    }
 
-    Point to_em(const FT_Vector& v) const
-    {
+    Point to_em(const FT_Vector& v) const {
         return {static_cast<int>(std::lround(v.x * scale_)), static_cast<int>(-std::lround(v.y * scale_))};
     }
 
-    void move_to(Point p)
-    {
+    void move_to(Point p) {
         // Style change record: fill style 0 is set on the first contour only.
         bool first = !started_;
         bits_.ub(1, 0); // type: non-edge
@@ -49,8 +50,7 @@ public:
         include(p);
     }
 
-    void line_to(Point p)
-    {
+    void line_to(Point p) {
         int dx = p.x - pen_.x, dy = p.y - pen_.y;
         if (dx == 0 && dy == 0)
             return;
@@ -71,8 +71,7 @@ public:
         include(p);
     }
 
-    void conic_to(Point c, Point p)
-    {
+    void conic_to(Point c, Point p) {
         int cx = c.x - pen_.x, cy = c.y - pen_.y;
         int ax = p.x - c.x, ay = p.y - c.y;
         if (cx == 0 && cy == 0 && ax == 0 && ay == 0)
@@ -91,8 +90,7 @@ public:
     }
 
     // False when a record did not fit its fields; fault() says which.
-    bool finish(Bytes& shape, GlyphRect& bounds)
-    {
+    bool finish(Bytes& shape, GlyphRect& bounds) {
         bits_.ub(6, 0); // end of shape
         bits_.align();
         bounds = started_ ? bounds_ : GlyphRect{};
@@ -104,8 +102,7 @@ public:
     Point pen() const { return pen_; }
 
 private:
-    void include(Point p)
-    {
+    void include(Point p) {
         if (!have_bounds_) {
             bounds_ = {p.x, p.x, p.y, p.y};
             have_bounds_ = true;
@@ -131,29 +128,25 @@ struct DecomposeState {
     bool cubic_seen = false;
 };
 
-int on_move(const FT_Vector* to, void* user)
-{
+int on_move(const FT_Vector* to, void* user) {
     auto* s = static_cast<DecomposeState*>(user);
     s->enc->move_to(s->enc->to_em(*to));
     return 0;
 }
 
-int on_line(const FT_Vector* to, void* user)
-{
+int on_line(const FT_Vector* to, void* user) {
     auto* s = static_cast<DecomposeState*>(user);
     s->enc->line_to(s->enc->to_em(*to));
     return 0;
 }
 
-int on_conic(const FT_Vector* control, const FT_Vector* to, void* user)
-{
+int on_conic(const FT_Vector* control, const FT_Vector* to, void* user) {
     auto* s = static_cast<DecomposeState*>(user);
     s->enc->conic_to(s->enc->to_em(*control), s->enc->to_em(*to));
     return 0;
 }
 
-int on_cubic(const FT_Vector*, const FT_Vector*, const FT_Vector*, void* user)
-{
+int on_cubic(const FT_Vector*, const FT_Vector*, const FT_Vector*, void* user) {
     // TrueType outlines are quadratic; a cubic means the wrong kind of font file.
     static_cast<DecomposeState*>(user)->cubic_seen = true;
     return 1;
@@ -162,8 +155,7 @@ int on_cubic(const FT_Vector*, const FT_Vector*, const FT_Vector*, void* user)
 } // namespace
 
 bool convert_font(const std::string& ttf_path, const std::string& name, bool bold,
-                  const std::vector<char32_t>& code_points, ConvertedFont& out, std::string& error)
-{
+                  const std::vector<char32_t>& code_points, ConvertedFont& out, std::string& error) {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) {
         error = "FreeType did not start";
@@ -187,7 +179,8 @@ bool convert_font(const std::string& ttf_path, const std::string& name, bool bol
         double scale = double(glyph_em_units) / face->units_per_EM;
         out.ascent = static_cast<int>(std::lround(face->ascender * scale));
         out.descent = static_cast<int>(std::lround(-face->descender * scale));
-        out.leading = std::max(0, static_cast<int>(std::lround((face->height - face->ascender + face->descender) * scale)));
+        out.leading = std::max(0,
+                               static_cast<int>(std::lround((face->height - face->ascender + face->descender) * scale)));
 
         FT_Outline_Funcs funcs{};
         funcs.move_to = on_move;
@@ -205,8 +198,8 @@ bool convert_font(const std::string& ttf_path, const std::string& name, bool bol
                 failed = true;
                 break;
             }
-            if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0
-                || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+            if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+                face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
                 char buf[96];
                 std::snprintf(buf, sizeof buf, "cannot load the outline of U+%04X", unsigned(cp));
                 error = buf;
@@ -249,8 +242,7 @@ bool convert_font(const std::string& ttf_path, const std::string& name, bool bol
     return ok;
 }
 
-bool face_copyright(const std::string& ttf_path, std::string& out)
-{
+bool face_copyright(const std::string& ttf_path, std::string& out) {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0)
         return false;
@@ -260,8 +252,8 @@ bool face_copyright(const std::string& ttf_path, std::string& out)
         for (FT_UInt i = 0, n = FT_Get_Sfnt_Name_Count(face); i < n && !found; ++i) {
             FT_SfntName name;
             // The Windows Unicode entry, in UTF-16 big-endian.
-            if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.name_id != TT_NAME_ID_COPYRIGHT
-                || name.platform_id != TT_PLATFORM_MICROSOFT || name.encoding_id != TT_MS_ID_UNICODE_CS)
+            if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.name_id != TT_NAME_ID_COPYRIGHT ||
+                name.platform_id != TT_PLATFORM_MICROSOFT || name.encoding_id != TT_MS_ID_UNICODE_CS)
                 continue;
             out.clear();
             for (FT_UInt k = 0; k + 1 < name.string_len; k += 2) {
@@ -285,8 +277,7 @@ bool face_copyright(const std::string& ttf_path, std::string& out)
     return found;
 }
 
-FaceCoverage::FaceCoverage(const std::string& ttf_path)
-{
+FaceCoverage::FaceCoverage(const std::string& ttf_path) {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0)
         return;
@@ -299,17 +290,13 @@ FaceCoverage::FaceCoverage(const std::string& ttf_path)
     face_ = face;
 }
 
-FaceCoverage::~FaceCoverage()
-{
+FaceCoverage::~FaceCoverage() {
     if (face_)
         FT_Done_Face(static_cast<FT_Face>(face_));
     if (library_)
         FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
 
-bool FaceCoverage::has(char32_t cp) const
-{
-    return face_ && FT_Get_Char_Index(static_cast<FT_Face>(face_), cp) != 0;
-}
+bool FaceCoverage::has(char32_t cp) const { return face_ && FT_Get_Char_Index(static_cast<FT_Face>(face_), cp) != 0; }
 
 } // namespace moviegen

@@ -29,7 +29,7 @@ struct ConvertedFont {
     bool bold = false;
     int font_units_per_em = 0;
     int ascent = 0, descent = 0, leading = 0; // glyph EM units
-    std::vector<ConvertedGlyph> glyphs;        // ascending code points
+    std::vector<ConvertedGlyph> glyphs;       // ascending code points
 };
 
 // Loads `ttf_path` and converts the glyphs of `code_points` (ascending, no duplicates). A code point

@@ -9,8 +9,7 @@
 
 namespace moviegen {
 
-std::vector<char32_t> speech_glyph_set()
-{
+std::vector<char32_t> speech_glyph_set() {
     std::vector<char32_t> cps;
     for (char32_t c = 0x20; c <= 0x7E; ++c)
         cps.push_back(c);
@@ -19,15 +18,14 @@ std::vector<char32_t> speech_glyph_set()
     for (char32_t c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026})
         cps.push_back(c);
     // The icons a speech line may carry.
-    for (char32_t c : {0x2605, 0x2665, 0x2666, 0x2660, 0x2663, 0x25CF, 0x25A0, 0x25B2, 0x260E, 0x26A0, 0x2620,
-                       0x266A, 0x2709, 0x2713, 0x2717, 0x2691, 0x2694})
+    for (char32_t c : {0x2605, 0x2665, 0x2666, 0x2660, 0x2663, 0x25CF, 0x25A0, 0x25B2, 0x260E, 0x26A0, 0x2620, 0x266A,
+                       0x2709, 0x2713, 0x2717, 0x2691, 0x2694})
         cps.push_back(c);
     std::sort(cps.begin(), cps.end());
     return cps;
 }
 
-bool decode_utf8(std::string_view s, std::vector<char32_t>& out)
-{
+bool decode_utf8(std::string_view s, std::vector<char32_t>& out) {
     std::size_t i = 0;
     while (i < s.size()) {
         auto b = static_cast<unsigned char>(s[i]);
@@ -67,8 +65,7 @@ bool decode_utf8(std::string_view s, std::vector<char32_t>& out)
 
 namespace {
 
-std::string hex(char32_t cp)
-{
+std::string hex(char32_t cp) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "U+%04X", unsigned(cp));
     return buf;
@@ -77,8 +74,7 @@ std::string hex(char32_t cp)
 } // namespace
 
 bool menu_glyph_set(const std::string& lang_dir, const FaceCoverage& regular, const FaceCoverage& bold,
-                    std::vector<char32_t>& out, std::string& error)
-{
+                    std::vector<char32_t>& out, std::string& error) {
     std::set<char32_t> required;
     for (char32_t c = 0x20; c <= 0x7E; ++c)
         required.insert(c);

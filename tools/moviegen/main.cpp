@@ -14,24 +14,21 @@
 
 namespace {
 
-bool write_binary(const std::string& path, const moviegen::Bytes& bytes)
-{
+bool write_binary(const std::string& path, const moviegen::Bytes& bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     f.close();
     return static_cast<bool>(f);
 }
 
-int fail(const std::string& message)
-{
+int fail(const std::string& message) {
     std::fprintf(stderr, "ormel_moviegen: %s\n", message.c_str());
     return 1;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     using namespace moviegen;
     std::string error;
     if (argc == 5 && std::string(argv[1]) == "--standalone") {

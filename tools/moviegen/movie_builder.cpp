@@ -11,8 +11,7 @@ namespace moviegen {
 
 namespace {
 
-bool read_file(const std::string& path, std::string& out)
-{
+bool read_file(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
@@ -24,9 +23,8 @@ bool read_file(const std::string& path, std::string& out)
 
 } // namespace
 
-bool build_movie(const std::string& repo, const std::string& program_path, const char signature[3],
-                 BuiltMovie& out, std::string& error)
-{
+bool build_movie(const std::string& repo, const std::string& program_path, const char signature[3], BuiltMovie& out,
+                 std::string& error) {
     std::string text;
     if (!read_file(program_path, text)) {
         error = "cannot read " + program_path;

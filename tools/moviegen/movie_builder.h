@@ -18,7 +18,7 @@ struct BuiltMovie {
 
 // repo: the source tree (fonts under assets/fonts, language files under assets/lang).
 // signature: "GFX" for the game's player; "FWS" for a standard player (test harnesses only).
-bool build_movie(const std::string& repo, const std::string& program_path, const char signature[3],
-                 BuiltMovie& out, std::string& error);
+bool build_movie(const std::string& repo, const std::string& program_path, const char signature[3], BuiltMovie& out,
+                 std::string& error);
 
 } // namespace moviegen

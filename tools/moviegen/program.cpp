@@ -19,8 +19,7 @@ struct Token {
     bool quoted = false;
 };
 
-bool tokenize(std::string_view line, std::vector<Token>& out, std::string& error)
-{
+bool tokenize(std::string_view line, std::vector<Token>& out, std::string& error) {
     out.clear();
     std::size_t i = 0;
     while (i < line.size()) {
@@ -89,16 +88,15 @@ bool tokenize(std::string_view line, std::vector<Token>& out, std::string& error
             continue;
         }
         std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != ','
-               && line[i] != '(' && line[i] != ')' && line[i] != ';' && line[i] != '"')
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != ',' &&
+               line[i] != '(' && line[i] != ')' && line[i] != ';' && line[i] != '"')
             ++i;
         out.push_back({std::string(line.substr(start, i - start)), false});
     }
     return true;
 }
 
-std::optional<std::int64_t> parse_int(std::string_view s)
-{
+std::optional<std::int64_t> parse_int(std::string_view s) {
     bool neg = false;
     if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
         neg = s[0] == '-';
@@ -116,8 +114,7 @@ std::optional<std::int64_t> parse_int(std::string_view s)
     return neg ? -v : v;
 }
 
-std::optional<double> parse_double(std::string_view s)
-{
+std::optional<double> parse_double(std::string_view s) {
     double v = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
@@ -126,8 +123,7 @@ std::optional<double> parse_double(std::string_view s)
 }
 
 // Ancestors of the player's classes the programs extend, nearest last.
-const std::map<std::string, std::vector<std::string>, std::less<>>& builtin_chains()
-{
+const std::map<std::string, std::vector<std::string>, std::less<>>& builtin_chains() {
     static const std::map<std::string, std::vector<std::string>, std::less<>> chains = [] {
         std::map<std::string, std::vector<std::string>, std::less<>> m;
         m["Object"] = {"Object"};
@@ -173,16 +169,14 @@ struct MethodState {
 
 class Assembler {
 public:
-    Assembler(const std::string& file_name, Program& out) : file_name_(file_name), out_(out)
-    {
+    Assembler(const std::string& file_name, Program& out) : file_name_(file_name), out_(out) {
         std::uint32_t pub = file_.ns(ns_kind::package, "");
         std::uint32_t as3 = file_.ns(ns_kind::namespace_, as3_namespace);
         public_ns_ = pub;
         open_set_ = file_.ns_set({pub, as3});
     }
 
-    bool run(std::string_view text, std::string& error)
-    {
+    bool run(std::string_view text, std::string& error) {
         int line_no = 0;
         std::size_t pos = 0;
         std::vector<Token> tokens;
@@ -221,8 +215,7 @@ public:
     }
 
 private:
-    bool line_tokens(const std::vector<Token>& t, std::string& err)
-    {
+    bool line_tokens(const std::vector<Token>& t, std::string& err) {
         const std::string& head = t[0].text;
         if (t[0].quoted) {
             err = "a line cannot start with a string";
@@ -282,8 +275,7 @@ private:
         return false;
     }
 
-    bool begin_class(const std::vector<Token>& t, std::string& err)
-    {
+    bool begin_class(const std::vector<Token>& t, std::string& err) {
         if (t.size() != 4 || t[2].text != "extends") {
             err = ".class Name extends Super";
             return false;
@@ -310,8 +302,7 @@ private:
         return true;
     }
 
-    std::uint32_t class_name(const std::string& spec)
-    {
+    std::uint32_t class_name(const std::string& spec) {
         auto colon = spec.find(':');
         if (colon == std::string::npos)
             return file_.qname(public_ns_, spec);
@@ -321,8 +312,7 @@ private:
     // Methods of a class see the global scope, every ancestor and the class itself.
     std::uint32_t class_scope_depth() const { return static_cast<std::uint32_t>(class_->chain.size()) + 2; }
 
-    bool add_member(const std::string& name, std::string& err)
-    {
+    bool add_member(const std::string& name, std::string& err) {
         for (const auto& m : class_->members) {
             if (m == name) {
                 err = name + " declared twice";
@@ -333,8 +323,7 @@ private:
         return true;
     }
 
-    bool class_line(const std::vector<Token>& t, std::string& err)
-    {
+    bool class_line(const std::vector<Token>& t, std::string& err) {
         const std::string& head = t[0].text;
         if (head == ".var") {
             for (std::size_t i = 1; i < t.size(); ++i) {
@@ -387,8 +376,7 @@ private:
         return false;
     }
 
-    Label label(const std::string& name)
-    {
+    Label label(const std::string& name) {
         auto it = method_->labels.find(name);
         if (it != method_->labels.end())
             return it->second;
@@ -397,8 +385,7 @@ private:
         return l;
     }
 
-    bool reg(const Token& t, std::int64_t& out, std::string& err)
-    {
+    bool reg(const Token& t, std::int64_t& out, std::string& err) {
         if (auto it = method_->regs.find(t.text); it != method_->regs.end()) {
             out = it->second;
             return true;
@@ -411,16 +398,14 @@ private:
         return false;
     }
 
-    const Token& resolve(const Token& t) const
-    {
+    const Token& resolve(const Token& t) const {
         if (t.quoted)
             return t;
         auto it = constants_.find(t.text);
         return it == constants_.end() ? t : it->second;
     }
 
-    bool integer(const Token& raw, std::int64_t& out, std::string& err)
-    {
+    bool integer(const Token& raw, std::int64_t& out, std::string& err) {
         const Token& t = resolve(raw);
         auto v = t.quoted ? std::nullopt : parse_int(t.text);
         if (!v) {
@@ -431,8 +416,7 @@ private:
         return true;
     }
 
-    std::uint32_t name_operand(const std::string& spec)
-    {
+    std::uint32_t name_operand(const std::string& spec) {
         if (spec == "[]")
             return file_.multiname_l(open_set_);
         if (spec.find(':') != std::string::npos)
@@ -440,17 +424,18 @@ private:
         return file_.multiname(spec, open_set_);
     }
 
-    bool emit_push(const Token& raw, std::string& err)
-    {
+    bool emit_push(const Token& raw, std::string& err) {
         const Token& t = resolve(raw);
         CodeBuilder& c = *method_->code;
         if (t.quoted) {
             c.emit(*find_op("pushstring"), file_.string(t.text));
             return true;
         }
-        static const std::map<std::string, std::string, std::less<>> words = {
-            {"true", "pushtrue"}, {"false", "pushfalse"}, {"null", "pushnull"},
-            {"undefined", "pushundefined"}, {"nan", "pushnan"}};
+        static const std::map<std::string, std::string, std::less<>> words = {{"true", "pushtrue"},
+                                                                              {"false", "pushfalse"},
+                                                                              {"null", "pushnull"},
+                                                                              {"undefined", "pushundefined"},
+                                                                              {"nan", "pushnan"}};
         if (auto w = words.find(t.text); w != words.end()) {
             c.emit(*find_op(w->second));
             return true;
@@ -478,8 +463,7 @@ private:
         return false;
     }
 
-    bool method_line(const std::vector<Token>& t, std::string& err)
-    {
+    bool method_line(const std::vector<Token>& t, std::string& err) {
         const std::string& head = t[0].text;
         CodeBuilder& c = *method_->code;
         c.set_line(line_);
@@ -536,8 +520,8 @@ private:
         }
         std::string name = head;
         // "getlocal0" is the usual spelling of getlocal_0.
-        if (name.size() == 9 && (name.rfind("getlocal", 0) == 0 || name.rfind("setlocal", 0) == 0)
-            && name[8] >= '0' && name[8] <= '3')
+        if (name.size() == 9 && (name.rfind("getlocal", 0) == 0 || name.rfind("setlocal", 0) == 0) && name[8] >= '0' &&
+            name[8] <= '3')
             name.insert(8, "_");
         const OpInfo* op = find_op(name);
         if (!op) {
@@ -632,8 +616,7 @@ private:
         return false;
     }
 
-    bool end_method(std::string& err)
-    {
+    bool end_method(std::string& err) {
         MethodBody body;
         MethodInfo info;
         info.param_count = method_->param_count;
@@ -659,8 +642,7 @@ private:
     }
 
     // A small body that needs no source: the default constructor and the class initialiser.
-    std::uint32_t generated_method(const std::string& name, bool call_super, std::string& err)
-    {
+    std::uint32_t generated_method(const std::string& name, bool call_super, std::string& err) {
         CodeBuilder c(file_);
         c.emit(*find_op("getlocal_0"));
         c.emit(*find_op("pushscope"));
@@ -680,8 +662,7 @@ private:
         return index;
     }
 
-    bool end_class(std::string& err)
-    {
+    bool end_class(std::string& err) {
         if (!class_->iinit) {
             class_->iinit = generated_method(class_->name, true, err);
             if (!err.empty())
@@ -703,8 +684,7 @@ private:
         return true;
     }
 
-    bool finish_script(std::string& err)
-    {
+    bool finish_script(std::string& err) {
         CodeBuilder c(file_);
         c.emit(*find_op("getlocal_0"));
         c.emit(*find_op("pushscope"));
@@ -761,8 +741,7 @@ private:
 
 } // namespace
 
-bool assemble_program(std::string_view text, const std::string& file_name, Program& out, std::string& error)
-{
+bool assemble_program(std::string_view text, const std::string& file_name, Program& out, std::string& error) {
     out = {};
     Assembler a(file_name, out);
     return a.run(text, error);

@@ -4,8 +4,7 @@
 
 namespace moviegen {
 
-void write_rect(ByteWriter& out, int xmin, int xmax, int ymin, int ymax)
-{
+void write_rect(ByteWriter& out, int xmin, int xmax, int ymin, int ymax) {
     unsigned n = std::max({signed_bits(xmin), signed_bits(xmax), signed_bits(ymin), signed_bits(ymax)});
     BitWriter bits(out);
     bits.ub(5, n);
@@ -15,8 +14,7 @@ void write_rect(ByteWriter& out, int xmin, int xmax, int ymin, int ymax)
     bits.sb(n, ymax);
 }
 
-void MovieWriter::add_tag(std::uint16_t code, const ByteWriter& body)
-{
+void MovieWriter::add_tag(std::uint16_t code, const ByteWriter& body) {
     if (code > 0x3FF)
         tags_.refuse("tag code " + std::to_string(code) + " does not fit its 10 bits");
     // The short header only holds lengths below 63.
@@ -30,8 +28,7 @@ void MovieWriter::add_tag(std::uint16_t code, const ByteWriter& body)
 }
 
 ByteWriter MovieWriter::finish(const char signature[3], std::uint8_t version, StageRect stage, double frame_rate,
-                               std::uint16_t frame_count) const
-{
+                               std::uint16_t frame_count) const {
     ByteWriter w;
     w.u8(static_cast<std::uint8_t>(signature[0]));
     w.u8(static_cast<std::uint8_t>(signature[1]));
@@ -46,15 +43,13 @@ ByteWriter MovieWriter::finish(const char signature[3], std::uint8_t version, St
     return w;
 }
 
-ByteWriter file_attributes_body(std::uint32_t flags)
-{
+ByteWriter file_attributes_body(std::uint32_t flags) {
     ByteWriter w;
     w.u32(flags);
     return w;
 }
 
-ByteWriter define_font3_body(std::uint16_t font_id, const ConvertedFont& font)
-{
+ByteWriter define_font3_body(std::uint16_t font_id, const ConvertedFont& font) {
     const std::size_t n = font.glyphs.size();
     std::size_t shapes_size = 0;
     for (const auto& g : font.glyphs)
@@ -103,8 +98,7 @@ ByteWriter define_font3_body(std::uint16_t font_id, const ConvertedFont& font)
     return w;
 }
 
-ByteWriter define_font_name_body(std::uint16_t font_id, const std::string& name, const std::string& copyright)
-{
+ByteWriter define_font_name_body(std::uint16_t font_id, const std::string& name, const std::string& copyright) {
     ByteWriter w;
     w.u16(font_id);
     w.cstring(name);
@@ -112,8 +106,7 @@ ByteWriter define_font_name_body(std::uint16_t font_id, const std::string& name,
     return w;
 }
 
-ByteWriter do_abc_body(std::uint32_t flags, const std::string& name, const Bytes& abc)
-{
+ByteWriter do_abc_body(std::uint32_t flags, const std::string& name, const Bytes& abc) {
     ByteWriter w;
     w.u32(flags);
     w.cstring(name);
@@ -121,8 +114,7 @@ ByteWriter do_abc_body(std::uint32_t flags, const std::string& name, const Bytes
     return w;
 }
 
-ByteWriter symbol_class_body(const std::vector<std::pair<std::uint16_t, std::string>>& symbols)
-{
+ByteWriter symbol_class_body(const std::vector<std::pair<std::uint16_t, std::string>>& symbols) {
     ByteWriter w;
     w.u16(static_cast<std::int64_t>(symbols.size()));
     for (const auto& [id, name] : symbols) {

@@ -23,7 +23,13 @@ static_assert(sizeof kFunctions / sizeof kFunctions[0] == static_cast<std::size_
 
 // Script commands at fixed offsets. The two relationship handlers are laid out as
 // the game's are, hash block included.
-enum class Cmd : std::uint16_t { SetPedRelationshipGroup, SetPedDefaultRelationshipGroup, DisableControl, ControlActive, Count };
+enum class Cmd : std::uint16_t {
+    SetPedRelationshipGroup,
+    SetPedDefaultRelationshipGroup,
+    DisableControl,
+    ControlActive,
+    Count
+};
 
 struct CommandSlot {
     Cmd cmd;

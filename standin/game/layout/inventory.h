@@ -96,12 +96,7 @@ inline constexpr CommandSlot kCommands[] = {
 static_assert(sizeof kCommands / sizeof kCommands[0] == static_cast<std::size_t>(Cmd::Count));
 
 // Data at fixed offsets.
-enum class Data : std::uint16_t {
-    ItemTable,
-    TransactionCounter,
-    OutfitLock,
-    Count
-};
+enum class Data : std::uint16_t { ItemTable, TransactionCounter, OutfitLock, Count };
 
 using DataSlot = DataSlotOf<Data>;
 

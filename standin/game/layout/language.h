@@ -37,10 +37,8 @@ enum class Data : std::uint16_t {
 using DataSlot = DataSlotOf<Data>;
 
 inline constexpr DataSlot kData[] = {
-    {Data::LanguageRowCount, 0x07453E00, 4},
-    {Data::LanguageRows, 0x07453E08, 8},
-    {Data::CurrentLanguage, 0x071B8C70, 4},
-    {Data::SettingsHolder, 0x0AAD3CE0, 8},
+    {Data::LanguageRowCount, 0x07453E00, 4},   {Data::LanguageRows, 0x07453E08, 8},
+    {Data::CurrentLanguage, 0x071B8C70, 4},    {Data::SettingsHolder, 0x0AAD3CE0, 8},
     {Data::SettingsMethods, 0x06194CC0, 0x50},
 };
 static_assert(sizeof kData / sizeof kData[0] == static_cast<std::size_t>(Data::Count));

@@ -67,10 +67,10 @@ inline constexpr std::uint32_t kRootInvokeEntry = 57 * 8;
 
 // Data at fixed offsets.
 enum class Data : std::uint16_t {
-    MovieStore,      // the store object itself
-    StoreMethods,    // its operation table, which is also its marker
-    UiManager,       // pointer to the UI movie manager
-    As3RootMethods,  // the operation table every ActionScript 3 root starts with
+    MovieStore,     // the store object itself
+    StoreMethods,   // its operation table, which is also its marker
+    UiManager,      // pointer to the UI movie manager
+    As3RootMethods, // the operation table every ActionScript 3 root starts with
     Count
 };
 
@@ -172,7 +172,7 @@ struct MovieView {
     std::uint8_t unknown_10[0xC0];
     std::uint32_t loaded; // 1 once the movie is loaded
     std::uint32_t unknown_d4;
-    std::uint64_t movie;  // the movie instance, once loaded
+    std::uint64_t movie; // the movie instance, once loaded
     std::uint8_t unknown_e0[0x1100 - 0xE0];
 };
 static_assert(sizeof(MovieView) == 4352 && offsetof(MovieView, loaded) == 0xD0);

@@ -169,16 +169,15 @@ struct FixedValue {
     std::uint32_t value;
 };
 inline constexpr FixedValue kVehicleRecordValues[] = {
-    {0x098, 4, 0},          {0x09D, 1, 0}, {0x0D8, 4, 0}, {0x0DC, 4, 0}, {0x120, 4, 0},
-    {0x129, 1, 0},          {0x277, 1, 1}, {0x2D8, 4, 0xFFFFFFFF},        {0x2DC, 4, 0},
-    {0x634, 4, 5},          {0x638, 4, 7}, {0x644, 2, 6}, {0x691, 1, 1},  {0x693, 1, 0},
-    {0x694, 1, 0},          {0x695, 1, 1}, {0x696, 1, 1}, {0x6C4, 1, 0},  {0x6C6, 1, 1},
-    {0x6D6, 1, 0},          {0x6D7, 1, 0}, {0x6D8, 4, 0}, {0x6E0, 1, 6},  {0x730, 2, 0x0010},
+    {0x098, 4, 0}, {0x09D, 1, 0},          {0x0D8, 4, 0}, {0x0DC, 4, 0}, {0x120, 4, 0}, {0x129, 1, 0},
+    {0x277, 1, 1}, {0x2D8, 4, 0xFFFFFFFF}, {0x2DC, 4, 0}, {0x634, 4, 5}, {0x638, 4, 7}, {0x644, 2, 6},
+    {0x691, 1, 1}, {0x693, 1, 0},          {0x694, 1, 0}, {0x695, 1, 1}, {0x696, 1, 1}, {0x6C4, 1, 0},
+    {0x6C6, 1, 1}, {0x6D6, 1, 0},          {0x6D7, 1, 0}, {0x6D8, 4, 0}, {0x6E0, 1, 6}, {0x730, 2, 0x0010},
 };
 inline constexpr std::uint32_t kVehicleRecordBytes = 2048;
-inline constexpr std::uint32_t kVehicleRecordModelIndex = 0x630;  // u32
-inline constexpr std::uint32_t kVehicleRecordPlacement = 0x650;   // sixteen f32
-inline constexpr std::uint32_t kVehicleRecordCounter = 0x2D0;     // u32: the creation counter
+inline constexpr std::uint32_t kVehicleRecordModelIndex = 0x630; // u32
+inline constexpr std::uint32_t kVehicleRecordPlacement = 0x650;  // sixteen f32
+inline constexpr std::uint32_t kVehicleRecordCounter = 0x2D0;    // u32: the creation counter
 // Parts of the record the caller gives back: a value (0x130), two blocks (0x148,
 // 0xD0) and a part at 0x280 that the game frees only once 0x350 says 0x16.
 inline constexpr std::uint32_t kVehicleRecordValue = 0x130;

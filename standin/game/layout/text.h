@@ -34,11 +34,7 @@ inline constexpr FunctionSlot kFunctions[] = {
 static_assert(sizeof kFunctions / sizeof kFunctions[0] == static_cast<std::size_t>(Fn::Count));
 
 // Data at fixed offsets.
-enum class Data : std::uint16_t {
-    Feed,
-    Subtitles,
-    Count
-};
+enum class Data : std::uint16_t { Feed, Subtitles, Count };
 
 using DataSlot = DataSlotOf<Data>;
 

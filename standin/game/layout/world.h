@@ -94,12 +94,7 @@ inline constexpr CommandSlot kCommands[] = {
 static_assert(sizeof kCommands / sizeof kCommands[0] == static_cast<std::size_t>(Cmd::Count));
 
 // Data at fixed offsets.
-enum class Data : std::uint16_t {
-    BlipManager,
-    PositionBlipInfoMethods,
-    Waypoint,
-    Count
-};
+enum class Data : std::uint16_t { BlipManager, PositionBlipInfoMethods, Waypoint, Count };
 
 using DataSlot = DataSlotOf<Data>;
 
@@ -174,9 +169,9 @@ struct Skeleton {
 };
 static_assert(offsetof(Skeleton, bones) == 0x1D4 && offsetof(Skeleton, matrices) == 0x1D8);
 inline constexpr std::uint32_t kHeadBoneId = 0x34C53E77;
-inline constexpr std::uint32_t kSlotsBase = 0x30;     // + 96 × matrices + 2 × bone
+inline constexpr std::uint32_t kSlotsBase = 0x30; // + 96 × matrices + 2 × bone
 inline constexpr std::uint32_t kSlotsPerMatrix = 96;
-inline constexpr std::uint32_t kOffsetsBase = 0x40;   // + 48 × (matrices + slot)
+inline constexpr std::uint32_t kOffsetsBase = 0x40; // + 48 × (matrices + slot)
 inline constexpr std::uint32_t kOffsetBytes = 48;
 
 } // namespace standin::layout::world

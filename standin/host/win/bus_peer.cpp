@@ -93,8 +93,8 @@ std::uint8_t* BusPeer::find_block() {
 }
 
 std::uint8_t* BusPeer::create_block() {
-    auto* b = static_cast<std::uint8_t*>(VirtualAlloc(reinterpret_cast<void*>(kFirstAddress), kBlockBytes,
-                                                      MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    auto* b = static_cast<std::uint8_t*>(
+        VirtualAlloc(reinterpret_cast<void*>(kFirstAddress), kBlockBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     if (!b)
         return nullptr;
     std::memcpy(b, "ORMLBUS1", 8);
@@ -272,8 +272,8 @@ std::vector<BusPeer::PromptRow> BusPeer::prompt_rows() const {
         const int owner = rd<std::uint16_t>(row);
         if (owner == 0)
             continue;
-        out.push_back({static_cast<int>(i), owner, row[2], row[3], rd<std::uint64_t>(row + 8),
-                       text_field(row + 16, 48), text_field(row + 64, 24)});
+        out.push_back({static_cast<int>(i), owner, row[2], row[3], rd<std::uint64_t>(row + 8), text_field(row + 16, 48),
+                       text_field(row + 64, 24)});
     }
     return out;
 }

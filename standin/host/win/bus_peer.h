@@ -81,8 +81,8 @@ public:
     };
     // Writes a row into table slot `slot` (the owner is this peer's unless given),
     // setting up a blank table first; no conflict rules, as a careless build would.
-    void put_prompt(int slot, std::uint8_t button, std::uint8_t priority, std::uint64_t expiry,
-                    const std::string& text, const std::string& key_label, int owner = 0);
+    void put_prompt(int slot, std::uint8_t button, std::uint8_t priority, std::uint64_t expiry, const std::string& text,
+                    const std::string& key_label, int owner = 0);
     // Every used slot, in slot order.
     std::vector<PromptRow> prompt_rows() const;
     // The table's eight magic bytes and its 1,416 bytes as they stand.

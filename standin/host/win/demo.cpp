@@ -56,8 +56,8 @@ void two_mods_on_one_bus(winhost::Host& host) {
                 sibling.call("ormel-vellmark", 1, "status", "", now()).code);
     hook(1, 2, 3, 4);
     int unloaded = reinterpret_cast<int (*)()>(dll.find_export("ormel_unload"))();
-    std::printf("demo: the copy unloads: ormel_unload() = %d; values left on the bus: %zu (the sibling's)\n",
-                unloaded, sibling.exports().size());
+    std::printf("demo: the copy unloads: ormel_unload() = %d; values left on the bus: %zu (the sibling's)\n", unloaded,
+                sibling.exports().size());
 }
 
 void run_demo(winhost::Host& host) {

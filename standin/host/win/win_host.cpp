@@ -70,8 +70,7 @@ void WINAPI h_frame_handler() {}
 void* WINAPI h_create_thread(void* attrs, std::uint64_t stack, ormel::HostThreadStartFn start, void* param,
                              std::uint32_t flags, std::uint32_t* id) {
     return CreateThread(static_cast<LPSECURITY_ATTRIBUTES>(attrs), stack,
-                        reinterpret_cast<LPTHREAD_START_ROUTINE>(start), param, flags,
-                        reinterpret_cast<DWORD*>(id));
+                        reinterpret_cast<LPTHREAD_START_ROUTINE>(start), param, flags, reinterpret_cast<DWORD*>(id));
 }
 std::uint32_t WINAPI h_thread_id() { return GetCurrentThreadId(); }
 void WINAPI h_sleep(std::uint32_t ms) {
@@ -146,10 +145,29 @@ std::uint32_t WINAPI h_module_file_name(void*, char16_t* buffer, std::uint32_t c
     return exe.size() >= capacity ? capacity : n;
 }
 
-standin::HostCells g_cells = {h_alloc, h_free, h_realloc, h_stop, h_memcpy, h_memmove, h_memset, h_memcmp,
-                              reinterpret_cast<void*>(h_frame_handler), h_create_thread, h_thread_id, h_sleep,
-                              h_lock, h_unlock, h_qpc, h_qpf, h_debug_out, h_create_file, h_read_file,
-                              h_write_file, h_flush, h_close, h_module_file_name};
+standin::HostCells g_cells = {h_alloc,
+                              h_free,
+                              h_realloc,
+                              h_stop,
+                              h_memcpy,
+                              h_memmove,
+                              h_memset,
+                              h_memcmp,
+                              reinterpret_cast<void*>(h_frame_handler),
+                              h_create_thread,
+                              h_thread_id,
+                              h_sleep,
+                              h_lock,
+                              h_unlock,
+                              h_qpc,
+                              h_qpf,
+                              h_debug_out,
+                              h_create_file,
+                              h_read_file,
+                              h_write_file,
+                              h_flush,
+                              h_close,
+                              h_module_file_name};
 
 // The game's cheat-input handler that the hook continues into.
 extern "C" std::uint64_t game_cheat_handler(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d) {
@@ -217,7 +235,8 @@ MappedDll map_dll(const std::wstring& path) {
     }
     const auto& opt = nt->OptionalHeader;
     std::size_t size = opt.SizeOfImage;
-    auto* base = static_cast<std::uint8_t*>(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE));
+    auto* base =
+        static_cast<std::uint8_t*>(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE));
     if (!base) {
         out.error = "VirtualAlloc failed";
         return out;
@@ -225,7 +244,8 @@ MappedDll map_dll(const std::wstring& path) {
     std::memcpy(base, file.data(), std::min<std::size_t>(opt.SizeOfHeaders, file.size()));
     auto* sec = IMAGE_FIRST_SECTION(reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + pe));
     for (unsigned i = 0; i < nt->FileHeader.NumberOfSections; ++i) {
-        std::size_t raw = std::min<std::size_t>(sec[i].SizeOfRawData, sec[i].Misc.VirtualSize ? sec[i].Misc.VirtualSize : sec[i].SizeOfRawData);
+        std::size_t raw = std::min<std::size_t>(sec[i].SizeOfRawData, sec[i].Misc.VirtualSize ? sec[i].Misc.VirtualSize
+                                                                                              : sec[i].SizeOfRawData);
         if (sec[i].PointerToRawData + raw <= file.size() && sec[i].VirtualAddress + raw <= size)
             std::memcpy(base + sec[i].VirtualAddress, &file[sec[i].PointerToRawData], raw);
     }
@@ -320,8 +340,7 @@ int Host::queue_action(const std::string& name) {
 int Host::unload() { return entry<int (*)()>("ormel_unload")(); }
 std::uint64_t Host::game_input(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d, double, double,
                                double, double) {
-    auto hook = entry<std::uint64_t (*)(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t)>(
-        "ormel_input_hook");
+    auto hook = entry<std::uint64_t (*)(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t)>("ormel_input_hook");
     return hook(a, b, c, d);
 }
 

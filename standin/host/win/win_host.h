@@ -99,23 +99,23 @@ void check_failed(const char* file, int line, const std::string& what);
 
 } // namespace winhost
 
-#define WIN_SCENARIO(name)                                                                                  \
-    static void win_scenario_##name(::winhost::Host&);                                                      \
-    static ::winhost::ScenarioRegistrar win_scenario_reg_##name(#name, win_scenario_##name);                \
+#define WIN_SCENARIO(name)                                                                                              \
+    static void win_scenario_##name(::winhost::Host&);                                                                  \
+    static ::winhost::ScenarioRegistrar win_scenario_reg_##name(#name, win_scenario_##name);                            \
     static void win_scenario_##name([[maybe_unused]] ::winhost::Host& host)
 
-#define WCHECK(cond)                                                                                        \
-    do {                                                                                                    \
-        if (!(cond))                                                                                        \
-            ::winhost::check_failed(__FILE__, __LINE__, #cond);                                             \
+#define WCHECK(cond)                                                                                                    \
+    do {                                                                                                                \
+        if (!(cond))                                                                                                    \
+            ::winhost::check_failed(__FILE__, __LINE__, #cond);                                                         \
     } while (0)
 
-#define WCHECK_EQ(a, b)                                                                                     \
-    do {                                                                                                    \
-        auto _wa = (a);                                                                                     \
-        auto _wb = (b);                                                                                     \
-        if (!(_wa == _wb))                                                                                  \
-            ::winhost::check_failed(__FILE__, __LINE__,                                                     \
-                                    std::string(#a " == " #b " (") + std::to_string(_wa) + " vs " +         \
-                                        std::to_string(_wb) + ")");                                         \
+#define WCHECK_EQ(a, b)                                                                                                 \
+    do {                                                                                                                \
+        auto _wa = (a);                                                                                                 \
+        auto _wb = (b);                                                                                                 \
+        if (!(_wa == _wb))                                                                                              \
+            ::winhost::check_failed(__FILE__, __LINE__,                                                                 \
+                                    std::string(#a " == " #b " (") + std::to_string(_wa) + " vs " +                     \
+                                        std::to_string(_wb) + ")");                                                     \
     } while (0)

@@ -39,8 +39,9 @@ TEST_F(BusAttach, CreatesTheBlockAtTheFirstAddress) {
     EXPECT_EQ(field(b->exports[0].name, 48), "speech_host");
     EXPECT_EQ(field(b->exports[0].value, 120), "1");
     EXPECT_EQ(b->exports[1].owner, 0);
-    EXPECT_EQ(messages(), (std::vector<std::string>{
-                              "bus: at 0x4f5250000000, mod slot 0 (generation 1), 1 export(s); 0 other mod(s) running"}));
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{
+                  "bus: at 0x4f5250000000, mod slot 0 (generation 1), 1 export(s); 0 other mod(s) running"}));
 }
 
 TEST_F(BusAttach, FindingABlockNeverCreatesOne) {
@@ -119,9 +120,9 @@ TEST_F(BusAttach, WaitsForACopyStillWritingTheHeader) {
 TEST_F(BusAttach, GivesUpWithItsReason) {
     struct Case {
         const char* what;
-        bool taken;             // another copy's block holds the first address
-        bool clear_alloc;       // the game imports no VirtualAlloc
-        bool clear_query;       // nor VirtualQueryEx
+        bool taken;       // another copy's block holds the first address
+        bool clear_alloc; // the game imports no VirtualAlloc
+        bool clear_query; // nor VirtualQueryEx
         const char* line;
     };
     const Case cases[] = {
@@ -151,8 +152,8 @@ TEST_F(BusAttach, GivesUpWithItsReason) {
         std::memcpy(&map_region(k)->magic, "NOTOURS!", 8);
     BusAttachment att = bus_attach("ormel-vellmark", "0.5.8", kSpeech);
     EXPECT_EQ(att.state, BusState::NotAttached);
-    EXPECT_EQ(messages(), std::vector<std::string>{
-                              "bus: not available (NoAddress); events and exports stay inside this mod"});
+    EXPECT_EQ(messages(),
+              std::vector<std::string>{"bus: not available (NoAddress); events and exports stay inside this mod"});
 }
 
 TEST_F(BusAttach, ALoadedAgainModTakesBackItsSlot) {
@@ -230,7 +231,7 @@ TEST_F(BusAttach, CountsOtherLiveModsAndReportsExportsThatDoNotFit) {
     std::vector<BusValue> three = {{1, "a", "x"}, {1, "b", "y"}, {1, "c", "z"}};
     BusAttachment att = bus_attach("ormel-vellmark", "0.5.8", three);
     EXPECT_EQ(att.slot, 2u);
-    EXPECT_EQ(b->chords[2].keys[1], 0u);      // the key words of a slot taken over start empty
+    EXPECT_EQ(b->chords[2].keys[1], 0u);       // the key words of a slot taken over start empty
     EXPECT_EQ(b->chords[2].refreshed_ms, 77u); // the time is not a key word
     EXPECT_EQ(messages(),
               (std::vector<std::string>{

@@ -19,22 +19,20 @@ void test_mod(Registrar& r) {
         ++g_hellos;
         return {};
     });
-    r.add_exported_command({"echo", 1, "echo back",
-                            [](const CallCtx&, const std::vector<EventValue>& args) -> Result<std::vector<EventValue>> {
-                                return args;
-                            }});
-    r.add_exported_command({"fail", 1, "",
-                            [](const CallCtx&, const std::vector<EventValue>&) -> Result<std::vector<EventValue>> {
-                                return Error::failed("it broke down");
-                            }});
+    r.add_exported_command(
+        {"echo", 1, "echo back",
+         [](const CallCtx&, const std::vector<EventValue>& args) -> Result<std::vector<EventValue>> { return args; }});
+    r.add_exported_command(
+        {"fail", 1, "", [](const CallCtx&, const std::vector<EventValue>&) -> Result<std::vector<EventValue>> {
+             return Error::failed("it broke down");
+         }});
     // Calls this mod's own entry while its command runs.
-    r.add_exported_command({"reenter", 1, "",
-                            [](const CallCtx&, const std::vector<EventValue>&) -> Result<std::vector<EventValue>> {
-                                u64 n = 0;
-                                i32 code = bus_inbound_call(1, reinterpret_cast<const u8*>("echo"), 4, nullptr, 0,
-                                                            nullptr, 0, &n);
-                                return std::vector<EventValue>{EventValue::of_int(code)};
-                            }});
+    r.add_exported_command(
+        {"reenter", 1, "", [](const CallCtx&, const std::vector<EventValue>&) -> Result<std::vector<EventValue>> {
+             u64 n = 0;
+             i32 code = bus_inbound_call(1, reinterpret_cast<const u8*>("echo"), 4, nullptr, 0, nullptr, 0, &n);
+             return std::vector<EventValue>{EventValue::of_int(code)};
+         }});
 }
 
 struct Answer {
@@ -156,8 +154,8 @@ TEST_F(BusCall, ANullBufferOrLengthIsNeverWritten) {
     EXPECT_EQ(bus_inbound_call(1, reinterpret_cast<const u8*>("echo"), 4, nullptr, 3, nullptr, 0, nullptr), -6);
     u64 n = 7;
     std::string payload = ints({1});
-    EXPECT_EQ(bus_inbound_call(1, reinterpret_cast<const u8*>("echo"), 4,
-                               reinterpret_cast<const u8*>(payload.data()), payload.size(), nullptr, 100, &n),
+    EXPECT_EQ(bus_inbound_call(1, reinterpret_cast<const u8*>("echo"), 4, reinterpret_cast<const u8*>(payload.data()),
+                               payload.size(), nullptr, 100, &n),
               -5);
     EXPECT_EQ(n, 0u);
     EXPECT_TRUE(busy_free());
@@ -186,11 +184,8 @@ TEST_F(BusCall, CallingAModOnlyWhileItIsAliveAndItsEntryIsCode) {
         bool called;
     };
     const Case cases[] = {
-        {"ormel-gone", 4999, true},
-        {"ormel-gone", 5000, false}, // its heartbeat is 5000 ms old
-        {"ormel-data", 100000, false},
-        {"ormel-noentry", 100000, false},
-        {"ormel-nobody", 0, false},
+        {"ormel-gone", 4999, true},    {"ormel-gone", 5000, false}, // its heartbeat is 5000 ms old
+        {"ormel-data", 100000, false}, {"ormel-noentry", 100000, false}, {"ormel-nobody", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mod);

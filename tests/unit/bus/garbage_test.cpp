@@ -157,8 +157,7 @@ TEST_F(BusGarbage, ForeignLayoutsAtEveryAddressStayUntouched) {
     EXPECT_EQ(ormel_unload(), 0);
     EXPECT_EQ(find_bus_block(), nullptr);
     for (u32 k = 0; k < 4; ++k)
-        EXPECT_EQ(std::memcmp(before[k].data(), reinterpret_cast<void*>(bus::candidate_address(k)), bus::kBlockSize),
-                  0);
+        EXPECT_EQ(std::memcmp(before[k].data(), reinterpret_cast<void*>(bus::candidate_address(k)), bus::kBlockSize), 0);
 }
 
 } // namespace

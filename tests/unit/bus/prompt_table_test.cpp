@@ -35,7 +35,9 @@ struct Table {
     bus::PromptTable t;
 };
 
-PromptRow row(u16 owner, u8 button, std::string_view label) { return {owner, button, 50, kNow + 1, "", std::string(label)}; }
+PromptRow row(u16 owner, u8 button, std::string_view label) {
+    return {owner, button, 50, kNow + 1, "", std::string(label)};
+}
 
 TEST(PromptTable, ConflictRules) {
     const PromptRequest request{2, 4, 50, kNow + 1000, "Pull over", "K"};
@@ -140,15 +142,15 @@ TEST(PromptTable, RowsByPriorityThenButton) {
 TEST(PromptTable, TheBarInKeyboardXboxAndPlayStationForms) {
     const std::vector<PromptRow> rows = {
         {1, 4, 70, kNow + 1, "Pull over & stop", "Space"}, // D-pad Right
-        {1, 8, 60, kNow + 1, "Answer", "K"},                 // Y
-        {2, 7, 50, kNow + 1, "Talk", ""},                    // X, no key
+        {1, 8, 60, kNow + 1, "Answer", "K"},               // Y
+        {2, 7, 50, kNow + 1, "Talk", ""},                  // X, no key
     };
     EXPECT_EQ(prompt_bar_text(rows, false, false), "[Space] Pull over & stop   [K] Answer   (X) Talk");
     EXPECT_EQ(prompt_bar_text(rows, true, false), "(Right) Pull over & stop   (Y) Answer   (X) Talk");
     EXPECT_EQ(prompt_bar_text(rows, true, true), "(Right) Pull over & stop   (Triangle) Answer   (Square) Talk");
     // Rows on no pad button give nothing, wherever they stand.
-    const std::vector<PromptRow> odd = {{1, 0, 90, kNow + 1, "none", "N"}, {1, 15, 80, kNow + 1, "beyond", "B"},
-                                        {1, 14, 70, kNow + 1, "RS", ""}};
+    const std::vector<PromptRow> odd = {
+        {1, 0, 90, kNow + 1, "none", "N"}, {1, 15, 80, kNow + 1, "beyond", "B"}, {1, 14, 70, kNow + 1, "RS", ""}};
     EXPECT_EQ(prompt_bar_text(odd, false, true), "(R3) RS");
     EXPECT_EQ(prompt_bar_text({}, true, true), "");
 }
@@ -230,7 +232,7 @@ TEST(PromptTable, QuietOnlyWithoutALiveRowOfThisLayout) {
     table.push(3, 4, 50);
     EXPECT_FALSE(prompt_table_quiet(table.t, kNow + 999));
     EXPECT_TRUE(prompt_table_quiet(table.t, kNow + 1000)); // expired, still in its slot
-    table.t.slots[9].owner = 200;                           // nobody's, however live
+    table.t.slots[9].owner = 200;                          // nobody's, however live
     table.t.slots[9].expiry = ~u64{0};
     EXPECT_TRUE(prompt_table_quiet(table.t, kNow + 1000));
     table.t.slots[15].owner = 64;

@@ -20,11 +20,11 @@ TEST(BusValues, EncodingIsTagThenLittleEndianBytes) {
     std::vector<EventValue> values = {EventValue::of_int(-2), EventValue::of_float(1.5), EventValue::of_bool(true),
                                       EventValue::of_text("h\xC3\xA9"),
                                       EventValue::of_packed({1, 2, 0x0304, 0x05060708, 0x090A0B0C})};
-    std::string want = bytes({1, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,      // Int -2
-                              2, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F,                      // Float 1.5
-                              3, 1,                                                 // Bool
-                              4, 3, 0, 'h', 0xC3, 0xA9,                             // Text
-                              5, 1, 2, 4, 3, 8, 7, 6, 5, 0x0C, 0x0B, 0x0A, 0x09}); // Packed
+    std::string want = bytes({1, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,                           // Int -2
+                              2, 0,    0,    0,    0,    0,    0,    0xF8, 0x3F,                           // Float 1.5
+                              3, 1,                                                                        // Bool
+                              4, 3,    0,    'h',  0xC3, 0xA9,                                             // Text
+                              5, 1,    2,    4,    3,    8,    7,    6,    5,    0x0C, 0x0B, 0x0A, 0x09}); // Packed
     std::string got = encode_event_payload(values);
     EXPECT_EQ(got, want);
     auto back = decode_event_payload(got);
@@ -35,14 +35,14 @@ TEST(BusValues, EncodingIsTagThenLittleEndianBytes) {
 
 TEST(BusValues, ABrokenPayloadFailsWhole) {
     const std::string cases[] = {
-        bytes({0}),                     // unknown tag
-        bytes({6, 0}),                  // unknown tag
-        bytes({1, 1, 2, 3}),            // Int cut short
-        bytes({3}),                     // Bool without its byte
-        bytes({4, 5, 0, 'a', 'b'}),     // Text shorter than its length
-        bytes({4, 1, 0, 0xFF}),         // Text not UTF-8
-        bytes({5, 1, 2, 3}),            // Packed cut short
-        bytes({3, 1, 9}),               // a good item, then an unknown tag
+        bytes({0}),                 // unknown tag
+        bytes({6, 0}),              // unknown tag
+        bytes({1, 1, 2, 3}),        // Int cut short
+        bytes({3}),                 // Bool without its byte
+        bytes({4, 5, 0, 'a', 'b'}), // Text shorter than its length
+        bytes({4, 1, 0, 0xFF}),     // Text not UTF-8
+        bytes({5, 1, 2, 3}),        // Packed cut short
+        bytes({3, 1, 9}),           // a good item, then an unknown tag
     };
     for (const std::string& c : cases)
         EXPECT_FALSE(decode_event_payload(c).has_value());
@@ -156,8 +156,7 @@ TEST_F(BusRing, TheSenderChecksNameAndSize) {
     for (const char* n : bad_names) {
         Result<bool> r = bus_send_event(sender, n, {});
         ASSERT_TRUE(r.is_error());
-        EXPECT_EQ(r.error().display(),
-                  "invalid argument: an event name (lower-case letters, digits, `_.-:`, max 47)");
+        EXPECT_EQ(r.error().display(), "invalid argument: an event name (lower-case letters, digits, `_.-:`, max 47)");
     }
     EXPECT_TRUE(bus_send_event(sender, std::string(47, 'a'), {}).is_ok());
     EXPECT_TRUE(bus_send_event(sender, std::string(48, 'a'), {}).is_error());

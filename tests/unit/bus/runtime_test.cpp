@@ -65,7 +65,7 @@ TEST_F(BusRuntime, StartUpPublishesTheExportListInItsOrder) {
     for (const BusExportInfo& e : exports())
         got.emplace_back(e.kind, e.name, e.value);
     std::vector<std::tuple<u8, std::string, std::string>> want = {
-        {1, "status", "mod status"}, {3, "menu", "Vellmark"},     {4, "pad_host", "4"},
+        {1, "status", "mod status"},     {3, "menu", "Vellmark"}, {4, "pad_host", "4"},
         {4, "pad_chord", "LB + RB;900"}, {5, "speech_host", "1"},
     };
     EXPECT_EQ(got, want);
@@ -80,9 +80,14 @@ TEST_F(BusRuntime, WithoutAMenuOnlyTheSpeechHost) {
 
 TEST(BusExportTexts, DisplayNamesAndChords) {
     const std::pair<const char*, const char*> names[] = {
-        {"ormel-vellmark", "Vellmark"}, {"ormel_big-bad wolf", "Big Bad Wolf"}, {"ormel-", "ormel-"},
-        {"my__mod", "My Mod"},          {"--a--b ", "A B"},                    {"ormel-aBC", "ABC"},
-        {"ormelx", "Ormelx"},           {"ormel-\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+        {"ormel-vellmark", "Vellmark"},
+        {"ormel_big-bad wolf", "Big Bad Wolf"},
+        {"ormel-", "ormel-"},
+        {"my__mod", "My Mod"},
+        {"--a--b ", "A B"},
+        {"ormel-aBC", "ABC"},
+        {"ormelx", "Ormelx"},
+        {"ormel-\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
     };
     for (auto [id, want] : names)
         EXPECT_EQ(mod_display_name(id), want) << id;

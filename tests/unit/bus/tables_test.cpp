@@ -95,8 +95,9 @@ TEST_F(BusTables, ListingFollowsTheHeartbeatsAndSkipsWhatIsOutOfRange) {
 }
 
 TEST(BusPadHost, HighestAliveLevelOfTheMod) {
-    auto pad = [](std::string owner, std::string value, bool alive = true, u8 kind = 4,
-                  std::string name = "pad_host") { return BusExportInfo{owner, kind, name, value, alive}; };
+    auto pad = [](std::string owner, std::string value, bool alive = true, u8 kind = 4, std::string name = "pad_host") {
+        return BusExportInfo{owner, kind, name, value, alive};
+    };
     struct Case {
         std::vector<BusExportInfo> exports;
         u32 level;

@@ -41,9 +41,9 @@ TEST_F(BusWords, PadButtonsCountForAQuarterSecond) {
         {1000, 1000, 0x1022},
         {1000, 1250, 0x1022},
         {1000, 1251, std::nullopt},
-        {1000, 999, std::nullopt},         // written in the reader's future
-        {wrap - 100, wrap + 100, 0x1022},  // the writer's low 48 bits wrapped meanwhile
-        {wrap + 5, 5 + 250, 0x1022},       // only the low 48 bits of either time count
+        {1000, 999, std::nullopt},        // written in the reader's future
+        {wrap - 100, wrap + 100, 0x1022}, // the writer's low 48 bits wrapped meanwhile
+        {wrap + 5, 5 + 250, 0x1022},      // only the low 48 bits of either time count
     };
     for (const Case& c : cases) {
         bus_store_pad_word(b, c.written, 0x1022);

@@ -66,7 +66,7 @@ TEST(EntityWatch, AReusedSlotIsOneRemovedAndOneCreated) {
     EXPECT_EQ(s.created, std::vector<Entity>{car(0x100, 0x40001)});
     ASSERT_EQ(s.removed.size(), 1u);
     EXPECT_EQ(s.removed[0].entity.handle, 0x20001u);
-    EXPECT_EQ(s.removed[0].model, 0xAu); // the old entity's model
+    EXPECT_EQ(s.removed[0].model, 0xAu);              // the old entity's model
     EXPECT_FALSE(w.kinds[0].entities[1].model_known); // 0x180 never had one
 }
 

@@ -156,10 +156,10 @@ TEST_F(GameEventsInTheTick, VehiclesThatComeAndGoAreReportedOnce) {
     game().remove(crate);
     game().remove(passing);
     const Events went = play(300);
-    EXPECT_EQ(went, (Events{format("created vehicle {:#x}", reused.object),
-                            format("removed vehicle {:#x} model 0xca7ca7ca", cars[3].object),
-                            format("removed object {:#x}", crate.object),
-                            format("removed object {:#x}", passing.object)}));
+    EXPECT_EQ(went,
+              (Events{format("created vehicle {:#x}", reused.object),
+                      format("removed vehicle {:#x} model 0xca7ca7ca", cars[3].object),
+                      format("removed object {:#x}", crate.object), format("removed object {:#x}", passing.object)}));
     EXPECT_EQ(log_count("entity removed handler failed: failed: no tow truck"), 1u);
 
     // Here and gone between two samples: never seen.

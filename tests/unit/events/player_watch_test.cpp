@@ -94,8 +94,8 @@ TEST(PlayerWatch, LifeModelAndTheReadableValues) {
     EXPECT_EQ(kinds(r[1]), std::vector<K>{K::PlayerSpawned});
     EXPECT_EQ(kinds(r[2]), std::vector<K>{K::PlayerSpawned});
     EXPECT_EQ(r[2][0].entity.handle, 0x60001u);
-    EXPECT_EQ(kinds(r[3]), (std::vector<K>{K::PlayerModelChanged, K::WeaponChanged, K::WantedLevelChanged,
-                                           K::InteriorChanged}));
+    EXPECT_EQ(kinds(r[3]),
+              (std::vector<K>{K::PlayerModelChanged, K::WeaponChanged, K::WantedLevelChanged, K::InteriorChanged}));
     EXPECT_EQ(r[3][0].old_model, 0x1234u);
     EXPECT_EQ(r[3][0].new_model, 0x9999u);
     EXPECT_EQ(r[3][1].old_weapon, (WeaponValue{true, 0xA2719263}));
@@ -132,8 +132,8 @@ TEST(PlayerWatch, WaypointSetReachedAndCleared) {
 
     // Within 25 m on the map (height does not count): reached once, and once only.
     PlayerWatch watch;
-    auto near = run({with_waypoint({0, 0, 0}, w), with_waypoint({515, 220, 300}, w),
-                     with_waypoint({510, 200, 0}, w), with_waypoint({510, 200, 0}, std::nullopt)},
+    auto near = run({with_waypoint({0, 0, 0}, w), with_waypoint({515, 220, 300}, w), with_waypoint({510, 200, 0}, w),
+                     with_waypoint({510, 200, 0}, std::nullopt)},
                     {}, &watch);
     EXPECT_EQ(kinds(near[0]), std::vector<K>{K::WaypointReached});
     EXPECT_TRUE(near[1].empty());
@@ -153,12 +153,10 @@ TEST(PlayerWatch, ZonesWithTheirBordersInside) {
         const char* park;
     };
     const Case cases[] = {
-        {{10, 10, 5}, "in", "out", "out"},    // the box's corner
-        {{10, 10, 5.01f}, "out", "out", "out"},
-        {{100, 0, 40}, "out", "in", "in"},    // the sphere's border
+        {{10, 10, 5}, "in", "out", "out"},                                         // the box's corner
+        {{10, 10, 5.01f}, "out", "out", "out"}, {{100, 0, 40}, "out", "in", "in"}, // the sphere's border
         {{100, 0, 39.9f}, "out", "out", "in"}, // below the sphere, inside the circle at any height
-        {{120, 0, -900}, "out", "out", "in"},
-        {{120.1f, 0, 0}, "out", "out", "out"},
+        {{120, 0, -900}, "out", "out", "in"},   {{120.1f, 0, 0}, "out", "out", "out"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y << "," << c.at.z);

@@ -73,8 +73,7 @@ TEST_F(EventsPump, EventsReachTheirHandlersInRegistrationOrder) {
     EXPECT_TRUE(g_seen.empty()); // delivered by the pump, not by sending
     tick();
     EXPECT_EQ(g_seen, (std::vector<std::string>{"all:ormel-vellmark/job.done/1", "done:ormel-vellmark/job.done/1",
-                                                "done2:ormel-vellmark/job.done/1",
-                                                "all:ormel-vellmark/ormel.speech/1",
+                                                "done2:ormel-vellmark/job.done/1", "all:ormel-vellmark/ormel.speech/1",
                                                 "all:ormel-vellmark/job.started/3"}));
     EXPECT_TRUE(logged("event `job.done` handler failed: failed: no crew"));
     tick();

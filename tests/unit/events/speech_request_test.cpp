@@ -10,9 +10,9 @@ using namespace ormel;
 using V = EventValue;
 
 std::vector<V> say(std::vector<V> tail = {}) {
-    std::vector<V> v = {V::of_int(1),        V::of_text("say"),    V::of_int(0x1234560), V::of_int(0x4A0201),
-                        V::of_text("Hello"), V::of_float(2.5),     V::of_text("Rik"),    V::of_int(0x11223344),
-                        V::of_int(2),        V::of_int(1),         V::of_float(1.25)};
+    std::vector<V> v = {V::of_int(1),        V::of_text("say"), V::of_int(0x1234560), V::of_int(0x4A0201),
+                        V::of_text("Hello"), V::of_float(2.5),  V::of_text("Rik"),    V::of_int(0x11223344),
+                        V::of_int(2),        V::of_int(1),      V::of_float(1.25)};
     for (V& x : tail)
         v.push_back(std::move(x));
     return v;
@@ -89,7 +89,8 @@ TEST(SpeechRequestOf, ClearsAndRefusals) {
         {"clear without handle", {V::of_int(1), V::of_text("clear"), V::of_int(0x50)}},
         {"clear with a text handle", {V::of_int(1), V::of_text("clear"), V::of_int(0x50), V::of_text("7")}},
         {"handle beyond 32 bits", {V::of_int(1), V::of_text("clear"), V::of_int(0x50), V::of_int(i64{1} << 32)}},
-        {"say with ten values", [] {
+        {"say with ten values",
+         [] {
              std::vector<V> v = say();
              v.pop_back();
              return v;

@@ -65,8 +65,7 @@ TEST_F(GameBadAddress, EveryLookupTreatsABadAddressAsMissing) {
              const Handle h = script_handle(t.entity(t.player())).value();
              return fails_with(entity_from_handle(h), ErrorKind::EntityGone) && !ped_from_handle(h);
          }},
-        {"seat_component_of_id",
-         [](GameBadAddress& t) { return t.seated_in_nothing(standin::SeatWay::SeatComponent); }},
+        {"seat_component_of_id", [](GameBadAddress& t) { return t.seated_in_nothing(standin::SeatWay::SeatComponent); }},
         {"vehicle_of_id", [](GameBadAddress& t) { return t.seated_in_nothing(standin::SeatWay::SeatComponent); }},
         {"ped_record_of_id", [](GameBadAddress& t) { return t.seated_in_nothing(standin::SeatWay::PedRecord); }},
         {"item_record",

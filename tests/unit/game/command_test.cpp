@@ -34,19 +34,30 @@ TEST(GameCommandArgs, Packing) {
         std::vector<u64> words;
     };
     const Case cases[] = {
-        {"handle", [](CommandArgs& a) { a.push(Handle{{0x1234567890ull, 0xFFFFFFFFFFFFFFFFull}}); },
+        {"handle",
+         [](CommandArgs& a) {
+             a.push(Handle{{0x1234567890ull, 0xFFFFFFFFFFFFFFFFull}});
+         },
          {0x1234567890ull, 0xFFFFFFFFFFFFFFFFull}},
-        {"vector", [](CommandArgs& a) { a.push(Vec3{1.5f, -2.0f, 3.25f}); },
+        {"vector",
+         [](CommandArgs& a) {
+             a.push(Vec3{1.5f, -2.0f, 3.25f});
+         },
          {bits(1.5f) | bits(-2.0f) << 32, bits(3.25f)}},
-        {"negative numbers", [](CommandArgs& a) { a.push_i32(-1).push_i32(-2147483647 - 1).push_i32(7); },
+        {"negative numbers",
+         [](CommandArgs& a) { a.push_i32(-1).push_i32(-2147483647 - 1).push_i32(7); },
          {0xFFFFFFFFull, 0x80000000ull, 7}},
-        {"floats", [](CommandArgs& a) { a.push_f32(-0.5f).push_f32(-0.0f).push_f32(1e30f); },
+        {"floats",
+         [](CommandArgs& a) { a.push_f32(-0.5f).push_f32(-0.0f).push_f32(1e30f); },
          {0xBF000000ull, 0x80000000ull, bits(1e30f)}},
         {"bools", [](CommandArgs& a) { a.push_bool(true).push_bool(false); }, {1, 0}},
-        {"hashes and u32", [](CommandArgs& a) { a.push_hash(0xFEFAB9B4).push_u32(0xFFFFFFFF); },
+        {"hashes and u32",
+         [](CommandArgs& a) { a.push_hash(0xFEFAB9B4).push_u32(0xFFFFFFFF); },
          {0xFEFAB9B4ull, 0xFFFFFFFFull}},
         {"in parameter order",
-         [](CommandArgs& a) { a.push(Handle{{9, 8}}).push(Vec3{0, 1, 2}).push_f32(4).push_i32(-1).push_bool(true); },
+         [](CommandArgs& a) {
+             a.push(Handle{{9, 8}}).push(Vec3{0, 1, 2}).push_f32(4).push_i32(-1).push_bool(true);
+         },
          {9, 8, bits(1.0f) << 32, bits(2.0f), bits(4.0f), 0xFFFFFFFFull, 1}},
     };
     for (const Case& c : cases) {
@@ -170,28 +181,136 @@ TEST(GameCommandScan, HandlerShapes) {
         std::optional<u64> hash;
     };
     const Case cases[] = {
-        {"short jump after the test", [](Synthetic& s) { s.count_test(f, 0); s.short_jump(f + 4, f + 0x40); s.hash_load(f + 0x40, kHashA); }, kHashA},
-        {"short jump three bytes later", [](Synthetic& s) { s.count_test(f, 0); s.short_jump(f + 7, f + 0x40); s.hash_load(f + 0x40, kHashA); }, kHashA},
-        {"long jump after the test", [](Synthetic& s) { s.count_test(f, 0); s.long_jump(f + 4, f + 0x400); s.hash_load(f + 0x400, kHashA); }, kHashA},
-        {"long jump three bytes later", [](Synthetic& s) { s.count_test(f, 0); s.long_jump(f + 7, f + 0x400); s.hash_load(f + 0x400, kHashA); }, kHashA},
-        {"backward jump", [](Synthetic& s) { s.count_test(f, 0); s.short_jump(f + 4, f - 0x40); s.hash_load(f - 0x40, kHashA); }, kHashA},
+        {"short jump after the test",
+         [](Synthetic& s) {
+             s.count_test(f, 0);
+             s.short_jump(f + 4, f + 0x40);
+             s.hash_load(f + 0x40, kHashA);
+         },
+         kHashA},
+        {"short jump three bytes later",
+         [](Synthetic& s) {
+             s.count_test(f, 0);
+             s.short_jump(f + 7, f + 0x40);
+             s.hash_load(f + 0x40, kHashA);
+         },
+         kHashA},
+        {"long jump after the test",
+         [](Synthetic& s) {
+             s.count_test(f, 0);
+             s.long_jump(f + 4, f + 0x400);
+             s.hash_load(f + 0x400, kHashA);
+         },
+         kHashA},
+        {"long jump three bytes later",
+         [](Synthetic& s) {
+             s.count_test(f, 0);
+             s.long_jump(f + 7, f + 0x400);
+             s.hash_load(f + 0x400, kHashA);
+         },
+         kHashA},
+        {"backward jump",
+         [](Synthetic& s) {
+             s.count_test(f, 0);
+             s.short_jump(f + 4, f - 0x40);
+             s.hash_load(f - 0x40, kHashA);
+         },
+         kHashA},
         {"the first place wins",
-         [](Synthetic& s) { s.count_test(f, 0); s.short_jump(f + 4, f + 0x40); s.long_jump(f + 7, f + 0x400);
-                            s.hash_load(f + 0x40, kHashA); s.hash_load(f + 0x400, kHashB); }, kHashA},
-        {"no jump at either place", [](Synthetic& s) { s.count_test(f, 0); s.short_jump(f + 5, f + 0x40); s.hash_load(f + 0x40, kHashA); }, std::nullopt},
-        {"test at offset 64, long jump at its end", [](Synthetic& s) { s.count_test(f, 64); s.long_jump(f + 71, f + 0x400); s.hash_load(f + 0x400, kHashA); }, kHashA},
-        {"test at offset 65", [](Synthetic& s) { s.count_test(f, 65); s.short_jump(f + 69, f + 0x90); s.hash_load(f + 0x90, kHashA); }, std::nullopt},
+         [](Synthetic& s) {
+             s.count_test(f, 0);
+             s.short_jump(f + 4, f + 0x40);
+             s.long_jump(f + 7, f + 0x400);
+             s.hash_load(f + 0x40, kHashA);
+             s.hash_load(f + 0x400, kHashB);
+         },
+         kHashA},
+        {"no jump at either place",
+         [](Synthetic& s) {
+             s.count_test(f, 0);
+             s.short_jump(f + 5, f + 0x40);
+             s.hash_load(f + 0x40, kHashA);
+         },
+         std::nullopt},
+        {"test at offset 64, long jump at its end",
+         [](Synthetic& s) {
+             s.count_test(f, 64);
+             s.long_jump(f + 71, f + 0x400);
+             s.hash_load(f + 0x400, kHashA);
+         },
+         kHashA},
+        {"test at offset 65",
+         [](Synthetic& s) {
+             s.count_test(f, 65);
+             s.short_jump(f + 69, f + 0x90);
+             s.hash_load(f + 0x90, kHashA);
+         },
+         std::nullopt},
         {"the first test counts",
-         [](Synthetic& s) { s.count_test(f, 2); s.count_test(f, 20); s.short_jump(f + 24, f + 0x60); s.hash_load(f + 0x60, kHashA); }, std::nullopt},
-        {"hash load at offset 39", [](Synthetic& s) { s.count_test(f, 0); s.short_jump(f + 4, f + 0x40); s.hash_load(f + 0x40 + 39, kHashA); }, kHashA},
-        {"hash load at offset 40", [](Synthetic& s) { s.count_test(f, 0); s.short_jump(f + 4, f + 0x40); s.hash_load(f + 0x40 + 40, kHashA); }, std::nullopt},
-        {"any register, REX.WB", [](Synthetic& s) { s.count_test(f, 0); s.short_jump(f + 4, f + 0x40); s.hash_load(f + 0x40, kHashA, 0x49, 0xBF); }, kHashA},
-        {"not a 64-bit load", [](Synthetic& s) { s.count_test(f, 0); s.short_jump(f + 4, f + 0x40); s.hash_load(f + 0x40, kHashA, 0x4A, 0xB9); s.hash_load(f + 0x50, kHashB, 0x48, 0xC0); }, std::nullopt},
+         [](Synthetic& s) {
+             s.count_test(f, 2);
+             s.count_test(f, 20);
+             s.short_jump(f + 24, f + 0x60);
+             s.hash_load(f + 0x60, kHashA);
+         },
+         std::nullopt},
+        {"hash load at offset 39",
+         [](Synthetic& s) {
+             s.count_test(f, 0);
+             s.short_jump(f + 4, f + 0x40);
+             s.hash_load(f + 0x40 + 39, kHashA);
+         },
+         kHashA},
+        {"hash load at offset 40",
+         [](Synthetic& s) {
+             s.count_test(f, 0);
+             s.short_jump(f + 4, f + 0x40);
+             s.hash_load(f + 0x40 + 40, kHashA);
+         },
+         std::nullopt},
+        {"any register, REX.WB",
+         [](Synthetic& s) {
+             s.count_test(f, 0);
+             s.short_jump(f + 4, f + 0x40);
+             s.hash_load(f + 0x40, kHashA, 0x49, 0xBF);
+         },
+         kHashA},
+        {"not a 64-bit load",
+         [](Synthetic& s) {
+             s.count_test(f, 0);
+             s.short_jump(f + 4, f + 0x40);
+             s.hash_load(f + 0x40, kHashA, 0x4A, 0xB9);
+             s.hash_load(f + 0x50, kHashB, 0x48, 0xC0);
+         },
+         std::nullopt},
         {"the first load counts",
-         [](Synthetic& s) { s.count_test(f, 0); s.short_jump(f + 4, f + 0x40); s.hash_load(f + 0x44, kHashB); s.hash_load(f + 0x50, kHashA); }, kHashB},
-        {"target below the image", [](Synthetic& s) { s.count_test(f, 0); s.long_jump(f + 4, -0x10); }, std::nullopt},
-        {"target block past the code end", [](Synthetic& s) { s.count_test(f, 0); s.long_jump(f + 4, Synthetic::kCodeEnd - 20); s.hash_load(Synthetic::kCodeEnd - 20, kHashA); }, std::nullopt},
-        {"target block at the code end", [](Synthetic& s) { s.count_test(f, 0); s.long_jump(f + 4, Synthetic::kCodeEnd - 50); s.hash_load(Synthetic::kCodeEnd - 50, kHashA); }, kHashA},
+         [](Synthetic& s) {
+             s.count_test(f, 0);
+             s.short_jump(f + 4, f + 0x40);
+             s.hash_load(f + 0x44, kHashB);
+             s.hash_load(f + 0x50, kHashA);
+         },
+         kHashB},
+        {"target below the image",
+         [](Synthetic& s) {
+             s.count_test(f, 0);
+             s.long_jump(f + 4, -0x10);
+         },
+         std::nullopt},
+        {"target block past the code end",
+         [](Synthetic& s) {
+             s.count_test(f, 0);
+             s.long_jump(f + 4, Synthetic::kCodeEnd - 20);
+             s.hash_load(Synthetic::kCodeEnd - 20, kHashA);
+         },
+         std::nullopt},
+        {"target block at the code end",
+         [](Synthetic& s) {
+             s.count_test(f, 0);
+             s.long_jump(f + 4, Synthetic::kCodeEnd - 50);
+             s.hash_load(Synthetic::kCodeEnd - 50, kHashA);
+         },
+         kHashA},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,8 +329,8 @@ TEST(GameCommandScan, HandlerShapes) {
 TEST(GameCommandScan, FunctionStartsThatAreNotRead) {
     Synthetic s;
     s.handler(0x3000, kHashA);
-    s.list(0);                          // no function
-    s.list(Synthetic::kCodeEnd);        // not below the code end
+    s.list(0);                                   // no function
+    s.list(Synthetic::kCodeEnd);                 // not below the code end
     s.handler(Synthetic::kCodeEnd - 76, kHashB); // its 77 bytes pass the code end
     EXPECT_EQ(s.scan(), (std::vector<CommandEntry>{{kHashA, 0x3000}}));
 }
@@ -295,19 +414,17 @@ void expect_view(const ImageView& v, ImageView::Source source, u32 code_start, u
     EXPECT_EQ(v.exception_count, count);
 }
 
-void expect_fixed(const ImageView& v) {
-    expect_view(v, ImageView::Source::Fixed, 0x1000, 0x5F40966, 0xABCF000, 299257);
-}
+void expect_fixed(const ImageView& v) { expect_view(v, ImageView::Source::Fixed, 0x1000, 0x5F40966, 0xABCF000, 299257); }
 
 TEST(GameCommandView, FromTheImageHeaders) {
     Headers h;
     expect_view(h.view(), ImageView::Source::Headers, 0x1000, 0x4000, 0x50000, 1000);
 
-    h.section(".ormel", 0x9000, 0x1000, 0, 0x60000020);      // the host's own code
-    h.section(".data", 0x8000, 0x1000, 0, 0xC0000040);       // not executable
-    h.section(".text2", 0x800, 0x100, 0x4000, 0x60000020);   // raw size larger than virtual
+    h.section(".ormel", 0x9000, 0x1000, 0, 0x60000020);    // the host's own code
+    h.section(".data", 0x8000, 0x1000, 0, 0xC0000040);     // not executable
+    h.section(".text2", 0x800, 0x100, 0x4000, 0x60000020); // raw size larger than virtual
     expect_view(h.view(), ImageView::Source::Headers, 0x800, 0x4800, 0x50000, 1000);
-    h.section(".big", 0xFFFFF000, 0x2000, 0, 0x20000000);    // end saturates
+    h.section(".big", 0xFFFFF000, 0x2000, 0, 0x20000000); // end saturates
     expect_view(h.view(), ImageView::Source::Headers, 0x800, 0xFFFFFFFF, 0x50000, 1000);
 }
 
@@ -341,7 +458,8 @@ TEST(GameCommandView, BrokenHeadersFallBackToTheMeasuredBuild) {
         {"exception directory under one entry", [nt](Headers& h) { h.put32(nt + 0xA4, 11); }},
         {"no sections", [nt](Headers& h) { h.put16(nt + 6, 0); }},
         {"no executable section", [](Headers& h) { h.put32(h.section_at(0) + 36, 0x40000040); }},
-        {"only the host's section", [](Headers& h) { std::memcpy(reinterpret_cast<char*>(h.base() + h.section_at(0)), ".ormel", 6); }},
+        {"only the host's section",
+         [](Headers& h) { std::memcpy(reinterpret_cast<char*>(h.base() + h.section_at(0)), ".ormel", 6); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -109,7 +109,10 @@ TEST_F(GameEntity, StaleReferencesAnswerEntityGoneWithoutAGameCall) {
              auto v = g.spawn(Kind::Vehicle);
              return Entity{v.object, entity(v).handle, EntityKind::Ped};
          }},
-        {"no kind", [](standin::Game& g) { return Entity{g.spawn(Kind::Ped).object, 0, EntityKind::None}; }},
+        {"no kind",
+         [](standin::Game& g) {
+             return Entity{g.spawn(Kind::Ped).object, 0, EntityKind::None};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,8 +177,8 @@ TEST_F(GameEntity, PoolGuards) {
     const u64 items = record.items, flags = record.flags;
     const u32 size = record.item_size;
     // The stand-in's own slot: breaking the library's would only agree with itself.
-    u64* slot = game().at<u64>(
-        standin::layout::entities::kData[static_cast<int>(standin::layout::entities::Data::PedPool)].rva);
+    u64* slot =
+        game().at<u64>(standin::layout::entities::kData[static_cast<int>(standin::layout::entities::Data::PedPool)].rva);
     const Break breaks[] = {
         {"item size 0", [&] { record.item_size = 0; }, false},
         {"record pointer 0", [&] { *slot = 0; }, false},
@@ -257,8 +260,8 @@ TEST_F(GameEntity, HandleRefusalsAndEmptyHandles) {
 }
 
 TEST_F(GameEntity, PositionsAcrossSectors) {
-    const Vec3 points[] = {{0, 0, 0}, {31.5f, 32.0f, -2}, {-0.25f, -32.0f, 10}, {-1000.75f, 2048.5f, 55.5f},
-                           {4000.125f, -3999.875f, 0.5f}};
+    const Vec3 points[] = {
+        {0, 0, 0}, {31.5f, 32.0f, -2}, {-0.25f, -32.0f, 10}, {-1000.75f, 2048.5f, 55.5f}, {4000.125f, -3999.875f, 0.5f}};
     for (const Vec3& at : points) {
         auto p = game().spawn(Kind::Ped, EntitySpec{{at.x, at.y, at.z}});
         auto v = game().spawn(Kind::Vehicle, EntitySpec{{at.x, at.y, at.z}});
@@ -295,9 +298,17 @@ TEST_F(GameEntity, HeadingNormalisation) {
         float out;
     };
     const Case cases[] = {
-        {0, 0},           {pi, pi},         {-pi, pi},        {3 * pi, pi},       {-3 * pi, -pi}, // float 3pi is a little short of it
-        {2 * pi, 0},      {1.5f * pi, -0.5f * pi}, {-1.5f * pi, 0.5f * pi}, {7.0f, 7.0f - 6.2831855f},
-        {-0.0f, -0.0f},   {1000.0f, static_cast<float>(std::fmod(1000.0, double{6.2831855f}))},
+        {0, 0},
+        {pi, pi},
+        {-pi, pi},
+        {3 * pi, pi},
+        {-3 * pi, -pi}, // float 3pi is a little short of it
+        {2 * pi, 0},
+        {1.5f * pi, -0.5f * pi},
+        {-1.5f * pi, 0.5f * pi},
+        {7.0f, 7.0f - 6.2831855f},
+        {-0.0f, -0.0f},
+        {1000.0f, static_cast<float>(std::fmod(1000.0, double{6.2831855f}))},
     };
     auto v = game().spawn(Kind::Vehicle);
     for (const Case& c : cases) {
@@ -346,10 +357,8 @@ TEST_F(GameEntity, VelocityLimitAndPhysics) {
         bool accepted;
     };
     const Case cases[] = {
-        {{300, 0, 0}, true},
-        {{0, -300, 0}, true},
-        {{300.0001f, 0, 0}, false},
-        {{180, 240, 0}, true}, // exactly 300 long
+        {{300, 0, 0}, true},        {{0, -300, 0}, true},
+        {{300.0001f, 0, 0}, false}, {{180, 240, 0}, true}, // exactly 300 long
         {{180, 240, 0.01f}, false},
     };
     for (const Case& c : cases) {

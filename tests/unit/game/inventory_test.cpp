@@ -243,7 +243,7 @@ TEST_F(GameInventory, TheWeaponListIsOrderedByGroupThenName) {
     game().add_weapon({0x00000A06, 0x18D5FA97, 0xAB000015, "PISTOL"});      // equal to "Pistol" but for case
     game().add_weapon({0x00000A07, 0x18D5FA97, 0xAB000016, "Gone", false}); // no weapon info: skipped
     game().add_weapon({0x86C4F67D, 0x18D5FA97, 0xAB000017, "Left out"});
-    game().add_weapon({0x00000A08, 0, 0xAB000018, "No group"});             // no group record
+    game().add_weapon({0x00000A08, 0, 0xAB000018, "No group"}); // no group record
 
     std::vector<std::string> order;
     for (const WeaponEntry& e : list_weapons())
@@ -268,12 +268,11 @@ TEST_F(GameInventory, WeaponEntryOrder) {
         WeaponEntry a, b;
         bool a_first, b_first;
     };
-    for (const Case& c : {Case{entry(0, "Zed"), entry(1, "Alpha"), true, false},
-                          Case{entry(3, ""), entry(3, "B"), false, true},
-                          Case{entry(3, "ab"), entry(3, "AB"), false, false},
-                          Case{entry(3, "ab"), entry(3, "abc"), true, false},
-                          // Lowered, 'Z' becomes 'z', which sorts after '_'.
-                          Case{entry(3, "a_"), entry(3, "AZ"), true, false}}) {
+    for (const Case& c :
+         {Case{entry(0, "Zed"), entry(1, "Alpha"), true, false}, Case{entry(3, ""), entry(3, "B"), false, true},
+          Case{entry(3, "ab"), entry(3, "AB"), false, false}, Case{entry(3, "ab"), entry(3, "abc"), true, false},
+          // Lowered, 'Z' becomes 'z', which sorts after '_'.
+          Case{entry(3, "a_"), entry(3, "AZ"), true, false}}) {
         SCOPED_TRACE(c.a.display_name + " / " + c.b.display_name);
         EXPECT_EQ(weapon_entry_order(c.a, c.b), c.a_first);
         EXPECT_EQ(weapon_entry_order(c.b, c.a), c.b_first);

@@ -45,24 +45,32 @@ TEST_F(GameModCommands, ArgumentWordsAsTheCommandsTakeThem) {
     const Ped pilot = ped(pilot_);
     const Vehicle heli = vehicle(heli_);
     const Case cases[] = {
-        {"heli_fly_to", [&](GameModCommands& t) { return heli_fly_to(t.context(), pilot, heli, at, 14.0f, -1).value(); },
+        {"heli_fly_to",
+         [&](GameModCommands& t) { return heli_fly_to(t.context(), pilot, heli, at, 14.0f, -1).value(); },
          {p.words[0], p.words[1], v.words[0], v.words[1], 0, 0, 0, 0, xy(10.5f, -20.25f), f(30), 4, f(14), f(4),
-          f(-1), 0xFFFFFFFF, f(-1), 0, 0, 0, 0, 0}},
-        {"heli_fly_to", [&](GameModCommands& t) { return heli_fly_to_and_land(t.context(), pilot, heli, at, 5.0f).value(); },
+          f(-1),      0xFFFFFFFF, f(-1),      0,          0, 0, 0, 0}},
+        {"heli_fly_to",
+         [&](GameModCommands& t) { return heli_fly_to_and_land(t.context(), pilot, heli, at, 5.0f).value(); },
          {p.words[0], p.words[1], v.words[0], v.words[1], 0, 0, 0, 0, xy(10.5f, -20.25f), f(30), 4, f(5), f(4),
-          f(-1), 0, f(-1), 32, 0, 0, 0, 0}},
-        {"boat_drive_to", [&](GameModCommands& t) { return boat_drive_to(t.context(), pilot, heli, at, 14.0f, 9).value(); },
-         {p.words[0], p.words[1], v.words[0], v.words[1], 0, 0, 0, 0, xy(10.5f, -20.25f), f(30), 4, f(14), 0x104087,
-          9, 0}},
-        {"set_entity_frozen", [&](GameModCommands& t) { return set_entity_frozen(t.context(), v, true); },
+          f(-1),      0,          f(-1),      32,         0, 0, 0, 0}},
+        {"boat_drive_to",
+         [&](GameModCommands& t) { return boat_drive_to(t.context(), pilot, heli, at, 14.0f, 9).value(); },
+         {p.words[0], p.words[1], v.words[0], v.words[1], 0, 0, 0, 0, xy(10.5f, -20.25f), f(30), 4, f(14), 0x104087, 9,
+          0}},
+        {"set_entity_frozen",
+         [&](GameModCommands& t) { return set_entity_frozen(t.context(), v, true); },
          {v.words[0], v.words[1], 1}},
-        {"open_parachute", [&](GameModCommands& t) { return open_parachute(t.context(), pilot); },
+        {"open_parachute",
+         [&](GameModCommands& t) { return open_parachute(t.context(), pilot); },
          {p.words[0], p.words[1]}},
-        {"clear_ped_tasks", [&](GameModCommands& t) { return clear_ped_tasks(t.context(), pilot); },
+        {"clear_ped_tasks",
+         [&](GameModCommands& t) { return clear_ped_tasks(t.context(), pilot); },
          {p.words[0], p.words[1], 0, 0, 0, 0, 0}},
-        {"set_vehicle_door_lock", [&](GameModCommands& t) { return set_vehicle_door_lock(t.context(), heli, 2); },
+        {"set_vehicle_door_lock",
+         [&](GameModCommands& t) { return set_vehicle_door_lock(t.context(), heli, 2); },
          {v.words[0], v.words[1], 2}},
-        {"hold_to_orders_a", [&](GameModCommands& t) { return release_ped_orders(t.context(), pilot); },
+        {"hold_to_orders_a",
+         [&](GameModCommands& t) { return release_ped_orders(t.context(), pilot); },
          {p.words[0], p.words[1], 0}},
     };
     for (const Case& c : cases) {
@@ -147,8 +155,9 @@ TEST_F(GameModCommands, NearestRoadNode) {
         standin::Vec node;
         bool found;
     };
-    for (const Case& c : {Case{{10, 20, 1}, true}, Case{{0, 0, 5}, false}, Case{{0, 7, 5}, true},
-                          Case{{1, 2, std::nanf("")}, false}, Case{{1, std::numeric_limits<float>::infinity(), 0}, false}}) {
+    for (const Case& c :
+         {Case{{10, 20, 1}, true}, Case{{0, 0, 5}, false}, Case{{0, 7, 5}, true}, Case{{1, 2, std::nanf("")}, false},
+          Case{{1, std::numeric_limits<float>::infinity(), 0}, false}}) {
         game().set_road_node(standin::RoadNodeSpec{c.node, 1.5f});
         const std::optional<RoadNode> node = nearest_road_node(context(), {1, 2, 3}, 1).value();
         ASSERT_EQ(node.has_value(), c.found) << c.node.x << " " << c.node.y << " " << c.node.z;

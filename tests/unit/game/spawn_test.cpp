@@ -199,9 +199,8 @@ TEST_F(GameSpawn, EveryFailedCreationLeavesNothingBehind) {
          Error::refused("ped creation"), 0},
         {"vehicle of a ped model", nothing, vehicle(kPedModel), Error::wrong_model_kind(), 0},
         {"vehicle not streamed in yet", nothing, vehicle(kCarModel), Error::model_streaming(), 1},
-        {"vehicle the game does not create",
-         [](standin::Game& g) { g.set_fault("create_vehicle", Fault::AnswerZero); }, vehicle(0xAAA5),
-         Error::refused("vehicle creation"), 0},
+        {"vehicle the game does not create", [](standin::Game& g) { g.set_fault("create_vehicle", Fault::AnswerZero); },
+         vehicle(0xAAA5), Error::refused("vehicle creation"), 0},
         {"vehicle the game answers with a non-vehicle, set-up taking it",
          [](standin::Game& g) { g.set_fault("create_vehicle", Fault::AnswerBadAddress); }, vehicle(0xAAA5),
          Error::refused("vehicle creation"), 0},
@@ -263,7 +262,7 @@ TEST_F(GameSpawn, AVehicleSetUpKeepsItsRecordAndRequestForThreeSeconds) {
     EXPECT_EQ(log().back(), "spawned model 0x00000000ca7ca7ca at (50.0, 60.0, 5.0)");
     EXPECT_EQ(game().position(ref_of(car)), (standin::Vec{50, 60, 5}));
     ASSERT_EQ(setups(), 1u);
-    EXPECT_EQ(requests(), 1u); // the set-up holds the request
+    EXPECT_EQ(requests(), 1u);                             // the set-up holds the request
     EXPECT_EQ(host().live_allocations(), allocations + 1); // the creation record
 
     for (int i = 0; i < 3; ++i)
@@ -296,8 +295,8 @@ TEST_F(GameSpawn, SetUpsGoAfterThreeSecondsWhateverHappened) {
         {"seats never ready", [](GameSpawn& t, const Vehicle& v) { t.game().set_seats_ready(t.ref_of(v), false); },
          false},
         {"vehicle deleted", [](GameSpawn& t, const Vehicle& v) { t.game().remove(t.ref_of(v)); }, false},
-        {"model kept by the mod", [](GameSpawn& t, const Vehicle&) { (void)request_model(t.context(), now(), kCarModel); },
-         true},
+        {"model kept by the mod",
+         [](GameSpawn& t, const Vehicle&) { (void)request_model(t.context(), now(), kCarModel); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,10 +348,18 @@ TEST_F(GameSpawn, HeadingsOfAnySizeGiveUnitAxes) {
     game().place_object(kCrateModel, {9, 9, 9});
     using Spawn = std::function<Result<Entity>(ModCell&, float)>;
     const std::pair<const char*, Spawn> kinds[] = {
-        {"ped", [](ModCell& c, float h) -> Result<Entity> { return Entity(TRY(spawn_ped(c, now(), 0xAAA1, {1, 2, 3}, h))); }},
+        {"ped",
+         [](ModCell& c, float h) -> Result<Entity> {
+             return Entity(TRY(spawn_ped(c, now(), 0xAAA1, {1, 2, 3}, h)));
+         }},
         {"vehicle",
-         [](ModCell& c, float h) -> Result<Entity> { return Entity(TRY(spawn_vehicle(c, now(), 0xAAA5, {1, 2, 3}, h))); }},
-        {"object", [](ModCell&, float h) { return spawn_object(kCrateModel, {1, 2, 3}, h); }},
+         [](ModCell& c, float h) -> Result<Entity> {
+             return Entity(TRY(spawn_vehicle(c, now(), 0xAAA5, {1, 2, 3}, h)));
+         }},
+        {"object",
+         [](ModCell&, float h) {
+             return spawn_object(kCrateModel, {1, 2, 3}, h);
+         }},
     };
     const float headings[] = {1e19f, -1e19f, 3e38f, -3e38f, 0x1p63f, 0x1p64f, 1e-30f, -7.5f};
     auto unit = [](const Vec3& v) {
@@ -400,8 +407,7 @@ TEST_F(GameSpawn, RemovalRules) {
              return t.entity(p);
          },
          needed},
-        {"the player", [](GameSpawn& t) { return t.entity(t.player_); },
-         Error::refused("the player can't be removed")},
+        {"the player", [](GameSpawn& t) { return t.entity(t.player_); }, Error::refused("the player can't be removed")},
         {"a vehicle", [](GameSpawn& t) { return t.entity(t.game().spawn(Kind::Vehicle)); }, std::nullopt},
         {"a vehicle a mission holds",
          [](GameSpawn& t) {
@@ -424,7 +430,9 @@ TEST_F(GameSpawn, RemovalRules) {
          },
          std::nullopt},
         {"an object of the world",
-         [](GameSpawn& t) { return t.entity(t.game().place_object(kCrateModel, {0, 0, 0})); },
+         [](GameSpawn& t) {
+             return t.entity(t.game().place_object(kCrateModel, {0, 0, 0}));
+         },
          Error::refused("only objects this mod spawned can be removed")},
         {"a building", [](GameSpawn& t) { return t.entity(t.game().spawn(Kind::Building)); },
          Error::unsupported("removing buildings")},

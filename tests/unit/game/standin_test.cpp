@@ -109,7 +109,7 @@ TEST_F(GameStandInDeathTest, ACallRecordWithTheWrongCountsIsRefused) {
 // write left out is counted among the game's bad releases, each on its own.
 TEST_F(GameStandIn, AVehicleRecordGivenBackWithoutAWriteTheReleaseWantsIsReported) {
     namespace gb = game_build;
-    using RecordFn = void(ORMEL_MSABI*)(u8* record);
+    using RecordFn = void(ORMEL_MSABI*)(u8 * record);
     using ValueFn = void(ORMEL_MSABI*)(u64 value);
     struct Case {
         u64 left_out; // 0: every write made
@@ -167,8 +167,8 @@ TEST_F(GameStandIn, AVehicleRecordGivenBackWithoutAWriteTheReleaseWantsIsReporte
 TEST_F(GameStandInDeathTest, APedCreationRecordThatIsNotZeroedIsRefused) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     namespace gb = game_build;
-    using PrepareFn = void(ORMEL_MSABI*)(u8* record, const u32* index, const float* placement);
-    using CreateFn = u64(ORMEL_MSABI*)(u8* record);
+    using PrepareFn = void(ORMEL_MSABI*)(u8 * record, const u32* index, const float* placement);
+    using CreateFn = u64(ORMEL_MSABI*)(u8 * record);
     const u32 index = 0x1000;
     const float placement[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 0};
     std::vector<u8> record(gb::kPedRecordBytes);

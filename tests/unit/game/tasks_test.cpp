@@ -56,7 +56,11 @@ TEST_F(GameTasks, ArgumentWordsAsTheGameDecodesThem) {
         std::function<void(const standin::Task&)> check;
     };
     const Case cases[] = {
-        {"go to", [](GameTasks& t) { return task_go_to(t.walker(), {1, -2, 3}, 4.5f); }, 21,
+        {"go to",
+         [](GameTasks& t) {
+             return task_go_to(t.walker(), {1, -2, 3}, 4.5f);
+         },
+         21,
          [](const standin::Task& k) {
              EXPECT_EQ(k.kind, TaskKind::GoTo);
              EXPECT_EQ(k.target, (standin::Vec{1, -2, 3}));
@@ -70,7 +74,11 @@ TEST_F(GameTasks, ArgumentWordsAsTheGameDecodesThem) {
              EXPECT_EQ(k.target_id, car_.id);
              EXPECT_EQ(std::vector<u64>(k.words.begin() + 4, k.words.end()), (std::vector<u64>{0, 0, 0xFFFFFFFF, 0}));
          }},
-        {"follow", [](GameTasks& t) { return task_follow_entity(t.walker(), t.car(), {0.5f, -1.5f, 0}); }, 79,
+        {"follow",
+         [](GameTasks& t) {
+             return task_follow_entity(t.walker(), t.car(), {0.5f, -1.5f, 0});
+         },
+         79,
          [&](const standin::Task& k) {
              EXPECT_EQ(k.kind, TaskKind::Follow);
              EXPECT_EQ(k.target_id, car_.id);
@@ -166,14 +174,30 @@ TEST_F(GameTasks, HandlesFirstThenTheArguments) {
         ErrorKind expected;
     };
     const Case cases[] = {
-        {"stale ped, bad position", [&] { return Status(task_go_to(stale, {kNan, 0, 0}, 1).error()); },
+        {"stale ped, bad position",
+         [&] {
+             return Status(task_go_to(stale, {kNan, 0, 0}, 1).error());
+         },
          ErrorKind::EntityGone},
-        {"bad position", [&] { return Status(task_go_to(walker(), {0, kInf, 0}, 1).error()); },
+        {"bad position",
+         [&] {
+             return Status(task_go_to(walker(), {0, kInf, 0}, 1).error());
+         },
          ErrorKind::InvalidArgument},
-        {"bad speed", [&] { return Status(task_go_to(walker(), {0, 0, 0}, kNan).error()); }, ErrorKind::InvalidArgument},
+        {"bad speed",
+         [&] {
+             return Status(task_go_to(walker(), {0, 0, 0}, kNan).error());
+         },
+         ErrorKind::InvalidArgument},
         {"stale target, bad offset",
-         [&] { return Status(task_follow_entity(walker(), stale, {kNan, 0, 0}).error()); }, ErrorKind::EntityGone},
-        {"bad offset", [&] { return Status(task_follow_entity(walker(), car(), {0, 0, kNan}).error()); },
+         [&] {
+             return Status(task_follow_entity(walker(), stale, {kNan, 0, 0}).error());
+         },
+         ErrorKind::EntityGone},
+        {"bad offset",
+         [&] {
+             return Status(task_follow_entity(walker(), car(), {0, 0, kNan}).error());
+         },
          ErrorKind::InvalidArgument},
         {"move speed without a finite power",
          [&] { return Status(task_enter_vehicle(walker(), car(), std::nullopt, 128, std::nullopt).error()); },
@@ -200,7 +224,7 @@ TEST_F(GameTasks, DriveToChecksSpeedAndStopDistanceBeforeAnything) {
         bool accepted;
     };
     const Case cases[] = {
-        {0, 5, false},    {-1, 5, false},    {kNan, 5, false}, {kInf, 5, false}, {10, -1, false},
+        {0, 5, false},     {-1, 5, false},    {kNan, 5, false}, {kInf, 5, false},  {10, -1, false},
         {10, kNan, false}, {10, kInf, false}, {10, 0, true},    {10, -0.0f, true}, {0.001f, 0, true},
     };
     for (const Case& c : cases) {
@@ -239,7 +263,8 @@ TEST_F(GameTasks, StatusMapping) {
     EXPECT_EQ(task_status(TaskRef{walk.ped, 180}).value(), kTaskOther);
     ASSERT_TRUE(cancel_ped_tasks(walker()).is_ok());
     EXPECT_EQ(task_status(walk).value(), kTaskOther);
-    EXPECT_EQ(game().calls_named("task_status").back().args, (std::vector<u64>{walk.ped.words[0], walk.ped.words[1], 21}));
+    EXPECT_EQ(game().calls_named("task_status").back().args,
+              (std::vector<u64>{walk.ped.words[0], walk.ped.words[1], 21}));
 }
 
 TEST_F(GameTasks, PedsWalkAndDriveWithTheClock) {
@@ -350,10 +375,10 @@ TEST_F(GameTasks, SeatingAPedAtOnce) {
         {"seats not set up", [](GameTasks& t) { t.game().set_seats_ready(t.car_, false); }, 0, cant},
         {"the ped is changing seats", [](GameTasks& t) { t.game().set_seat_request(t.walker_, 3); }, 0, cant},
         {"the seat is taken", [](GameTasks& t) { t.game().put_in_seat(t.player_, t.car_, 0); }, 0, cant},
-        {"the game's seat call does nothing", [](GameTasks& t) { t.game().set_fault("seat_ped", Fault::AnswerZero); },
-         0, cant},
-        {"no seat manager", [](GameTasks& t) { t.game().set_fault("seat_manager_of_id", Fault::AnswerBadAddress); },
-         0, cant},
+        {"the game's seat call does nothing", [](GameTasks& t) { t.game().set_fault("seat_ped", Fault::AnswerZero); }, 0,
+         cant},
+        {"no seat manager", [](GameTasks& t) { t.game().set_fault("seat_manager_of_id", Fault::AnswerBadAddress); }, 0,
+         cant},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -450,9 +475,7 @@ TEST_F(GameTasks, DamageAndRepair) {
 class GameSeating : public GameSpawnWorld {
 public:
     usize queued() { return context().borrow()->pending_seats.size(); }
-    Status seat_player(const Vehicle& v) {
-        return seat_player_as_driver(context(), now(), script_handle(v).value());
-    }
+    Status seat_player(const Vehicle& v) { return seat_player_as_driver(context(), now(), script_handle(v).value()); }
     std::optional<std::int32_t> player_seat() { return game().seat_of(player_); }
 
     std::optional<standin::EntityRef> ready_later_;
@@ -513,9 +536,8 @@ TEST_F(GameSeating, QueuedSeatings) {
     const Case cases[] = {
         {"never set up", [](GameSeating& t, const Vehicle& v) { t.game().set_seats_ready(t.ref_of(v), false); }, 4999,
          "vehicle never finished setup for seating", false},
-        {"the game refuses the seat",
-         [](GameSeating& t, const Vehicle&) { t.game().set_seat_request(t.player_, 2); }, 4999,
-         "the player can't be seated: the game refused the seat", false},
+        {"the game refuses the seat", [](GameSeating& t, const Vehicle&) { t.game().set_seat_request(t.player_, 2); },
+         4999, "the player can't be seated: the game refused the seat", false},
         {"the seat call does not seat",
          [](GameSeating& t, const Vehicle&) { t.game().set_fault("seat_ped", Fault::AnswerZero); }, 1499,
          "the player can't be seated: the game's seat command did not seat them", false},

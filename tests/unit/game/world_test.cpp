@@ -290,9 +290,15 @@ TEST_F(GameWorldOps, NonFiniteQueryPointsNeverReachTheGame) {
          Error::invalid_argument("the point must be finite")},
         {"script_ground_z", [](const Vec3& p) { return status_of(script_ground_z(p)); },
          Error::invalid_argument("the point must be finite")},
-        {"shape_probe start", [](const Vec3& p) { return status_of(shape_probe(p, {0, 0, 0}, 1, std::nullopt)); },
+        {"shape_probe start",
+         [](const Vec3& p) {
+             return status_of(shape_probe(p, {0, 0, 0}, 1, std::nullopt));
+         },
          Error::invalid_argument("the ends must be finite")},
-        {"shape_probe end", [](const Vec3& p) { return status_of(shape_probe({0, 0, 0}, p, 1, std::nullopt)); },
+        {"shape_probe end",
+         [](const Vec3& p) {
+             return status_of(shape_probe({0, 0, 0}, p, 1, std::nullopt));
+         },
          Error::invalid_argument("the ends must be finite")},
     };
     for (const Case& c : cases)
@@ -453,7 +459,8 @@ TEST_F(GameWorldOps, TheHeadBoneInTheWorld) {
         {"no skeleton", [](GameWorldOps& t) { t.game().set_fault("ped_skeleton", Fault::AnswerZero); },
          "the ped has no skeleton"},
         {"a skeleton that is no address",
-         [](GameWorldOps& t) { t.game().set_fault("ped_skeleton", Fault::AnswerBadAddress); }, "the ped has no head bone"},
+         [](GameWorldOps& t) { t.game().set_fault("ped_skeleton", Fault::AnswerBadAddress); },
+         "the ped has no head bone"},
         {"no head bone", [](GameWorldOps& t) { t.game().set_fault("bone_index", Fault::AnswerZero); },
          "the ped has no head bone"},
         {"no bones", [](GameWorldOps& t) { t.game().set_skeleton(t.player(), 0, 2, 1); },
@@ -469,7 +476,9 @@ TEST_F(GameWorldOps, TheHeadBoneInTheWorld) {
         {"a negative slot", [](GameWorldOps& t) { t.game().set_skeleton(t.player(), 8, 2, -1); },
          "the ped's head bone isn't readable"},
         {"an offset that is not finite",
-         [](GameWorldOps& t) { t.game().set_head_offset(t.player(), {0, std::nanf(""), 0}); },
+         [](GameWorldOps& t) {
+             t.game().set_head_offset(t.player(), {0, std::nanf(""), 0});
+         },
          "the ped's head bone isn't readable"},
     };
     for (const Case& c : cases) {
@@ -507,8 +516,7 @@ TEST_F(GameWorldOps, TextsForTheGameDropNulBytesAndCutAtTheByteLimit) {
     for (const Case& c : {Case{"plain", 250, "plain"}, Case{std::string("a\0b\0", 4), 250, "ab"},
                           Case{std::string(3, '\0'), 250, ""}, Case{std::string(300, 'x'), 250, std::string(250, 'x')},
                           // The cut is by bytes, even inside a character: the game takes what it is given.
-                          Case{"\xC3\xA9\xC3\xA9", 3, "\xC3\xA9\xC3"},
-                          Case{std::string("\0\0abc", 5), 2, "ab"}}) {
+                          Case{"\xC3\xA9\xC3\xA9", 3, "\xC3\xA9\xC3"}, Case{std::string("\0\0abc", 5), 2, "ab"}}) {
         EXPECT_EQ(to_game_text(c.text, c.limit), c.game) << c.text.size();
     }
 }

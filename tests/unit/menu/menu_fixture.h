@@ -23,20 +23,13 @@ struct Heard {
 
 inline std::string describe(const MenuEvent& e) {
     switch (e.kind) {
-    case MenuEvent::Kind::Select:
-        return format("Select({}, {})", e.page_id, e.item);
-    case MenuEvent::Kind::Toggle:
-        return format("Toggle({}, {}, {})", e.page_id, e.item, e.flag);
-    case MenuEvent::Kind::Search:
-        return format("Search({})", e.search);
-    case MenuEvent::Kind::Moved:
-        return format("Moved({}, {})", e.page_id, e.item);
-    case MenuEvent::Kind::Adjust:
-        return format("Adjust({}, {})", e.page_id, e.flag);
-    case MenuEvent::Kind::Back:
-        return format("Back({})", e.page_id);
-    case MenuEvent::Kind::Closed:
-        return "Closed";
+    case MenuEvent::Kind::Select: return format("Select({}, {})", e.page_id, e.item);
+    case MenuEvent::Kind::Toggle: return format("Toggle({}, {}, {})", e.page_id, e.item, e.flag);
+    case MenuEvent::Kind::Search: return format("Search({})", e.search);
+    case MenuEvent::Kind::Moved: return format("Moved({}, {})", e.page_id, e.item);
+    case MenuEvent::Kind::Adjust: return format("Adjust({}, {})", e.page_id, e.flag);
+    case MenuEvent::Kind::Back: return format("Back({})", e.page_id);
+    case MenuEvent::Kind::Closed: return "Closed";
     }
     return "?";
 }

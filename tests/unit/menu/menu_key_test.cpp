@@ -20,20 +20,34 @@ TEST(MenuKeys, KeyboardKeysMapWithShift) {
         std::optional<MenuKey> want;
     };
     const Case cases[] = {
-        {"Backspace", false, MenuKey::of(K::Erase)},    {"Enter", false, MenuKey::of(K::Select)},
-        {"Numpad5", false, MenuKey::of(K::Select)},     {"Escape", false, MenuKey::of(K::Back)},
-        {"Numpad0", false, MenuKey::of(K::Back)},       {"Up", false, MenuKey::of(K::Up)},
-        {"Numpad8", false, MenuKey::of(K::Up)},         {"Numpad2", false, MenuKey::of(K::Down)},
-        {"Numpad4", false, MenuKey::of(K::Left)},       {"Right", false, MenuKey::of(K::Right)},
-        {"Numpad6", false, MenuKey::of(K::Right)},      {"PageUp", false, MenuKey::of(K::PageUp)},
-        {"PageDown", true, MenuKey::of(K::PageDown)},   {"Space", false, MenuKey::character(' ')},
-        {"1", true, MenuKey::character('1')},           {"A", false, MenuKey::character('a')},
-        {"A", true, MenuKey::character('A')},           {"Z", true, MenuKey::character('Z')},
-        {"Comma", false, MenuKey::character(',')},      {"Period", true, MenuKey::character('.')},
-        {"NumpadDecimal", false, MenuKey::character('.')}, {"Minus", false, MenuKey::character('-')},
-        {"Minus", true, MenuKey::character('_')},       {"NumpadSubtract", true, MenuKey::character('-')},
-        {"F5", false, std::nullopt},                    {"Tab", false, std::nullopt},
-        {"Numpad7", false, std::nullopt},               {"Shift", true, std::nullopt},
+        {"Backspace", false, MenuKey::of(K::Erase)},
+        {"Enter", false, MenuKey::of(K::Select)},
+        {"Numpad5", false, MenuKey::of(K::Select)},
+        {"Escape", false, MenuKey::of(K::Back)},
+        {"Numpad0", false, MenuKey::of(K::Back)},
+        {"Up", false, MenuKey::of(K::Up)},
+        {"Numpad8", false, MenuKey::of(K::Up)},
+        {"Numpad2", false, MenuKey::of(K::Down)},
+        {"Numpad4", false, MenuKey::of(K::Left)},
+        {"Right", false, MenuKey::of(K::Right)},
+        {"Numpad6", false, MenuKey::of(K::Right)},
+        {"PageUp", false, MenuKey::of(K::PageUp)},
+        {"PageDown", true, MenuKey::of(K::PageDown)},
+        {"Space", false, MenuKey::character(' ')},
+        {"1", true, MenuKey::character('1')},
+        {"A", false, MenuKey::character('a')},
+        {"A", true, MenuKey::character('A')},
+        {"Z", true, MenuKey::character('Z')},
+        {"Comma", false, MenuKey::character(',')},
+        {"Period", true, MenuKey::character('.')},
+        {"NumpadDecimal", false, MenuKey::character('.')},
+        {"Minus", false, MenuKey::character('-')},
+        {"Minus", true, MenuKey::character('_')},
+        {"NumpadSubtract", true, MenuKey::character('-')},
+        {"F5", false, std::nullopt},
+        {"Tab", false, std::nullopt},
+        {"Numpad7", false, std::nullopt},
+        {"Shift", true, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(key_to_menu_key(key_named(c.key), c.shift), c.want) << c.key << (c.shift ? " with Shift" : "");
@@ -44,7 +58,7 @@ TEST(MenuKeys, EncodingBitsAndNames) {
     EXPECT_EQ(MenuKey::of(K::Back).raw(), 0x110007u);
     EXPECT_EQ(MenuKey::of(K::Erase).raw(), 0x110009u);
     EXPECT_EQ(MenuKey::character(0x10FFFF).kind(), K::Char);
-    const std::pair<K, u8> bits[] = {{K::Up, 0},     {K::Down, 1},     {K::Left, 2},   {K::Right, 3}, {K::PageUp, 4},
+    const std::pair<K, u8> bits[] = {{K::Up, 0},       {K::Down, 1},   {K::Left, 2}, {K::Right, 3}, {K::PageUp, 4},
                                      {K::PageDown, 5}, {K::Select, 6}, {K::Back, 7}, {K::Erase, 7}};
     for (auto [kind, bit] : bits)
         EXPECT_EQ(menu_key_bit(MenuKey::of(kind)), bit) << MenuKey::of(kind).debug_name();

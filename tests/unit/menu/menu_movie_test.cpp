@@ -27,8 +27,7 @@ TEST_F(MenuMovie, SetTakesTheTopPageAsTheMovieDrawsIt) {
     for (int i = 0; i < 25; ++i)
         items.push_back(menu_item_new(format("row {}", i), MenuItemKind::Action));
     items[23] = menu_item_with_value(menu_item_new("Tab\there", MenuItemKind::ToggleOn), "line\r\nbreak");
-    items[24] = menu_item_with_description(menu_item_new("Last", MenuItemKind::Submenu),
-                                           std::string("nul\0gone", 8));
+    items[24] = menu_item_with_description(menu_item_new("Last", MenuItemKind::Submenu), std::string("nul\0gone", 8));
     MenuPage page = menu_page_new("Crew", 1, {});
     page.selected = 24;
     set_menu_items(page, std::move(items));

@@ -27,12 +27,12 @@ TEST_F(MenuRuntime, HotkeyOpensKeysActAndBackCloses) {
     auto m = messages();
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m[0].rfind("menu opened; pad sources: ", 0), 0u) << m[0];
-    EXPECT_EQ(std::vector<std::string>(m.begin() + 1, m.end()),
-              (std::vector<std::string>{"menu: movie loaded", "menu: on screen", "menu: shown",
-                                        "menu: page \"Crew\" [en]: row 0 | row 1 | row 2", "menu: Down",
-                                        "menu: Select", "menu: page \"Sub\" [en]: deep", "menu: Back",
-                                        "menu: page \"Crew\" [en]: row 0 | row 1 | row 2", "menu: Back",
-                                        "menu: closed"}));
+    EXPECT_EQ(
+        std::vector<std::string>(m.begin() + 1, m.end()),
+        (std::vector<std::string>{"menu: movie loaded", "menu: on screen", "menu: shown",
+                                  "menu: page \"Crew\" [en]: row 0 | row 1 | row 2", "menu: Down", "menu: Select",
+                                  "menu: page \"Sub\" [en]: deep", "menu: Back",
+                                  "menu: page \"Crew\" [en]: row 0 | row 1 | row 2", "menu: Back", "menu: closed"}));
 }
 
 TEST_F(MenuRuntime, OwnHotkeyClosesAndOtherActionsAreDropped) {
@@ -186,10 +186,10 @@ protected:
     void ask(std::string title, std::string initial) {
         CallCtx ctx{state->context, now};
         Status r = request_text_prompt(ctx, TextPromptRequest{std::move(title), std::move(initial),
-                                                               [this](const CallCtx&, std::optional<std::string> t) {
-                                                                   answers.push_back(t ? "text " + *t : "none");
-                                                                   return Status();
-                                                               }});
+                                                              [this](const CallCtx&, std::optional<std::string> t) {
+                                                                  answers.push_back(t ? "text " + *t : "none");
+                                                                  return Status();
+                                                              }});
         ASSERT_TRUE(r.is_ok());
     }
     std::vector<std::string> answers;

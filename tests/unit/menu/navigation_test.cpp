@@ -37,19 +37,19 @@ TEST(MenuNavigation, MovesWrapAndPageWithoutWrapping) {
         std::optional<E> want_event;
     };
     const Case cases[] = {
-        {5, 0, 0, K::Up, 4, 0, {}},          // first row: up selects the last
-        {5, 4, 0, K::Down, 0, 0, {}},        // last row: down selects the first
+        {5, 0, 0, K::Up, 4, 0, {}},            // first row: up selects the last
+        {5, 4, 0, K::Down, 0, 0, {}},          // last row: down selects the first
         {100, 95, 0, K::PageDown, 99, 90, {}}, // no wrap
         {100, 7, 0, K::PageUp, 0, 0, {}},
         {100, 30, 0, K::PageUp, 20, 20, {}},
         {25, 23, 0, K::Down, 24, 15, {}},
         {25, 24, 0, K::Down, 0, 0, {}},
         {25, 0, 0, K::Up, 24, 15, {}},
-        {5, 2, 1, K::Down, 3, 0, E::Moved},  // moves are reported on mode 1 only
+        {5, 2, 1, K::Down, 3, 0, E::Moved}, // moves are reported on mode 1 only
         {5, 2, 2, K::Down, 3, 0, {}},
-        {0, 0, 1, K::Down, 0, 0, {}},        // moves on an empty page send nothing
+        {0, 0, 1, K::Down, 0, 0, {}}, // moves on an empty page send nothing
         {0, 0, 1, K::PageUp, 0, 0, {}},
-        {5, 2, 0, K::Left, 2, 0, {}},        // mode 0 ignores left and right
+        {5, 2, 0, K::Left, 2, 0, {}}, // mode 0 ignores left and right
         {5, 2, 2, K::Left, 2, 0, E::Adjust},
         {5, 2, 1, K::Right, 2, 0, E::Adjust},
         {5, 2, 0, K::Select, 2, 0, E::Select},
@@ -121,8 +121,8 @@ TEST(MenuNavigation, SearchEditing) {
         bool want_event;
     };
     const Step steps[] = {
-        {MenuKey::of(K::Erase), "", false},          // nothing to erase
-        {MenuKey::character(' '), "", false},        // no leading space
+        {MenuKey::of(K::Erase), "", false},   // nothing to erase
+        {MenuKey::character(' '), "", false}, // no leading space
         {MenuKey::character('a'), "a", true},
         {MenuKey::character(' '), "a ", true},
         {MenuKey::character(0xE9), "a \xC3\xA9", true}, // a character, not a byte
@@ -159,12 +159,11 @@ TEST(MenuPage, SetItemsKeepsTheSelectionOnScreen) {
         usize want_selected, want_scroll;
     };
     const Case cases[] = {
-        {25, 24, 15, 3, 2, 0},   // fewer rows: the last one is selected
-        {25, 24, 15, 0, 0, 0},   // no rows
-        {25, 12, 12, 25, 12, 12},
-        {25, 12, 12, 15, 12, 5}, // the window is never past the last row
-        {25, 20, 5, 25, 20, 11}, // a selection below the window brings it down
-        {25, 3, 10, 25, 3, 3},   // above the window brings it up
+        {25, 24, 15, 3, 2, 0},                             // fewer rows: the last one is selected
+        {25, 24, 15, 0, 0, 0},                             // no rows
+        {25, 12, 12, 25, 12, 12}, {25, 12, 12, 15, 12, 5}, // the window is never past the last row
+        {25, 20, 5, 25, 20, 11},                           // a selection below the window brings it down
+        {25, 3, 10, 25, 3, 3},                             // above the window brings it up
     };
     for (const Case& c : cases) {
         MenuPage p = menu_page_new("T", 1, rows(c.n_before));
@@ -210,8 +209,8 @@ TEST(MenuPage, VisibleRowsOfTheTopPage) {
 
 TEST(MenuPage, MenuListSortsByLowerCaseNameAndIsStable) {
     std::vector<MenuListEntry> list = {
-        {"m1", "menu", "beta"}, {"m2", "menu", "Alpha"}, {"m3", "menu", "alpha"}, {"m4", "menu", "\xC3\x89tat"},
-        {"m5", "menu", "alph"}, {"m6", "menu", "\xC3\xA9t"},
+        {"m1", "menu", "beta"},        {"m2", "menu", "Alpha"}, {"m3", "menu", "alpha"},
+        {"m4", "menu", "\xC3\x89tat"}, {"m5", "menu", "alph"},  {"m6", "menu", "\xC3\xA9t"},
     };
     sort_menu_list_by_name(list);
     std::vector<std::string> owners;

@@ -25,8 +25,13 @@ protected:
 
 TEST_F(MovieCalls, ArgumentsReachTheRootTypedAndTextsLoseTheirNuls) {
     const MovieArg args[] = {
-        MovieArg::of_text(std::string("Cr\0ew", 5)), MovieArg::null(), MovieArg::of_int(-7),
-        MovieArg::of_uint(0xFFFFFFF0), MovieArg::of_num(2.5), MovieArg::of_bool(true), MovieArg::of_text(""),
+        MovieArg::of_text(std::string("Cr\0ew", 5)),
+        MovieArg::null(),
+        MovieArg::of_int(-7),
+        MovieArg::of_uint(0xFFFFFFF0),
+        MovieArg::of_num(2.5),
+        MovieArg::of_bool(true),
+        MovieArg::of_text(""),
     };
     Result<MovieValue> r = call_movie_method(scene_, "root.any_method", args);
     EXPECT_EQ(r.error(), Error::failed("the movie has no such function or variable"));
@@ -50,24 +55,26 @@ TEST_F(MovieCalls, ArgumentsReachTheRootTypedAndTextsLoseTheirNuls) {
 TEST_F(MovieCalls, TheFrameworkMovieDrawsWhatOrmelSetIsGiven) {
     const std::string rows = "1\tBackup\t\n0\tFollow\t\na\tMoney\t$1,200\ns\tCrew\t3";
     const MovieArg set[] = {
-        MovieArg::of_text("OSTREL"), MovieArg::null(), MovieArg::of_text("2/4"), MovieArg::of_text(rows),
-        MovieArg::of_int(1), MovieArg::of_text("Who walks with you"), MovieArg::of_text("Search"),
-        MovieArg::of_text("No matches"),
+        MovieArg::of_text("OSTREL"), MovieArg::null(),
+        MovieArg::of_text("2/4"),    MovieArg::of_text(rows),
+        MovieArg::of_int(1),         MovieArg::of_text("Who walks with you"),
+        MovieArg::of_text("Search"), MovieArg::of_text("No matches"),
     };
     EXPECT_EQ(call_movie_method_bool(scene_, "root.ormel_set", set), MovieAnswer::Taken);
-    EXPECT_EQ(game().menu_panel_text("test_scene"),
-              "== OSTREL ==\n"
-              "   2/4\n"
-              "   [x] Backup\n"
-              " > [ ] Follow\n"
-              "   Money                              $1,200\n"
-              "   Crew                                  3 \xE2\x80\xBA\n"
-              "   --\n"
-              "   Who walks with you\n");
+    EXPECT_EQ(game().menu_panel_text("test_scene"), "== OSTREL ==\n"
+                                                    "   2/4\n"
+                                                    "   [x] Backup\n"
+                                                    " > [ ] Follow\n"
+                                                    "   Money                              $1,200\n"
+                                                    "   Crew                                  3 \xE2\x80\xBA\n"
+                                                    "   --\n"
+                                                    "   Who walks with you\n");
     // A search text shows on the sub line; with no rows the no-matches label stands alone.
     const MovieArg search[] = {
-        MovieArg::of_text("OSTREL"), MovieArg::of_text("zz"), MovieArg::of_text("0/0"), MovieArg::of_text(""),
-        MovieArg::of_int(-1), MovieArg::of_text(""), MovieArg::of_text("Search"), MovieArg::of_text("No matches"),
+        MovieArg::of_text("OSTREL"), MovieArg::of_text("zz"),
+        MovieArg::of_text("0/0"),    MovieArg::of_text(""),
+        MovieArg::of_int(-1),        MovieArg::of_text(""),
+        MovieArg::of_text("Search"), MovieArg::of_text("No matches"),
     };
     EXPECT_EQ(call_movie_method_bool(scene_, "root.ormel_set", search), MovieAnswer::Taken);
     EXPECT_EQ(game().menu_panel_text("test_scene"), "== OSTREL ==\n   Search zz_\n   No matches\n");
@@ -138,7 +145,10 @@ TEST_F(MovieCalls, ValuesReadBackByTypeTextsBoundedAndManagedOnesReleased) {
         {GfxValue::string("managed", true), MovieValue::of_text("managed")},
         {GfxValue::string(long_text, true), MovieValue::of_text(std::string(4096, 'x'))},
         {GfxValue::string(cut_in_char), MovieValue::of_text(std::string(4095, 'y'))},
-        {GfxValue::string("a\xFF" "b"), MovieValue::of_text("a\xEF\xBF\xBD" "b")},
+        {GfxValue::string("a\xFF"
+                          "b"),
+         MovieValue::of_text("a\xEF\xBF\xBD"
+                             "b")},
         {GfxValue{9, 0x1234, {}}, MovieValue::other(9)},
         {GfxValue{9 | 0x40, 0, {}}, MovieValue::other(9 | 0x40)},
     };

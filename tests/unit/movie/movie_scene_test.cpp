@@ -44,7 +44,10 @@ TEST_F(MovieWorld, EachCreationCheckFailsWithItsTextInOrder) {
         {[&] { game().set_ui_manager(true); }, "the game's UI isn't up yet"},
         {[&] { id = kTestId; }, "the movie's scene already exists"},
         {[&] { game().set_movie_store_full(false); }, "the game's movie store is full"},
-        {[&] { game().set_ui_views({{1280, 720}}); }, "the game has no movie view to take the UI size from yet"},
+        {[&] {
+             game().set_ui_views({{1280, 720}});
+         },
+         "the game has no movie view to take the UI size from yet"},
         {[&] { game().set_movie_loader(true); }, "the game's movie loader isn't up yet"},
         {[&] { name = "test_scene"; }, "bad movie name"},
         {[&] { game().set_fault("load_movie", Fault::None); }, "the game couldn't load the movie"},
@@ -90,10 +93,13 @@ TEST_F(MovieWorld, OtherWaysCreationFails) {
         {"the slot's entry fails the check", [&] { game().set_fault("store_slot_entry", Fault::AnswerBadAddress); },
          "the movie store had no free slot"},
         {"a scene of the id came first", [&] { game().set_scene_race(true); }, "the movie's scene already exists"},
-        {"the manager fails the check", [&] {
-             *reinterpret_cast<u64*>(game().base() + gb::kUiManagerPointer) = game().base() + 4;
-         }, "the game's UI isn't up yet"},
-        {"every view is too small", [&] { game().set_ui_views({{0.5f, 100}, {100, 0}}); },
+        {"the manager fails the check",
+         [&] { *reinterpret_cast<u64*>(game().base() + gb::kUiManagerPointer) = game().base() + 4; },
+         "the game's UI isn't up yet"},
+        {"every view is too small",
+         [&] {
+             game().set_ui_views({{0.5f, 100}, {100, 0}});
+         },
          "the game has no movie view to take the UI size from yet"},
     };
     for (const Case& c : cases) {
@@ -118,8 +124,8 @@ TEST_F(MovieWorld, TheUiSizeIsTheLargestUsableView) {
     const Case cases[] = {
         {{}, std::nullopt},
         {{{1920, 1080}}, UiSize{1920, 1080}},
-        {{{100, 100}, {50, 400}}, UiSize{50, 400}},          // by area
-        {{{200, 100}, {100, 200}}, UiSize{200, 100}},        // the first of equal areas
+        {{{100, 100}, {50, 400}}, UiSize{50, 400}},   // by area
+        {{{200, 100}, {100, 200}}, UiSize{200, 100}}, // the first of equal areas
         {{{nan, 100}, {inf, 100}, {800, 600}}, UiSize{800, 600}},
         {{{0.99f, 100}, {100, 16384.5f}}, std::nullopt},
         {{{1, 1}, {16384, 16384}, {20000, 2}}, UiSize{16384, 16384}},

@@ -21,9 +21,9 @@ TEST(MovieText, ValueDebugForms) {
         const char* want;
     };
     const Case cases[] = {
-        {MovieValue::undefined(), "Undefined"}, {MovieValue::null(), "Null"},
-        {MovieValue::of_bool(true), "Bool(true)"}, {MovieValue::of_int(-3), "Int(-3)"},
-        {MovieValue::of_uint(7), "UInt(7)"},    {MovieValue::of_num(1.5), "Num(1.5)"},
+        {MovieValue::undefined(), "Undefined"},     {MovieValue::null(), "Null"},
+        {MovieValue::of_bool(true), "Bool(true)"},  {MovieValue::of_int(-3), "Int(-3)"},
+        {MovieValue::of_uint(7), "UInt(7)"},        {MovieValue::of_num(1.5), "Num(1.5)"},
         {MovieValue::of_text("ok"), "Str(\"ok\")"}, {MovieValue::other(9), "Other(9)"},
     };
     for (const Case& c : cases)

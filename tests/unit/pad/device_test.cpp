@@ -18,12 +18,18 @@ TEST(PadDevice, ActiveAboveTheThresholds) {
     };
     const Case cases[] = {
         {pad(0), false},
-        {pad(0, 0, 0, 40), false},       {pad(0, 0, 0, 41), true},
-        {pad(0, 0, 0, 0, 40), false},    {pad(0, 0, 0, 0, 41), true},
-        {pad(0, 12000), false},          {pad(0, 12001), true},
-        {pad(0, -12000), false},         {pad(0, -12001), true},
-        {pad(0, 0, 12000), false},       {pad(0, 0, -12001), true},
-        {pad(0, -32768), true},          {pad(0x0200), true},
+        {pad(0, 0, 0, 40), false},
+        {pad(0, 0, 0, 41), true},
+        {pad(0, 0, 0, 0, 40), false},
+        {pad(0, 0, 0, 0, 41), true},
+        {pad(0, 12000), false},
+        {pad(0, 12001), true},
+        {pad(0, -12000), false},
+        {pad(0, -12001), true},
+        {pad(0, 0, 12000), false},
+        {pad(0, 0, -12001), true},
+        {pad(0, -32768), true},
+        {pad(0x0200), true},
         {pad(0, 0, 0, 0, 0, 0x1000), true}, // bus buttons count as the pad's
     };
     for (const Case& c : cases)
@@ -45,15 +51,13 @@ TEST(PadDevice, TheDeviceThatStartsLastIsUsedLast) {
         bool last_pad;
     };
     const Frame frames[] = {
-        {pad(0), &none, false},             // the keyboard until the pad is used
-        {pad(0, 0, 0, 41), &none, true},    // a trigger starts
-        {pad(0, 0, 0, 41), &w, false},      // a key starts while the trigger stays
-        {pad(0, 0, 0, 41), &w, false},      // both held: nothing starts
-        {pad(0), &none, false},
-        {pad(0x1000), &w, false},           // both start on one frame: the keyboard wins
-        {pad(0x1000), &none, false},
-        {pad(0), &unknown, false},
-        {pad(0x1000), &unknown, true},      // a key the framework does not know is no key
+        {pad(0), &none, false},                                    // the keyboard until the pad is used
+        {pad(0, 0, 0, 41), &none, true},                           // a trigger starts
+        {pad(0, 0, 0, 41), &w, false},                             // a key starts while the trigger stays
+        {pad(0, 0, 0, 41), &w, false},                             // both held: nothing starts
+        {pad(0), &none, false},          {pad(0x1000), &w, false}, // both start on one frame: the keyboard wins
+        {pad(0x1000), &none, false},     {pad(0), &unknown, false},
+        {pad(0x1000), &unknown, true}, // a key the framework does not know is no key
     };
     PadDeviceState device;
     int n = 0;

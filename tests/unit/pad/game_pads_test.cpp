@@ -21,9 +21,14 @@ TEST_F(GamePads, ButtonsMapToTheirXInputBits) {
     };
     const Case cases[] = {
         {button::Up | button::Down | button::Left | button::Right, 0x000F},
-        {button::A, 0x1000}, {button::B, 0x2000}, {button::X, 0x4000}, {button::Y, 0x8000},
+        {button::A, 0x1000},
+        {button::B, 0x2000},
+        {button::X, 0x4000},
+        {button::Y, 0x8000},
         {button::LeftShoulder | button::RightShoulder, 0x0300},
-        {button::Menu, 0x0010}, {button::View, 0x0020}, {button::LeftStick | button::RightStick, 0x00C0},
+        {button::Menu, 0x0010},
+        {button::View, 0x0020},
+        {button::LeftStick | button::RightStick, 0x00C0},
         {0xFFFF0003u, 0}, // bits no button has
     };
     for (const Case& c : cases) {
@@ -40,9 +45,8 @@ TEST_F(GamePads, SticksAreClampedTruncatedAndYIsTurnedRound) {
         i16 state_x, state_y;
     };
     const Case cases[] = {
-        {0, 1.0f, 0, -32767},      {0, -1.0f, 0, 32767},     {0.5f, -0.25f, 16383, 8191},
-        {-3.0f, 7.0f, -32767, -32767}, {nan, -inf, 0, 0},     {inf, nan, 0, 0},
-        {-0.00001f, 0.00001f, 0, 0},
+        {0, 1.0f, 0, -32767}, {0, -1.0f, 0, 32767}, {0.5f, -0.25f, 16383, 8191}, {-3.0f, 7.0f, -32767, -32767},
+        {nan, -inf, 0, 0},    {inf, nan, 0, 0},     {-0.00001f, 0.00001f, 0, 0},
     };
     for (const Case& c : cases) {
         game().set_pad_record(0, GamePadRecord{0, c.x, c.y});
@@ -54,9 +58,9 @@ TEST_F(GamePads, SticksAreClampedTruncatedAndYIsTurnedRound) {
 }
 
 TEST_F(GamePads, RecordsOfThisBuildThatAreConnectedMerge) {
-    EXPECT_EQ(game_pad_state(), PadReading{}); // four empty records
-    game().set_pad_record(0, GamePadRecord{button::A, 0.25f, 0, false});            // not connected
-    game().set_pad_record(1, GamePadRecord{button::B, 0.5f, -0.5f, true, true});    // another build's record
+    EXPECT_EQ(game_pad_state(), PadReading{});                                   // four empty records
+    game().set_pad_record(0, GamePadRecord{button::A, 0.25f, 0, false});         // not connected
+    game().set_pad_record(1, GamePadRecord{button::B, 0.5f, -0.5f, true, true}); // another build's record
     EXPECT_EQ(game_pad_state().status, kPadReadingNone);
 
     game().set_pad_record(2, GamePadRecord{button::X, 0.5f, -0.25f});

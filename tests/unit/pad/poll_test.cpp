@@ -22,11 +22,14 @@ TEST_F(PadPolling, UsersMergeIntoOneState) {
     };
     const Case cases[] = {
         {"nobody answers", {}, {}},
-        {"the larger magnitude wins", {XInputPad{0, 0, 0, 20000, 0}, XInputPad{0, 0, 0, -30000, 0}},
+        {"the larger magnitude wins",
+         {XInputPad{0, 0, 0, 20000, 0}, XInputPad{0, 0, 0, -30000, 0}},
          {0, -30000, 0, 0, 0, true}},
-        {"a tie keeps the first user's value", {XInputPad{0, 0, 0, 20000, 5}, XInputPad{0, 0, 0, -20000, -5}},
+        {"a tie keeps the first user's value",
+         {XInputPad{0, 0, 0, 20000, 5}, XInputPad{0, 0, 0, -20000, -5}},
          {0, 20000, 5, 0, 0, true}},
-        {"-32768 counts as 32768", {XInputPad{0, 0, 0, 32767, 32767}, XInputPad{0, 0, 0, -32768, -32768}},
+        {"-32768 counts as 32768",
+         {XInputPad{0, 0, 0, 32767, 32767}, XInputPad{0, 0, 0, -32768, -32768}},
          {0, -32768, -32768, 0, 0, true}},
         {"buttons OR, triggers take the maximum, a silent user is skipped",
          {XInputPad{0x1000, 200, 10, 0, 0}, std::nullopt, XInputPad{0x0021, 30, 255, 0, 100}},
@@ -98,13 +101,18 @@ TEST_F(PadPolling, XInputComesFromTheFirstLibraryThatHasIt) {
     const Case cases[] = {
         {"the newest loaded one", {{u"xinput1_3.dll", true, true}, {u"XInput1_4.DLL", true, true}}, 1, {}},
         {"a loaded one before loading another",
-         {{u"xinput1_4.dll", false, true}, {u"xinput9_1_0.dll", true, true}}, 1, {}},
+         {{u"xinput1_4.dll", false, true}, {u"xinput9_1_0.dll", true, true}},
+         1,
+         {}},
         {"a loaded one without the function is passed over",
-         {{u"xinput1_4.dll", true, false}, {u"xinput1_3.dll", true, true}}, 1, {}},
-        {"loaded when none is", {{u"xinput9_1_0.dll", false, true}, {u"xinput1_3.dll", false, true}}, 0,
+         {{u"xinput1_4.dll", true, false}, {u"xinput1_3.dll", true, true}},
+         1,
+         {}},
+        {"loaded when none is",
+         {{u"xinput9_1_0.dll", false, true}, {u"xinput1_3.dll", false, true}},
+         0,
          {"xinput1_4.dll", "xinput9_1_0.dll"}},
-        {"none anywhere", {{u"xinput1_4.dll", false, false}}, -1,
-         {"xinput1_4.dll", "xinput9_1_0.dll", "xinput1_3.dll"}},
+        {"none anywhere", {{u"xinput1_4.dll", false, false}}, -1, {"xinput1_4.dll", "xinput9_1_0.dll", "xinput1_3.dll"}},
     };
     for (const Case& c : cases) {
         fresh_windows();

@@ -259,7 +259,10 @@ TEST_F(ButtonPrompts, NothingIsLiveWhileAMenuOrATextPromptIsUp) {
     ASSERT_EQ(push("ostrel_stop").value(), PromptResult::Shown);
     {
         CallCtx c{state->context, now};
-        ASSERT_TRUE(request_text_prompt(c, TextPromptRequest{"Name", "", [](const CallCtx&, std::optional<std::string>) { return Status(); }}).is_ok());
+        ASSERT_TRUE(
+            request_text_prompt(
+                c, TextPromptRequest{"Name", "", [](const CallCtx&, std::optional<std::string>) { return Status(); }})
+                .is_ok());
     }
     press(kVkSpace);
     EXPECT_TRUE(ran.empty());

@@ -32,10 +32,10 @@ void sibling_mod(Registrar& r) {
         g_heard += (g_heard.empty() ? "" : ",") + e.sender + "/" + e.name + "/" + (n ? std::to_string(*n) : "?");
         return {};
     });
-    r.add_exported_command({"whoami", 1, "",
-                            [](const CallCtx&, const std::vector<EventValue>&) -> Result<std::vector<EventValue>> {
-                                return std::vector<EventValue>{EventValue::of_text("ormel-sibling")};
-                            }});
+    r.add_exported_command(
+        {"whoami", 1, "", [](const CallCtx&, const std::vector<EventValue>&) -> Result<std::vector<EventValue>> {
+             return std::vector<EventValue>{EventValue::of_text("ormel-sibling")};
+         }});
 }
 
 bool logged(winhost::Host& host, const std::string& message) {

@@ -32,7 +32,8 @@ void compare_all_exports(const wchar_t* module_name) {
     if (!module)
         return;
     auto* base = reinterpret_cast<const std::uint8_t*>(module);
-    auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    auto* nt =
+        reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
     const auto& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
     auto* exp = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
     auto* names = reinterpret_cast<const DWORD*>(base + exp->AddressOfNames);
@@ -181,8 +182,8 @@ WIN_SCENARIO(memory_and_patches_under_windows) {
     // Bytes nobody expected: reported, nothing written.
     const ormel::PatchBytes other = {0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x0f};
     auto foreign = ormel::patch_bytes(image.base(), kOffset, other, patched, ormel::PatchDirection::Install);
-    WCHECK(foreign.is_error() &&
-           foreign.error().text() == "patch_bytes at 0x2345 mismatch: expected [90, 90, 90, 90, 90, 90, 90, 0f], "
+    WCHECK(foreign.is_error() && foreign.error().text() ==
+                                     "patch_bytes at 0x2345 mismatch: expected [90, 90, 90, 90, 90, 90, 90, 0f], "
                                      "found [48, 8b, 05, 11, 22, 33, 44, 90]");
     WCHECK(std::memcmp(image.at(kOffset), original.data(), 8) == 0);
 }

@@ -32,7 +32,8 @@ class TestMenu final : public MenuProvider {
 public:
     Result<MenuPage> open(const CallCtx&) override {
         return menu_page_new("Test menu", 1,
-                             {menu_item_new("First", MenuItemKind::Action), menu_item_new("Second", MenuItemKind::Action),
+                             {menu_item_new("First", MenuItemKind::Action),
+                              menu_item_new("Second", MenuItemKind::Action),
                               menu_item_with_value(menu_item_new("Third", MenuItemKind::Action), "3")});
     }
     Status on_event(const CallCtx&, std::vector<MenuPage>&, const MenuEvent& e) override {

@@ -80,10 +80,10 @@ WIN_SCENARIO(bus_two_copies) {
     host.game_input(1, 2, 3, 4);
 
     // Calls through the slot's entry, as another mod makes them.
-    WCHECK_EQ(sibling.call("ormel-vellmark", 1, "status", "", now()).code, -1);   // exports no commands
-    WCHECK_EQ(sibling.call("ormel-vellmark", 1, "\xFF", "", now()).code, -1);     // not UTF-8
+    WCHECK_EQ(sibling.call("ormel-vellmark", 1, "status", "", now()).code, -1);     // exports no commands
+    WCHECK_EQ(sibling.call("ormel-vellmark", 1, "\xFF", "", now()).code, -1);       // not UTF-8
     WCHECK_EQ(sibling.call("ormel-vellmark", 1, "status", "\x09", now()).code, -6); // arguments do not decode
-    WCHECK_EQ(sibling.call("ormel-vellmark", 3, "hello", "", now()).code, 0);     // queued
+    WCHECK_EQ(sibling.call("ormel-vellmark", 3, "hello", "", now()).code, 0);       // queued
     host.game_input(1, 2, 3, 4);
     WCHECK(logged(host, "no action `hello` to run"));
 

@@ -32,8 +32,14 @@ WIN_SCENARIO(stub_registers) {
     host.link()->hook_continuation = reinterpret_cast<std::uint64_t>(&standin_probe_handler);
     void* hook = host.dll().find_export("ormel_input_hook");
     for (int round = 0; round < 3; ++round) { // start-up, then ticks
-        ProbeRegs in{0x1111 + std::uint64_t(round), 0x2222, 0x3333, 0x4444, 0x3FF0000000000000ull,
-                     0x4000000000000000ull, 0x4008000000000000ull, 0xC010000000000000ull};
+        ProbeRegs in{0x1111 + std::uint64_t(round),
+                     0x2222,
+                     0x3333,
+                     0x4444,
+                     0x3FF0000000000000ull,
+                     0x4000000000000000ull,
+                     0x4008000000000000ull,
+                     0xC010000000000000ull};
         std::memset(&standin_probe_seen, 0, sizeof standin_probe_seen);
         std::uint64_t r = standin_probe_call(&in, hook);
         WCHECK(standin_probe_seen == in);

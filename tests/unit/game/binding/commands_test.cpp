@@ -25,8 +25,8 @@ TEST(BindingCommands, FunctionOffsets) {
 TEST(BindingCommands, CommandsAtFixedOffsetsAndByHash) {
     for (int i = 0; i < 2; ++i) {
         const gb::CommandRecord& r = gb::kRelationshipRecords[i];
-        const sc::CommandSlot& c =
-            command(i == 0 ? sc::Cmd::SetPedRelationshipGroup : sc::Cmd::SetPedDefaultRelationshipGroup);
+        const sc::CommandSlot& c = command(i == 0 ? sc::Cmd::SetPedRelationshipGroup
+                                                  : sc::Cmd::SetPedDefaultRelationshipGroup);
         SCOPED_TRACE(r.name);
         EXPECT_EQ(r.handler, c.rva);
         EXPECT_EQ(r.hash, c.hash);

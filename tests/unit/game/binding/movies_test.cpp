@@ -71,7 +71,8 @@ TEST(BindingMovies, DataOffsets) {
     EXPECT_EQ(gb::kMovieLoaderPointer, store + offsetof(sm::MovieStoreObject, loader));
     EXPECT_EQ(gb::kMovieStoreFull, sm::kStoreFull);
     // The root and store tables hold the entries the library calls.
-    EXPECT_GE(rva_of(sm::kData, sm::Data::StoreMethods) + sm::kData[1].bytes, gb::kMovieStoreMethods + gb::kMovieStoreFreeSlotSlot + 8);
+    EXPECT_GE(rva_of(sm::kData, sm::Data::StoreMethods) + sm::kData[1].bytes,
+              gb::kMovieStoreMethods + gb::kMovieStoreFreeSlotSlot + 8);
     EXPECT_GE(sm::kData[3].bytes, gb::kRootInvokeSlot + 8);
 }
 
@@ -126,8 +127,9 @@ TEST(BindingMovies, RecordLayouts) {
     EXPECT_EQ(gb::kGfxValueTypeField, offsetof(sm::GfxValueRecord, type));
     EXPECT_EQ(gb::kGfxValueDataField, offsetof(sm::GfxValueRecord, data));
     const std::pair<ormel::u32, ormel::u32> types[] = {
-        {gb::kGfxUndefined, sm::kUndefined}, {gb::kGfxNull, sm::kNull},     {gb::kGfxBool, sm::kBool},
-        {gb::kGfxInt, sm::kInt},             {gb::kGfxUInt, sm::kUInt},     {gb::kGfxNumber, sm::kNumber},
+        {gb::kGfxUndefined, sm::kUndefined}, {gb::kGfxNull, sm::kNull},
+        {gb::kGfxBool, sm::kBool},           {gb::kGfxInt, sm::kInt},
+        {gb::kGfxUInt, sm::kUInt},           {gb::kGfxNumber, sm::kNumber},
         {gb::kGfxText, sm::kText},           {gb::kGfxManagedBit, sm::kManaged},
     };
     for (const auto& [binding, standin] : types)

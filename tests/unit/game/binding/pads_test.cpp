@@ -18,8 +18,8 @@ using binding_test::expect_slots;
 using ormel::u64;
 
 TEST(BindingPads, PadRecords) {
-    expect_slots<sp::Data>({{gb::kPadRecords, sp::Data::PadRecords}, {gb::kControlsDisableAllMode, sp::Data::DisableAllMode}},
-                           sp::kData);
+    expect_slots<sp::Data>(
+        {{gb::kPadRecords, sp::Data::PadRecords}, {gb::kControlsDisableAllMode, sp::Data::DisableAllMode}}, sp::kData);
     EXPECT_EQ(gb::kPadRecordCount, sp::kPadRecordCount);
     EXPECT_EQ(gb::kPadRecordBytes, sizeof(sp::PadRecord));
     EXPECT_EQ(u64{gb::kPadRecordCount} * gb::kPadRecordBytes, sp::kData[int(sp::Data::PadRecords)].bytes);
@@ -33,10 +33,20 @@ TEST(BindingPads, PadRecords) {
 TEST(BindingPads, RecordButtonsByTheirXInputBits) {
     namespace b = sp::button;
     const std::pair<std::uint32_t, std::uint16_t> expected[] = {
-        {b::LeftShoulder, 0x0100}, {b::RightShoulder, 0x0200}, {b::Y, 0x8000},     {b::B, 0x2000},
-        {b::A, 0x1000},            {b::X, 0x4000},             {b::View, 0x0020},  {b::LeftStick, 0x0040},
-        {b::RightStick, 0x0080},   {b::Menu, 0x0010},          {b::Up, 0x0001},    {b::Right, 0x0008},
-        {b::Down, 0x0002},         {b::Left, 0x0004},
+        {b::LeftShoulder, 0x0100},
+        {b::RightShoulder, 0x0200},
+        {b::Y, 0x8000},
+        {b::B, 0x2000},
+        {b::A, 0x1000},
+        {b::X, 0x4000},
+        {b::View, 0x0020},
+        {b::LeftStick, 0x0040},
+        {b::RightStick, 0x0080},
+        {b::Menu, 0x0010},
+        {b::Up, 0x0001},
+        {b::Right, 0x0008},
+        {b::Down, 0x0002},
+        {b::Left, 0x0004},
     };
     ASSERT_EQ(gb::kPadRecordButtons.size(), std::size(expected));
     for (const auto& [record_bit, xinput_bit] : expected) {

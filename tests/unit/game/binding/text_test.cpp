@@ -26,8 +26,7 @@ TEST(BindingText, FunctionOffsets) {
 }
 
 TEST(BindingText, DataOffsets) {
-    expect_slots<st::Data>({{gb::kFeedPointer, st::Data::Feed}, {gb::kSubtitlePointer, st::Data::Subtitles}},
-                           st::kData);
+    expect_slots<st::Data>({{gb::kFeedPointer, st::Data::Feed}, {gb::kSubtitlePointer, st::Data::Subtitles}}, st::kData);
 }
 
 TEST(BindingText, RecordLayouts) {
