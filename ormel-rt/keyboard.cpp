@@ -9,8 +9,9 @@ namespace ormel {
 
 namespace {
 
-// Copies the game's key state. The game flips between two halves without a lock, so
-// the copy is taken again while the flip index moves under it (at most four copies).
+// Copies the game's key state: the half the flip index names. The game flips between
+// the two halves without a lock, so the copy is taken again while the index moves
+// under it (at most four copies).
 bool read_game_key_state(KeySnapshot& out) {
     if (!link_ready())
         return false;
@@ -22,27 +23,24 @@ bool read_game_key_state(KeySnapshot& out) {
     if (!game_address_ok(halves_address) || !game_address_ok(flip_address))
         return false;
 
-    constexpr usize kWords = 2 * game_build::kKeyStateHalfBytes / 8;
+    constexpr usize kHalfWords = game_build::kKeyStateHalfBytes / 8;
+    static_assert(sizeof(out.bytes) == kHalfWords * 8);
     const volatile u64* halves = reinterpret_cast<const volatile u64*>(halves_address);
     const volatile u32* flip = reinterpret_cast<const volatile u32*>(flip_address);
-    std::array<u64, kWords> copy;
 
     u32 index = *flip;
     for (int copies = 1;; ++copies) {
-        for (usize i = 0; i < kWords; ++i)
-            copy[i] = halves[i];
+        const volatile u64* half = halves + ((index & 1) ? kHalfWords : 0);
+        // The words hold the bytes in memory order (little-endian), so they copy as is.
+        for (usize i = 0; i < kHalfWords; ++i) {
+            const u64 word = half[i];
+            __builtin_memcpy(out.bytes.data() + 8 * i, &word, 8);
+        }
         const u32 again = *flip;
-        const bool moved = again != index;
-        index = again;
-        if (!moved || copies == 4)
+        if (again == index || copies == 4)
             break;
+        index = again;
     }
-
-    const usize half_words = game_build::kKeyStateHalfBytes / 8;
-    const usize first = (index & 1) ? half_words : 0;
-    // The words hold the bytes in memory order (little-endian), so the half copies as is.
-    static_assert(sizeof(out.bytes) == half_words * 8);
-    __builtin_memcpy(out.bytes.data(), &copy[first], sizeof(out.bytes));
     return true;
 }
 
@@ -96,29 +94,40 @@ bool key_down(const KeySnapshot& snapshot, u8 index) {
     return snapshot.vk_down(vk);
 }
 
-bool any_table_key_down(const KeySnapshot& snapshot) {
-    using Bytes16 = u8 __attribute__((vector_size(16)));
-    constexpr usize kChunks = sizeof(snapshot.bytes) / 16;
-    const auto chunk = [](const u8* at) {
-        Bytes16 v;
-        __builtin_memcpy(&v, at, 16);
-        return v;
-    };
-    const auto any_bit = [](Bytes16 v) {
-        u64 halves[2];
-        __builtin_memcpy(halves, &v, 16);
-        return (halves[0] | halves[1]) != 0;
-    };
-    // Mostly nothing is down at all: one OR over the snapshot settles that.
+namespace {
+
+using Bytes16 = u8 __attribute__((vector_size(16)));
+constexpr usize kSnapshotChunks = sizeof(KeySnapshot::bytes) / 16;
+
+Bytes16 chunk(const u8* at) {
+    Bytes16 v;
+    __builtin_memcpy(&v, at, 16);
+    return v;
+}
+
+bool any_bit(Bytes16 v) {
+    u64 halves[2];
+    __builtin_memcpy(halves, &v, 16);
+    return (halves[0] | halves[1]) != 0;
+}
+
+} // namespace
+
+bool any_key_down(const KeySnapshot& snapshot) {
     Bytes16 all{};
 #pragma GCC unroll 16
-    for (usize i = 0; i < kChunks; ++i)
+    for (usize i = 0; i < kSnapshotChunks; ++i)
         all |= chunk(snapshot.bytes.data() + i * 16);
-    if (!any_bit(all & static_cast<u8>(0x80)))
+    return any_bit(all & static_cast<u8>(0x80));
+}
+
+bool any_table_key_down(const KeySnapshot& snapshot) {
+    // Mostly nothing is down at all: one OR over the snapshot settles that.
+    if (!any_key_down(snapshot))
         return false;
     const std::array<u8, 256>& mask = key_table_vk_mask();
     Bytes16 seen{};
-    for (usize i = 0; i < kChunks; ++i)
+    for (usize i = 0; i < kSnapshotChunks; ++i)
         seen |= chunk(snapshot.bytes.data() + i * 16) & chunk(mask.data() + i * 16);
     return any_bit(seen);
 }

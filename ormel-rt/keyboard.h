@@ -31,6 +31,9 @@ KeySnapshot keyboard_snapshot(bool& game_focused);
 // The key is down; Shift, Ctrl and Alt also through their left or right key.
 bool key_down(const KeySnapshot& snapshot, u8 index);
 
+// Some key is down at all: one OR over the snapshot.
+bool any_key_down(const KeySnapshot& snapshot);
+
 // Some key of the table is down: one masked pass over the snapshot, not a key_down
 // per key, since the prompt phase asks it every frame.
 bool any_table_key_down(const KeySnapshot& snapshot);

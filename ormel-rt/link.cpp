@@ -41,8 +41,16 @@ LinkBlock* link() { return g_link.load(std::memory_order_acquire); }
 void set_link_pointer() { g_link.store(&ORMEL_LINK, std::memory_order_release); }
 
 bool link_ready() {
+    // Asked several times a frame: the magic is compared as one word.
+    static_assert(sizeof(LinkBlock::magic) == 8);
     LinkBlock* l = link();
-    return l != nullptr && bytes_equal(l->magic, kLinkMagic, 8) && l->filled != 0;
+    if (l == nullptr)
+        return false;
+    u64 magic = 0;
+    u64 expected = 0;
+    __builtin_memcpy(&magic, l->magic, 8);
+    __builtin_memcpy(&expected, kLinkMagic, 8);
+    return magic == expected && l->filled != 0;
 }
 
 #if ORMEL_TEST_SEAMS

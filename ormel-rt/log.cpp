@@ -47,6 +47,21 @@ public:
 
 } // namespace
 
+u64 counter_to_micros(i64 count, i64 freq) {
+    // Whole seconds and the remainder apart: two 64-bit divisions instead of a 128-bit
+    // one, exact while remainder × 10^6 fits (any frequency below 9.2 THz).
+    constexpr i64 kMicros = 1000000;
+    constexpr i64 kI64Max = static_cast<i64>(~0ull >> 1);
+    if (freq <= 0)
+        return 0;
+    if (freq < kI64Max / kMicros) {
+        const i64 seconds = count / freq;
+        const i64 rest = count % freq;
+        return static_cast<u64>(seconds) * kMicros + static_cast<u64>(rest * kMicros / freq);
+    }
+    return static_cast<u64>(static_cast<__int128>(count) * kMicros / freq);
+}
+
 u64 now_micros() {
     i64 freq = 0;
     i64 count = 0;
@@ -54,8 +69,7 @@ u64 now_micros() {
     if (freq <= 0)
         return 0;
     (*ORMEL_LINK.query_counter)(&count);
-    __int128 micros = static_cast<__int128>(count) * 1000000 / freq;
-    return static_cast<u64>(micros);
+    return counter_to_micros(count, freq);
 }
 
 void open_log_file(const char16_t* path) {

@@ -8,6 +8,9 @@
 
 namespace ormel {
 
+// A performance-counter reading in microseconds, truncated as count × 10^6 / freq; 0 for a
+// frequency that is not positive.
+u64 counter_to_micros(i64 count, i64 freq);
 // Microseconds of the host's performance counter; 0 when its frequency is not positive.
 u64 now_micros();
 inline u64 now_ms() { return now_micros() / 1000; }

@@ -26,6 +26,11 @@ void add_once(FiredList& list, u64 index) {
 } // namespace
 
 void key_binding_edges(RuntimeState& state, u64 now, FiredList& fired, KeyEdges& edges) {
+    // Nothing held before and no key down now: no binding can change, and this is
+    // nearly every frame of play.
+    if (!state.any_action_held && !any_key_down(state.keyboard))
+        return;
+    bool any_held = false;
     for (u64 i = 0; i < state.actions.size(); ++i) {
         ActionState& a = state.actions[i];
         bool held = false;
@@ -45,7 +50,9 @@ void key_binding_edges(RuntimeState& state, u64 now, FiredList& fired, KeyEdges&
             a.last_release = now;
         }
         a.held = held;
+        any_held = any_held || held;
     }
+    state.any_action_held = any_held;
 }
 
 void pending_action_names(RuntimeState& state, FiredList& fired) {

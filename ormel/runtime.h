@@ -58,6 +58,8 @@ struct RuntimeState {
     EventsState events;
 
     std::vector<ActionState> actions;
+    // Some action's binding was held at the last key-binding pass.
+    bool any_action_held = false;
     // One host per registered menu, in registration order, then hosts made on demand.
     std::vector<MenuHost> menu_hosts;
     // The tick in which the menus last held back the game's controls.

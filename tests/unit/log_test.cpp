@@ -47,6 +47,25 @@ TEST_F(Log, ClockUses128BitArithmetic) {
     EXPECT_EQ(now_micros(), 0u);
 }
 
+TEST(Clock, CounterToMicrosAgreesWithTheWideProduct) {
+    // Seconds and remainder taken apart must truncate exactly as count × 10^6 / freq.
+    const i64 frequencies[] = {1,
+                               3,
+                               1'000,
+                               3'579'545,
+                               10'000'000,
+                               3'000'000'000,
+                               9'223'372'036'853ll,
+                               9'223'372'036'855ll,
+                               9'223'372'036'854'775'807ll};
+    const i64 counts[] = {0, 1, 2, 999'999, 1'000'000'007, 123'456'789'012'345ll, 9'223'372'036'854'775'807ll};
+    for (i64 f : frequencies)
+        for (i64 c : counts) {
+            const unsigned __int128 wide = static_cast<unsigned __int128>(c) * 1'000'000 / static_cast<u64>(f);
+            EXPECT_EQ(counter_to_micros(c, f), static_cast<u64>(wide)) << c << " / " << f;
+        }
+}
+
 TEST_F(Log, FileGetsWholeLineDebugCopyDropsNul) {
     std::u16string path = std::u16string(standin::kGameFolder) + u"ormel.log";
     open_log_file(path.c_str());
