@@ -185,6 +185,7 @@ Game::Game(GameOptions options) : state_(std::make_unique<State>()) {
     init_language(s);
     init_pads(s);
     init_movies(s);
+    init_speech(s);
 }
 
 Game::~Game() {
@@ -303,6 +304,7 @@ void Game::step(uint64_t ms) {
     step_tasks_after(s);
     step_probes(s);
     step_movies(s);
+    step_speech(s);
     s.controls_held_back.clear();
 }
 

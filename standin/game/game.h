@@ -251,6 +251,12 @@ struct UiViewSize {
     float height = 0;
 };
 
+// ---- Speech drawing --------------------------------------------------------
+// A box the world's probes that look at the map (flag 1) stop at.
+struct WallSpec {
+    Vec min, max;
+};
+
 class Game {
 public:
     explicit Game(GameOptions options = {});
@@ -488,6 +494,24 @@ public:
     std::string shown_images() const;
     // Calls into a movie without the UI lock, and creation or release calls under it.
     std::uint32_t ui_lock_faults() const;
+    // Every frame text the framework's speech movie was sent and took, in order: of the
+    // named scene, or of every speech scene.
+    std::vector<std::string> speech_frames(std::string_view scene = {}) const;
+
+    // ---- Speech drawing ---------------------------------------------------
+    // The game's frame value stands still while paused.
+    void set_paused(bool paused);
+    // One of the three cutscene objects: its pointer present or 0, a cutscene running.
+    void set_cutscene_object(unsigned which, bool present, bool running);
+    // An entry of the cutscene list (in use or free) whose object has the kind and whose
+    // sub-object has the flag byte; it is there only while the game lock is held.
+    void set_cutscene_entry(bool in_use, std::uint32_t kind, std::uint8_t flags);
+    void set_cutscene_group_count(std::uint32_t count);
+    std::uint32_t game_lock_depth() const;
+    void add_wall(const WallSpec& wall);
+    void clear_walls();
+    // Ids of the game subtitles taken down, in order.
+    const std::vector<std::uint32_t>& subtitles_taken_down() const;
 
     struct State;
 

@@ -24,6 +24,7 @@
 #include "standin/game/pools.h"
 #include "standin/game/screen_text.h"
 #include "standin/game/spawning.h"
+#include "standin/game/speech.h"
 #include "standin/game/tasks.h"
 #include "standin/game/world.h"
 
@@ -78,6 +79,7 @@ struct Game::State {
     ModCommandsState mod_commands;
     PadsState pads;
     MoviesState movies;
+    SpeechGameState speech;
 
     // Bump allocation in the image's heap area (zeroed, 16-aligned).
     std::uint64_t heap_alloc(std::uint64_t size);
@@ -115,6 +117,7 @@ void* function_target(world::Fn fn);
 void* function_target(text::Fn fn);
 void* function_target(language::Fn fn);
 void* function_target(movies::Fn fn);
+void* function_target(speech::Fn fn);
 [[noreturn]] void no_simulation(const char* function);
 
 // Calls `visit` with the function table of every layout header that places functions.
@@ -129,6 +132,7 @@ void for_each_function_table(Visit&& visit) {
     visit(text::kFunctions);
     visit(language::kFunctions);
     visit(movies::kFunctions);
+    visit(speech::kFunctions);
 }
 
 inline const auto& function_table(entities::Fn) { return entities::kFunctions; }
@@ -140,6 +144,7 @@ inline const auto& function_table(world::Fn) { return world::kFunctions; }
 inline const auto& function_table(text::Fn) { return text::kFunctions; }
 inline const auto& function_table(language::Fn) { return language::kFunctions; }
 inline const auto& function_table(movies::Fn) { return movies::kFunctions; }
+inline const auto& function_table(speech::Fn) { return speech::kFunctions; }
 template <typename Fn>
 const auto& function_slot(Fn fn) {
     return function_table(fn)[static_cast<int>(fn)];
@@ -160,6 +165,7 @@ inline const auto& data_table(text::Data) { return text::kData; }
 inline const auto& data_table(language::Data) { return language::kData; }
 inline const auto& data_table(pads::Data) { return pads::kData; }
 inline const auto& data_table(movies::Data) { return movies::kData; }
+inline const auto& data_table(speech::Data) { return speech::kData; }
 template <typename Data>
 std::uint32_t data_rva(Data d) {
     return data_table(d)[static_cast<int>(d)].rva;

@@ -173,8 +173,35 @@ bool framework_method(SceneState& scene, const std::string& path, const std::vec
         game_state().movies.images = a[0].text;
         return true;
     }
-    return path == "root.speech_frame";
+    return false;
 }
+
+// The speech movie's frame: each line 11 TAB-separated fields; it answers the lines
+// drawn, or -1 with the reason in speech_error for a frame it cannot draw.
+GfxValue speech_frame(SceneState& scene, const std::vector<GfxValue>& a) {
+    if (a.size() != 1 || !is_text(a[0])) {
+        scene.speech_error = "speech_frame takes one text";
+        return GfxValue::int32(-1);
+    }
+    const std::string& text = a[0].text;
+    std::int32_t lines = 0;
+    for (std::size_t start = 0; !text.empty() && start <= text.size(); ++lines) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (std::count(text.begin() + static_cast<std::ptrdiff_t>(start),
+                       text.begin() + static_cast<std::ptrdiff_t>(end), '\t') != 10) {
+            scene.speech_error = "line " + std::to_string(lines + 1) + " hasn't 11 fields";
+            return GfxValue::int32(-1);
+        }
+        start = end + 1;
+    }
+    scene.speech_error.clear();
+    scene.speech_frames.push_back(text);
+    return GfxValue::int32(lines);
+}
+
+bool is_speech_scene(const SceneState& scene) { return scene.name.rfind("ormel_movie_", 0) == 0; }
 
 std::size_t columns(std::string_view text) {
     std::size_t n = 0;
@@ -445,6 +472,7 @@ ORMEL_MSABI void attach_view(uint64_t scene_object, uint64_t view) {
         if (!scene.added)
             unlocked_step(s);
         scene.view = 0;
+        *reinterpret_cast<uint64_t*>(scene_object + layout::speech::kSceneViewAt) = 0;
         return;
     }
     unlocked_step(s);
@@ -454,6 +482,7 @@ ORMEL_MSABI void attach_view(uint64_t scene_object, uint64_t view) {
     if (v == s.movies.views.end() || !v->second.constructed)
         wrong("attach_view: not a constructed view");
     scene.view = view;
+    *reinterpret_cast<uint64_t*>(scene_object + layout::speech::kSceneViewAt) = view;
 }
 
 ORMEL_MSABI bool add_scene(uint64_t manager, uint64_t scene_object) {
@@ -554,7 +583,9 @@ bool answer_call(Game::State& s, SceneState& scene, const std::string& path, boo
         MovieAnswerSpec a = scripted->second.front();
         scripted->second.pop_front();
         if (a.taken) {
-            if (!get_variable)
+            if (!get_variable && path == "root.speech_frame")
+                speech_frame(scene, args);
+            else if (!get_variable)
                 framework_method(scene, path, args);
             write_value(s, *result, a.value);
         }
@@ -562,9 +593,20 @@ bool answer_call(Game::State& s, SceneState& scene, const std::string& path, boo
     }
     if (get_variable) {
         auto v = s.movies.variables.find(path);
-        if (v == s.movies.variables.end())
-            return false;
-        write_value(s, *result, v->second);
+        if (v != s.movies.variables.end()) {
+            write_value(s, *result, v->second);
+            return true;
+        }
+        if (is_speech_scene(scene) && (path == "root.speech_stage" || path == "root.speech_error")) {
+            write_value(s, *result,
+                        GfxValue::string(path == "root.speech_stage" ? "speech movie 1; fonts embedded; stage 1920x1080"
+                                                                     : scene.speech_error));
+            return true;
+        }
+        return false;
+    }
+    if (path == "root.speech_frame") {
+        write_value(s, *result, speech_frame(scene, args));
         return true;
     }
     if (!framework_method(scene, path, args))
@@ -863,6 +905,14 @@ std::string Game::menu_panel_text(std::string_view name) const {
 }
 
 std::string Game::shown_images() const { return state_->movies.images; }
+
+std::vector<std::string> Game::speech_frames(std::string_view name) const {
+    std::vector<std::string> out;
+    for (const auto& [object, scene] : state_->movies.scenes)
+        if (name.empty() ? is_speech_scene(scene) : scene.name == name)
+            out.insert(out.end(), scene.speech_frames.begin(), scene.speech_frames.end());
+    return out;
+}
 
 uint32_t Game::ui_lock_faults() const { return state_->movies.lock_faults; }
 

@@ -63,6 +63,8 @@ struct SceneState {
     MenuPanelState panel;
     std::string images;
     bool images_shown = false;
+    std::vector<std::string> speech_frames; // what the speech movie took, in order
+    std::string speech_error;
 };
 
 struct MoviesState {

@@ -131,10 +131,11 @@ ORMEL_MSABI bool bone_index(uint64_t skeleton, uint32_t bone, int32_t* index) {
 
 // ---- Probes -----------------------------------------------------------------------
 
-ProbeResult probe(Game::State& s, const Vec& a, const Vec& b, const uint64_t* ignore) {
+ProbeResult probe(Game::State& s, const Vec& a, const Vec& b, uint32_t flags, const uint64_t* ignore) {
     ProbeResult r;
     const Vec d{b.x - a.x, b.y - a.y, b.z - a.z};
     float best = 2.0f;
+    probe_walls(s, a, d, flags, best, r);
     // The ground: where the line passes a box's height.
     for (const Box& box : s.world.ground) {
         if (d.z == 0)
@@ -233,7 +234,7 @@ void add_world_commands(std::vector<CommandEntry>& commands) {
         if (a[7] != 0)
             wrong("start_probe: unexpected last word");
         const uint32_t id = s.world.next_probe++;
-        ProbeResult result = probe(s, from, to, a + 5);
+        ProbeResult result = probe(s, from, to, word32("start_probe", a[4]), a + 5);
         result.frames_left = s.world.probes_delayed ? 1 : 0;
         s.world.probe_results[id] = result;
         r[0] = id;

@@ -13,6 +13,7 @@
 #include "standin/game/layout/movies.h"
 #include "standin/game/layout/pads.h"
 #include "standin/game/layout/spawning.h"
+#include "standin/game/layout/speech.h"
 #include "standin/game/layout/tasks.h"
 #include "standin/game/layout/text.h"
 #include "standin/game/layout/world.h"
@@ -28,6 +29,7 @@ namespace mod_commands = layout::mod_commands;
 namespace movies = layout::movies;
 namespace pads = layout::pads;
 namespace spawning = layout::spawning;
+namespace speech = layout::speech;
 namespace tasks = layout::tasks;
 namespace text = layout::text;
 namespace world = layout::world;
