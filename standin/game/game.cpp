@@ -186,11 +186,14 @@ Game::Game(GameOptions options) : state_(std::make_unique<State>()) {
     init_pads(s);
     init_movies(s);
     init_speech(s);
+    init_phone_draw(s);
 }
 
 Game::~Game() {
-    if (state_)
+    if (state_) {
+        end_phone_draw(*state_);
         end_movies(*state_);
+    }
     if (g_current == this) {
         g_current = nullptr;
         g_state = nullptr;

@@ -257,6 +257,25 @@ struct WallSpec {
     Vec min, max;
 };
 
+// ---- Drawing into the phone ------------------------------------------------
+struct RenderTargetSpec {
+    std::uint16_t width = 512;
+    std::uint16_t height = 1024;
+    std::uint8_t format = 28;
+};
+
+// One draw of a render-thread frame: through which routine-table entry, into which target.
+enum class DrawRoutine : std::uint8_t { A, B };
+struct FrameDraw {
+    DrawRoutine routine = DrawRoutine::A;
+    std::size_t target = 0; // index of add_render_target's answer
+    bool skip = false;      // the first routine's skip flag
+    std::uint8_t kind = 1;  // the second routine's command kind
+};
+
+// Where the render thread's thread-local array keeps the graphics context.
+enum class TlsContext : std::uint8_t { AtGameIndex, FirstEntry, Nowhere };
+
 class Game {
 public:
     explicit Game(GameOptions options = {});
@@ -512,6 +531,41 @@ public:
     void clear_walls();
     // Ids of the game subtitles taken down, in order.
     const std::vector<std::uint32_t>& subtitles_taken_down() const;
+
+
+    // ---- Drawing into the phone on the render thread ----------------------
+    // Render target 0 is the phone's (512 x 1024, format 28 at first); more are added.
+    std::size_t add_render_target(const RenderTargetSpec& spec);
+    void set_render_target(std::size_t index, const RenderTargetSpec& spec);
+    // What each render frame draws, in order. At first: the phone through the first
+    // routine, a 1920 x 1080 target through the second, a 512 x 768 one through the first.
+    void set_frame_draws(std::vector<FrameDraw> draws);
+    // One frame on the render thread (started on first use), through whatever the two
+    // routine-table entries hold; render_frame returns once it is drawn.
+    void render_frame();
+    void post_render_frame();
+    void wait_render_frames();
+    // The game's own drawing of the first routine waits until released; held_draws()
+    // counts the draws waiting there.
+    void hold_draws(bool hold);
+    std::uint32_t held_draws() const;
+    // A target's pixels as the GPU holds them: R, G, B, A bytes, rows of width * 4.
+    std::vector<std::uint8_t> target_pixels(std::size_t index) const;
+    // The game's own drawing fills a target with this R, G, B, A pixel.
+    static constexpr std::uint32_t kStockPixel = 0xFF302010;
+    // The render thread's game calls, kept apart from the game thread's log.
+    std::vector<GameCall> render_calls_named(std::string_view name) const;
+    void clear_render_calls();
+    // Image creation fails for this format (or for every format with 0).
+    void fail_image_create(std::optional<std::uint8_t> format);
+    void fail_image_map(bool fail);
+    void set_tls_context(TlsContext where);
+    // The game's code at the thread-local call site is a call (or other code).
+    void set_tls_call(bool call);
+    // Images the game made on request and that were not released.
+    std::uint32_t live_images() const;
+    // Render-side calls from a thread other than the render thread.
+    std::uint64_t foreign_render_calls() const;
 
     struct State;
 

@@ -21,6 +21,7 @@
 #include "standin/game/mod_commands.h"
 #include "standin/game/movies.h"
 #include "standin/game/pads.h"
+#include "standin/game/phone_draw.h"
 #include "standin/game/pools.h"
 #include "standin/game/screen_text.h"
 #include "standin/game/spawning.h"
@@ -80,6 +81,7 @@ struct Game::State {
     PadsState pads;
     MoviesState movies;
     SpeechGameState speech;
+    PhoneDrawState phone_draw;
 
     // Bump allocation in the image's heap area (zeroed, 16-aligned).
     std::uint64_t heap_alloc(std::uint64_t size);
@@ -118,6 +120,7 @@ void* function_target(text::Fn fn);
 void* function_target(language::Fn fn);
 void* function_target(movies::Fn fn);
 void* function_target(speech::Fn fn);
+void* function_target(phone_draw::Fn fn);
 [[noreturn]] void no_simulation(const char* function);
 
 // Calls `visit` with the function table of every layout header that places functions.
@@ -133,6 +136,7 @@ void for_each_function_table(Visit&& visit) {
     visit(language::kFunctions);
     visit(movies::kFunctions);
     visit(speech::kFunctions);
+    visit(phone_draw::kFunctions);
 }
 
 inline const auto& function_table(entities::Fn) { return entities::kFunctions; }
@@ -145,6 +149,7 @@ inline const auto& function_table(text::Fn) { return text::kFunctions; }
 inline const auto& function_table(language::Fn) { return language::kFunctions; }
 inline const auto& function_table(movies::Fn) { return movies::kFunctions; }
 inline const auto& function_table(speech::Fn) { return speech::kFunctions; }
+inline const auto& function_table(phone_draw::Fn) { return phone_draw::kFunctions; }
 template <typename Fn>
 const auto& function_slot(Fn fn) {
     return function_table(fn)[static_cast<int>(fn)];
@@ -166,6 +171,7 @@ inline const auto& data_table(language::Data) { return language::kData; }
 inline const auto& data_table(pads::Data) { return pads::kData; }
 inline const auto& data_table(movies::Data) { return movies::kData; }
 inline const auto& data_table(speech::Data) { return speech::kData; }
+inline const auto& data_table(phone_draw::Data) { return phone_draw::kData; }
 template <typename Data>
 std::uint32_t data_rva(Data d) {
     return data_table(d)[static_cast<int>(d)].rva;

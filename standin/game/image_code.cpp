@@ -239,6 +239,14 @@ void write_image(Game::State& s) {
         code.put(c.rva, b, false);
     }
 
+    // The call through which the game reaches its thread-local array.
+    {
+        Bytes b;
+        const uint32_t next = phone_draw::kTlsCallSite + phone_draw::kTlsCallLength;
+        b.op({phone_draw::kCall}).u32(function_slot(phone_draw::Fn::ThreadLocalArray).rva - next);
+        code.put(phone_draw::kTlsCallSite, b, false);
+    }
+
     // The routines the library checks by their first bytes.
     for (const pads::Routine& r : pads::kRoutines) {
         Bytes b;

@@ -12,6 +12,7 @@
 #include "standin/game/layout/mod_commands.h"
 #include "standin/game/layout/movies.h"
 #include "standin/game/layout/pads.h"
+#include "standin/game/layout/phone_draw.h"
 #include "standin/game/layout/spawning.h"
 #include "standin/game/layout/speech.h"
 #include "standin/game/layout/tasks.h"
@@ -28,6 +29,7 @@ namespace language = layout::language;
 namespace mod_commands = layout::mod_commands;
 namespace movies = layout::movies;
 namespace pads = layout::pads;
+namespace phone_draw = layout::phone_draw;
 namespace spawning = layout::spawning;
 namespace speech = layout::speech;
 namespace tasks = layout::tasks;

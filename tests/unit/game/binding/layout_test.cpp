@@ -15,6 +15,7 @@
 #include "standin/game/layout/language.h"
 #include "standin/game/layout/movies.h"
 #include "standin/game/layout/pads.h"
+#include "standin/game/layout/phone_draw.h"
 #include "standin/game/layout/spawning.h"
 #include "standin/game/layout/tasks.h"
 #include "standin/game/layout/text.h"
@@ -73,6 +74,7 @@ TEST_F(BindingLayout, TheStandInsPiecesDoNotOverlap) {
     functions(sl::text::kFunctions);
     functions(sl::language::kFunctions, false); // the apply operation sits where the game's jump lands
     functions(sl::movies::kFunctions);
+    functions(sl::phone_draw::kFunctions);
     for (const auto& c : sl::commands::kCommands)
         add(c.rva, c.hash ? 0x50 : kCommandStub, c.name);
     commands(sl::tasks::kCommands);
@@ -86,6 +88,8 @@ TEST_F(BindingLayout, TheStandInsPiecesDoNotOverlap) {
     data(sl::text::kData);
     data(sl::language::kData);
     data(sl::movies::kData);
+    data(sl::phone_draw::kData);
+    add(sl::phone_draw::kTlsCallSite, sl::phone_draw::kTlsCallLength, "thread-local call");
     for (const auto& c : sl::language::kLanguageCode)
         add(c.rva, c.size, "language code");
     data(sl::pads::kData);
