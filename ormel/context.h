@@ -20,6 +20,7 @@
 #include "ormel/profile.h"
 #include "ormel/prompts/prompt_state.h"
 #include "ormel/schedule.h"
+#include "ormel/speech/board.h"
 #include "ormel/store.h"
 
 namespace ormel {
@@ -64,6 +65,8 @@ struct ModContext {
     ProfileState profile;
     // The button prompts: records, the prompts asked for, the bar on the screen.
     PromptState prompts;
+    // The speech styles the mod defined and its speech event rate window.
+    SpeechSender speech;
 };
 
 class ModCell : public BorrowCell<ModContext> {

@@ -20,6 +20,7 @@
 #include "ormel/registrar.h"
 #include "ormel/runtime_cell.h"
 #include "ormel/settings.h"
+#include "ormel/speech/board.h"
 
 namespace ormel {
 
@@ -91,6 +92,8 @@ struct RuntimeState {
     bool game_focused = false;
     // Read for the button prompts, only while the mod has prompt actions.
     PadDeviceState pad_device;
+    // The speech board, the speech host choice and the speech log count.
+    SpeechState speech;
 
     ModCell context;
     u64 ticks = 0;

@@ -19,6 +19,7 @@
 #include "ormel/prompts/button_prompts.h"
 #include "ormel/runtime.h"
 #include "ormel/schedule.h"
+#include "ormel/speech/speech_lines.h"
 
 namespace ormel {
 
@@ -103,6 +104,7 @@ void runtime_tick(RuntimeState& state, u64 now) {
     if (!state.images.empty() || !state.image_layer.last_text.empty())
         update_images_movie(state.image_layer, image_layer_text(state.images));
     // 16. Speech lines: with the speech layer, which takes its own "speech" profile sample.
+    speech_lines_phase(state, now);
     // 17. Phone surface: with its layer.
     // 18. Profile report.
     profile_report(state.context, now);

@@ -5,6 +5,7 @@
 #include "ormel/menu/menu_phases.h"
 #include "ormel/prompts/button_prompts.h"
 #include "ormel/runtime.h"
+#include "ormel/speech/speech_lines.h"
 
 namespace ormel {
 
@@ -25,6 +26,7 @@ void runtime_unload(RuntimeState& state, u64 now) {
     // The image layer shows nothing.
     update_images_movie(state.image_layer, "");
     // The phone surface and speech are released here by their layers.
+    unload_speech_lines(state);
     // Button prompts: none asked for, this mod's rows cleared, the bar off the screen.
     unload_prompts(state);
     // The bus: no published values and no chord keys; the slot itself stays and stops

@@ -8,6 +8,7 @@
 #include "ormel/game/entity_reads.h"
 #include "ormel/profile.h"
 #include "ormel/runtime.h"
+#include "ormel/speech/speech_lines.h"
 
 namespace ormel {
 
@@ -25,9 +26,6 @@ bool events_waiting(const ModContext& ctx) {
         return true;
     return ctx.bus.attached() && bus::load(ctx.bus.block->event_counter) > ctx.bus.read_position;
 }
-
-// The speech board comes with the speech layer; until then admitted requests end here.
-void admit_speech_request(RuntimeState&, const SpeechRequest&, std::string_view, u64) {}
 
 void deliver(RuntimeState& state, std::string name, std::string sender, std::string_view payload, u64 now) {
     std::optional<std::vector<EventValue>> values = decode_event_payload(payload);
