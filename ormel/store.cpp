@@ -246,7 +246,11 @@ std::optional<i64> store_get_i64(ModCell& cell, std::string_view key) {
     auto text = store_get(cell, key);
     if (!text)
         return std::nullopt;
-    std::string_view t = trim_white_space(*text);
+    return parse_store_i64(*text);
+}
+
+std::optional<i64> parse_store_i64(std::string_view text) {
+    std::string_view t = trim_white_space(text);
     bool negative = false;
     if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
         negative = t[0] == '-';

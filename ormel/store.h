@@ -47,6 +47,9 @@ Status store_set_i64(ModCell& cell, u64 now, std::string_view key, i64 value);
 Status store_set_u64(ModCell& cell, u64 now, std::string_view key, u64 value);
 std::optional<std::string> store_get(ModCell& cell, std::string_view key);
 std::optional<i64> store_get_i64(ModCell& cell, std::string_view key);
+// The integer read of store_get_i64 on a text: white space trimmed, an optional sign,
+// decimal digits, within the signed 64-bit range.
+std::optional<i64> parse_store_i64(std::string_view text);
 Status store_commit(ModCell& cell);
 
 // On the store itself (the caller holds the borrow).
