@@ -17,6 +17,7 @@
 #include "ormel/menu/menu_host.h"
 #include "ormel/movie/movie_scene.h"
 #include "ormel/pad_input.h"
+#include "ormel/phone/phone_state.h"
 #include "ormel/registrar.h"
 #include "ormel/runtime_cell.h"
 #include "ormel/settings.h"
@@ -75,6 +76,7 @@ struct RuntimeState {
     std::optional<PhoneAppDescriptor> phone_descriptor;
     std::optional<PhonePageSource> phone_page;
     bool phone_app_chosen = false;
+    PhoneState phone;
 
     // Dispatch and the home thread.
     std::vector<QueuedPress> cross_thread_queue;

@@ -15,6 +15,7 @@
 #include "ormel/language_switch.h"
 #include "ormel/menu/menu_phases.h"
 #include "ormel/pad_input.h"
+#include "ormel/phone/phone_phase.h"
 #include "ormel/profile.h"
 #include "ormel/prompts/button_prompts.h"
 #include "ormel/runtime.h"
@@ -74,6 +75,7 @@ void runtime_tick(RuntimeState& state, u64 now) {
     // read while no menu is open or held open.
     if (!menus_take_no_input(state, now))
         menu_input_phase(state, fired, now);
+    phone_control_hold(state, now);
     // 6. The bus's chord area.
     bus_chord_phase(state, key_edges.view(), now);
     // 7. Home thread: everything below runs on it only.
@@ -105,7 +107,8 @@ void runtime_tick(RuntimeState& state, u64 now) {
         update_images_movie(state.image_layer, image_layer_text(state.images));
     // 16. Speech lines: with the speech layer, which takes its own "speech" profile sample.
     speech_lines_phase(state, now);
-    // 17. Phone surface: with its layer.
+    // 17. Phone surface.
+    phone_phase(state, now);
     // 18. Profile report.
     profile_report(state.context, now);
 }

@@ -3,6 +3,7 @@
 #include "ormel-rt/log.h"
 #include "ormel/bus/runtime.h"
 #include "ormel/menu/menu_phases.h"
+#include "ormel/phone/phone_phase.h"
 #include "ormel/prompts/button_prompts.h"
 #include "ormel/runtime.h"
 #include "ormel/speech/speech_lines.h"
@@ -25,7 +26,9 @@ void runtime_unload(RuntimeState& state, u64 now) {
     unload_menus(state, now);
     // The image layer shows nothing.
     update_images_movie(state.image_layer, "");
-    // The phone surface and speech are released here by their layers.
+    // The phone app closed, the draw hooks and the mapping released.
+    phone_shutdown(state, now);
+    // Speech lines off the screen.
     unload_speech_lines(state);
     // Button prompts: none asked for, this mod's rows cleared, the bar off the screen.
     unload_prompts(state);
