@@ -2,7 +2,7 @@
 
 #include "ormel-rt/config.h"
 #include "ormel-rt/utf8.h"
-#include "vellmark/state/fences.h"
+#include "vellmark/core/job_tables.h"
 #include "vellmark/state/record_text.h"
 #include "vellmark/state/store_text.h"
 
@@ -288,9 +288,8 @@ std::optional<ActiveOp> parse_active_op_record(std::string_view record) {
     op.manager_cut = capped_u8(parse_field_unsigned(f[4]), 0, kManagerCutMax);
     op.lethality = lethality_from(parse_field_unsigned(f[5]));
     auto fence = parse_field_unsigned(f[6]);
-    op.fence = fence && *fence < kFenceChoices && fence_accepted(op.kind, static_cast<u8>(*fence))
-                   ? static_cast<u8>(*fence)
-                   : 1;
+    op.fence = fence && *fence < kFenceCount && fence_accepts(static_cast<u8>(*fence), op.kind) ? static_cast<u8>(*fence)
+                                                                                                : 1;
     if (f[7].empty()) {
         op.distance_m = 0;
     } else {

@@ -5,7 +5,7 @@
 #include "ormel-rt/log.h"
 #include "ormel-rt/text.h"
 #include "ormel-rt/utf8.h"
-#include "vellmark/state/fences.h"
+#include "vellmark/core/job_tables.h"
 #include "vellmark/state/persisted_records.h"
 #include "vellmark/state/record_text.h"
 #include "vellmark/state/store_text.h"
@@ -334,16 +334,20 @@ void Loader::load_fences() {
                 good = false;
                 break;
             }
-            u8 choice = *f >= kFenceChoices ? 1 : static_cast<u8>(*f);
-            fences[k] = fence_accepted(k, choice) ? choice : 1;
+            u8 choice = *f >= kFenceCount ? 1 : static_cast<u8>(*f);
+            fences[k] = fence_accepts(choice, static_cast<u8>(k)) ? choice : 1;
         }
         if (good) {
             st_.fences = fences;
             return;
         }
     }
-    if (auto v = number(kLegacyFenceKey))
-        st_.fences = fence_choices_from(*v < 0 ? 0 : *v >= kFenceChoices ? 1 : static_cast<u8>(*v));
+    if (auto v = number(kLegacyFenceKey)) {
+        u8 choices[kLootKinds];
+        fence_choices_from(*v < 0 ? 0 : *v >= kFenceCount ? 1 : static_cast<u8>(*v), choices);
+        for (usize k = 0; k < kLootKinds; ++k)
+            st_.fences[k] = choices[k];
+    }
 }
 
 void Loader::load_active_ops() {

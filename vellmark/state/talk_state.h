@@ -45,7 +45,7 @@ struct AmbientStamp {
     bool operator==(const AmbientStamp&) const = default;
 };
 
-inline constexpr usize kSpeechQueueMax = 24;
+inline constexpr usize kCrewSpeechChunksMax = 24;
 inline constexpr usize kConversationHistoryMax = 59;
 
 namespace last_job_result {
