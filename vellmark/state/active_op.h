@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ormel-rt/base.h"
-#include "vellmark/state/map_point.h"
+#include "ormel/game/blips.h" // MapPoint
 
 namespace ormel {
 

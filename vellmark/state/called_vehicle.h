@@ -7,7 +7,7 @@
 
 #include "ormel-rt/base.h"
 #include "ormel-rt/engine_types.h"
-#include "vellmark/state/map_point.h"
+#include "ormel/game/blips.h" // MapPoint
 
 namespace ormel {
 

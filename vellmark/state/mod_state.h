@@ -16,7 +16,7 @@
 #include "vellmark/state/heist_state.h"
 #include "vellmark/state/led_job.h"
 #include "vellmark/state/manager.h"
-#include "vellmark/state/map_point.h"
+#include "ormel/game/blips.h" // MapPoint
 #include "vellmark/state/meeting.h"
 #include "vellmark/state/owned_jet.h"
 #include "vellmark/state/owned_yacht.h"
