@@ -28,6 +28,15 @@ set(ORMEL_THREADED_TESTS
   GameSpawn.TheListForgetsDeadEntriesWhenItGrows
   GameStandIn.CallsFromAnotherThreadAreCounted
   PadPolling.ThreadsRacingTheFirstLookUpShareOneAnswer
+  PhoneDraw.AFailedMapIsLoggedFiveTimesAndStagesNothing
+  PhoneDraw.AHostileRegionNeverLeadsOutsideTheMapping
+  PhoneDraw.APublishedFrameLandsInThePhonesTargetOnly
+  PhoneDraw.DetoursReplaceBothEntriesOnceAndShutdownPutsTheOriginalsBack
+  PhoneDraw.OnlyThePhonesShapesAreDrawnInto
+  PhoneDraw.ShutdownWaitsForTheDrawsInFlightAndKeepsWhatTheyUse
+  PhoneDraw.StagingImagesOfTheSrgbFormatFallBackToThePlainOneOnTheSameDraw
+  PhoneDraw.TheGraphicsContextComesFromTheRenderThreadsOwnArray
+  PhoneDraw.WithoutTheDrawFlagTheGameKeepsItsOwnPicture
   Startup.PressOnAnotherThreadJustAfterStartUpRunsOnTheHomeThreadAndTheStoreFollows
   Win32.ConcurrentCallersShareOneBuild)
 string(JOIN ":" ORMEL_THREADED_FILTER ${ORMEL_THREADED_TESTS})

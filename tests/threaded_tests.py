@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The tests labelled "threads" (the ones the TSan run takes) must be exactly the tests that
 start a thread: std::thread, std::jthread, std::async, pthread_create or the host's
-create-thread cell inside the test's body. A test that starts one without the label would
+create-thread cell inside the test's body, or a frame of the stand-in game's render thread
+(render_frame, post_render_frame), which starts that thread. A test that starts one without the label would
 never run under TSan.
 
     threaded_tests.py <source root> <labelled test>...
@@ -15,7 +16,7 @@ import pathlib
 import re
 import sys
 
-STARTS = re.compile(r"\bstd::j?thread\b(?!::)|\bstd::async\b|\bpthread_create\b|\bcreate_thread\b")
+STARTS = re.compile(r"\bstd::j?thread\b(?!::)|\bstd::async\b|\bpthread_create\b|\bcreate_thread\b|\b(?:post_)?render_frame\(")
 TEST = re.compile(r"^(?:TEST|TEST_F|TEST_P)\(\s*(\w+)\s*,\s*(\w+)\s*\)", re.M)
 COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
 SKIPPED = ("tests/wine", "tests/browser", "tests/bench")

@@ -241,7 +241,11 @@ void phone_shutdown(RuntimeState& state, u64 now) {
     SurfaceCells& cells = surface_cells();
     cells.shutting_down.store(true);
     cells.draw.store(false);
-    surface_remove_draw_hooks();
+    // A draw still running after the wait may read the mapping: it then stays mapped.
+    if (surface_remove_draw_hooks() && !surface_wait_for_draws()) {
+        cells.active.store(false, std::memory_order_release);
+        return;
+    }
     surface_close();
 }
 
