@@ -49,7 +49,8 @@ add_test(NAME ThreadedTestsAreLabelled
           ${ORMEL_THREADED_TESTS})
 
 # The demo: the library in the native stand-in host.
-add_executable(ormel_demo ${CMAKE_SOURCE_DIR}/standin/demo/native_demo.cpp ${CMAKE_SOURCE_DIR}/standin/demo/demo_session.cpp)
+add_executable(ormel_demo ${CMAKE_SOURCE_DIR}/standin/demo/native_demo.cpp ${CMAKE_SOURCE_DIR}/standin/demo/demo_session.cpp
+  ${CMAKE_SOURCE_DIR}/standin/demo/demo_phone_draw.cpp)
 target_link_libraries(ormel_demo PRIVATE ormel_standin)
 
 find_package(benchmark REQUIRED)

@@ -47,6 +47,7 @@ ormel_glob(ORMEL_WIN_LIB_SCENARIOS tests/wine/lib_scenarios/*.cpp)
 add_executable(ormel_wintests ${ORMEL_WIN_HOST_SOURCES} ${ORMEL_WIN_LIB_SCENARIOS}
   ${CMAKE_SOURCE_DIR}/standin/host/win/inproc/inproc_link.cpp
   ${CMAKE_SOURCE_DIR}/standin/host/win/inproc/demo_session_win.cpp ${CMAKE_SOURCE_DIR}/standin/demo/demo_session.cpp
+  ${CMAKE_SOURCE_DIR}/standin/demo/demo_phone_draw.cpp
   ${ORMEL_LIBRARY_SOURCES} ${ORMEL_LIBRARY_ASM} ${ORMEL_GENERATED_SOURCES})
 target_include_directories(ormel_wintests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/gen)
 target_link_options(ormel_wintests PRIVATE -static -municode)

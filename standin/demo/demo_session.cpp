@@ -21,6 +21,7 @@
 #include "ormel/prompts/button_prompts.h"
 #include "ormel/runtime.h"
 #include "ormel/store.h"
+#include "standin/demo/demo_phone_draw.h"
 #include "standin/game/game.h"
 #include "standin/game/game_imports.h"
 #include "standin/host/register_probe.h"
@@ -336,6 +337,8 @@ int run_demo_session(const DemoHost& host) {
     if (!prompts_worked)
         say("the prompt bar did not behave");
 
+    const bool phone_worked = demo_phone_draw(world);
+
     say("the stand-in game saw these entity calls:");
     for (const GameCall& call : world.calls())
         if (call.name.find("create") != std::string::npos || call.name.find("delete") != std::string::npos)
@@ -361,7 +364,10 @@ int run_demo_session(const DemoHost& host) {
         say("the game's books do not balance: something taken from it was not given back");
     for (const auto& [what, n] : left)
         std::printf("demo:   %s %lld\n", what.c_str(), static_cast<long long>(n));
-    return unloaded == 0 && g_recruits == 1 && !store.empty() && balanced && menu_worked && prompts_worked ? 0 : 1;
+    return unloaded == 0 && g_recruits == 1 && !store.empty() && balanced && menu_worked && prompts_worked &&
+                   phone_worked
+               ? 0
+               : 1;
 }
 
 } // namespace standin

@@ -5,6 +5,7 @@
 #include "ormel-rt/link.h"
 #include "standin/demo/demo_session.h"
 #include "standin/host/native_host.h"
+#include "standin/system_modules/windows_modules.h"
 
 int main(int argc, char** argv) {
     standin::HostCommandLine line = standin::parse_host_command_line({argv + 1, argv + argc});
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
     }
     line.options.echo_debug = true;
     standin::NativeHost host(std::move(line.options));
+    // Windows' modules as the game process has them loaded (the phone's detours patch
+    // the game's tables through them).
+    standin::WindowsModules windows;
     std::printf("demo: the library is linked into the native stand-in host\n");
     standin::DemoHost demo;
     demo.fill_link = [&](const std::string& embedded) {

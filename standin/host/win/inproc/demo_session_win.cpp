@@ -2,9 +2,13 @@
 // into the Windows stand-in host), so a demo mod can run without shipping it in the DLL.
 #include "standin/host/win/inproc/demo_session_win.h"
 
+#include <windows.h>
+
 namespace winhost {
 
 standin::DemoHost demo_host(Host& host) {
+    // The game process has user32.dll loaded; the library's Windows functions need it.
+    LoadLibraryW(L"user32.dll");
     standin::DemoHost demo;
     demo.fill_link = [&](const std::string& embedded) {
         host.options().embedded_settings = embedded;
