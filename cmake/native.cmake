@@ -53,6 +53,10 @@ add_executable(ormel_demo ${CMAKE_SOURCE_DIR}/standin/demo/native_demo.cpp ${CMA
   ${CMAKE_SOURCE_DIR}/standin/demo/demo_phone_draw.cpp)
 target_link_libraries(ormel_demo PRIVATE ormel_standin)
 
+# The stand-in surface host: its own process, sharing only the region's layout.
+add_executable(ormel_surface_host ${CMAKE_SOURCE_DIR}/standin/surface-host/surface_host.cpp)
+target_include_directories(ormel_surface_host PRIVATE ${CMAKE_SOURCE_DIR})
+
 find_package(benchmark REQUIRED)
 ormel_glob(ORMEL_BENCHMARKS tests/bench/*.cpp)
 add_executable(ormel_bench ${ORMEL_BENCHMARKS})

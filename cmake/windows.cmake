@@ -52,4 +52,17 @@ add_executable(ormel_wintests ${ORMEL_WIN_HOST_SOURCES} ${ORMEL_WIN_LIB_SCENARIO
 target_include_directories(ormel_wintests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/gen)
 target_link_options(ormel_wintests PRIVATE -static -municode)
 
+# The stand-in surface host is a Linux program even here: the phone scenarios start it
+# beside the Windows process, each side mapping the same file.
+set(ORMEL_SURFACE_HOST ${CMAKE_BINARY_DIR}/ormel_surface_host)
+add_custom_command(OUTPUT ${ORMEL_SURFACE_HOST}
+  COMMAND c++ -std=gnu++20 -O1 -Wall -Wextra -Werror -I${CMAKE_SOURCE_DIR}
+          ${CMAKE_SOURCE_DIR}/standin/surface-host/surface_host.cpp -o ${ORMEL_SURFACE_HOST}
+  DEPENDS ${CMAKE_SOURCE_DIR}/standin/surface-host/surface_host.cpp ${CMAKE_SOURCE_DIR}/surface-protocol/region.h
+          ${CMAKE_SOURCE_DIR}/surface-protocol/ring.h
+  VERBATIM)
+add_custom_target(ormel_surface_host_native ALL DEPENDS ${ORMEL_SURFACE_HOST})
+add_dependencies(ormel_wintests ormel_surface_host_native)
+target_compile_definitions(ormel_wintests PRIVATE ORMEL_SURFACE_HOST="${ORMEL_SURFACE_HOST}")
+
 add_subdirectory(tests/wine)
