@@ -69,16 +69,16 @@ void copy_surface_pixels(const u8* source, u64 source_length, u32 source_width, 
             if (!whole_row && !(inside(p00) && inside(p01) && inside(p10) && inside(p11)))
                 continue;
             const u64 fx = tx.fraction;
-            const u64 w00 = ((kOne - fx) * (kOne - fy)) >> 16;
-            const u64 w01 = ((kOne - fx) * fy) >> 16;
-            const u64 w10 = (fx * (kOne - fy)) >> 16;
-            const u64 rest = w00 + w01 + w10;
-            const u64 w11 = rest < kOne ? kOne - rest : 0;
+            const u32 w00 = static_cast<u32>(((kOne - fx) * (kOne - fy)) >> 16);
+            const u32 w01 = static_cast<u32>(((kOne - fx) * fy) >> 16);
+            const u32 w10 = static_cast<u32>((fx * (kOne - fy)) >> 16);
+            const u32 rest = w00 + w01 + w10;
+            const u32 w11 = rest < kOne ? static_cast<u32>(kOne) - rest : 0;
+            // Each weighted sum stays below 256 * 65536: 32 bits hold it.
             const u8 *a = source + p00, *b = source + p01, *c = source + p10, *d = source + p11;
-            for (int ch = 0; ch < 3; ++ch) {
-                const u64 sum = a[ch] * w00 + b[ch] * w01 + c[ch] * w10 + d[ch] * w11;
-                to[2 - ch] = static_cast<u8>(sum >> 16);
-            }
+            to[0] = static_cast<u8>((a[2] * w00 + b[2] * w01 + c[2] * w10 + d[2] * w11) >> 16);
+            to[1] = static_cast<u8>((a[1] * w00 + b[1] * w01 + c[1] * w10 + d[1] * w11) >> 16);
+            to[2] = static_cast<u8>((a[0] * w00 + b[0] * w01 + c[0] * w10 + d[0] * w11) >> 16);
             to[3] = 255;
         }
     }
