@@ -50,7 +50,8 @@ add_test(NAME ThreadedTestsAreLabelled
 
 # The demo: the library in the native stand-in host.
 add_executable(ormel_demo ${CMAKE_SOURCE_DIR}/standin/demo/native_demo.cpp ${CMAKE_SOURCE_DIR}/standin/demo/demo_session.cpp
-  ${CMAKE_SOURCE_DIR}/standin/demo/demo_phone_draw.cpp)
+  ${CMAKE_SOURCE_DIR}/standin/demo/demo_phone_draw.cpp
+  ${CMAKE_SOURCE_DIR}/standin/demo/demo_mod_state.cpp)
 target_link_libraries(ormel_demo PRIVATE ormel_standin)
 
 # The stand-in surface host: its own process, sharing only the region's layout.

@@ -1,4 +1,5 @@
 #include "standin/demo/demo_session.h"
+#include "standin/demo/demo_mod_state.h"
 
 #include <cstdio>
 #include <map>
@@ -348,6 +349,7 @@ int run_demo_session(const DemoHost& host) {
         if (text.kind == ScreenText::Kind::Notification || text.kind == ScreenText::Kind::Subtitle)
             std::printf("demo:   %s \"%s\"\n", text.kind == ScreenText::Kind::Notification ? "notification" : "subtitle",
                         text.text.c_str());
+    bool state_worked = demo_mod_state(host);
     say("the host unloads the mod");
     i32 unloaded = ormel_unload();
     testing_only::set_registration(nullptr);
@@ -365,7 +367,7 @@ int run_demo_session(const DemoHost& host) {
     for (const auto& [what, n] : left)
         std::printf("demo:   %s %lld\n", what.c_str(), static_cast<long long>(n));
     return unloaded == 0 && g_recruits == 1 && !store.empty() && balanced && menu_worked && prompts_worked &&
-                   phone_worked
+                   phone_worked && state_worked
                ? 0
                : 1;
 }
