@@ -20,20 +20,6 @@ std::optional<double> number_at(std::span<const EventValue> v, usize i) {
     return std::nullopt;
 }
 
-// The first character of a valid UTF-8 text, none when it is empty.
-std::optional<i32> first_char(std::string_view t) {
-    if (t.empty())
-        return std::nullopt;
-    const u8 b0 = static_cast<u8>(t[0]);
-    usize n = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
-    if (n > t.size())
-        return std::nullopt;
-    i32 cp = n == 1 ? b0 : n == 2 ? (b0 & 0x1F) : n == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-    for (usize i = 1; i < n; ++i)
-        cp = (cp << 6) | (static_cast<u8>(t[i]) & 0x3F);
-    return cp;
-}
-
 // Finite and inside f32 range, else the fallback.
 float to_f32(double v, float fallback) {
     return v == v && v <= 3.4e38 && v >= -3.4e38 ? static_cast<float>(v) : fallback;
@@ -50,6 +36,19 @@ bool entity_at(std::span<const EventValue> v, SpeechRequest& r) {
 }
 
 } // namespace
+
+std::optional<i32> speech_icon_first_char(std::string_view t) {
+    if (t.empty())
+        return std::nullopt;
+    const u8 b0 = static_cast<u8>(t[0]);
+    usize n = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
+    if (n > t.size())
+        return std::nullopt;
+    i32 cp = n == 1 ? b0 : n == 2 ? (b0 & 0x1F) : n == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+    for (usize i = 1; i < n; ++i)
+        cp = (cp << 6) | (static_cast<u8>(t[i]) & 0x3F);
+    return cp;
+}
 
 std::optional<i32> allowed_speech_icon(i32 code_point) {
     for (i32 icon : kIcons)
@@ -96,7 +95,7 @@ std::optional<SpeechRequest> speech_request_of(std::span<const EventValue> v) {
     r.priority = *priority <= 0 ? 0 : *priority >= 3 ? 3 : static_cast<u8>(*priority);
     r.size = to_f32(*size, 1);
     if (v.size() > 11)
-        if (std::optional<i32> c = first_char(v[11].as_text()))
+        if (std::optional<i32> c = speech_icon_first_char(v[11].as_text()))
             r.icon = allowed_speech_icon(*c).value_or(-1);
     return r;
 }

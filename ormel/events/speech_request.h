@@ -38,6 +38,10 @@ struct SpeechRequest {
 // wrong kind anywhere. Another copy's values, so every one is checked.
 std::optional<SpeechRequest> speech_request_of(std::span<const EventValue> values);
 
+// The first character of a valid UTF-8 text (the icon value of a Say), none when
+// it is empty or cut short.
+std::optional<i32> speech_icon_first_char(std::string_view text);
+
 // The code point when it is one of the 17 icons a line may carry.
 std::optional<i32> allowed_speech_icon(i32 code_point);
 

@@ -105,4 +105,15 @@ TEST(SpeechRequestOf, ClearsAndRefusals) {
         EXPECT_FALSE(speech_request_of(values)) << what;
 }
 
+TEST(SpeechRequestOf, TheIconIsTheFirstCharacterWhenItIsAnAllowedOne) {
+    EXPECT_EQ(speech_icon_first_char(""), std::nullopt);
+    EXPECT_EQ(speech_icon_first_char("a\xE2\x98\x85"), 'a');
+    EXPECT_EQ(speech_icon_first_char("\xE2\x98\x85!"), 0x2605);
+    EXPECT_EQ(speech_icon_first_char("\xF0\x9F\x98\x80"), 0x1F600);
+    EXPECT_EQ(speech_icon_first_char("\xE2\x98"), std::nullopt); // cut short
+    EXPECT_EQ(allowed_speech_icon(0x2694), 0x2694);
+    EXPECT_EQ(allowed_speech_icon(0x2606), std::nullopt);
+    EXPECT_EQ(allowed_speech_icon(-1), std::nullopt);
+}
+
 } // namespace
