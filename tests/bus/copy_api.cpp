@@ -12,6 +12,7 @@
 #include "ormel/bus/call.h"
 #include "ormel/prompts/button_prompts.h"
 #include "ormel/runtime.h"
+#include "ormel/speech/say.h"
 
 extern "C" ORMEL_MSABI ormel::i32 ormel_unload();
 
@@ -223,4 +224,35 @@ COPY_API u64 copy_prompt_runs(char* out, u64 cap) {
     u64 n = put(out, cap, g_prompt_runs);
     g_prompt_runs.clear();
     return n;
+}
+
+// ---- Speech lines --------------------------------------------------------------
+
+// 0 sent, -1 no live ped at `object`, -2 refused, -3 not running.
+COPY_API int copy_say(u64 object, const char* text, unsigned priority) {
+    if (runtime_cell().tag != RuntimeTag::Running)
+        return -3;
+    std::optional<Ped> ped = Ped::of_object(object);
+    if (!ped)
+        return -1;
+    SayOptions o;
+    o.priority = static_cast<u8>(priority);
+    auto ctx = runtime_cell().state->context.borrow();
+    return say_line(*ctx, now_ms(), *ped, text, o).is_ok() ? 0 : -2;
+}
+
+// "host" or "guest", then "sender:text" per shown line and "sender:+text" per
+// queued line of the copy's board, joined by ",".
+COPY_API u64 copy_speech_board(char* out, u64 cap) {
+    if (runtime_cell().tag != RuntimeTag::Running)
+        return put(out, cap, "");
+    const SpeechState& speech = runtime_cell().state->speech;
+    std::string text = speech.host.hosts ? "host" : "guest";
+    for (const Speaker& s : speech.board.speakers) {
+        if (s.shown)
+            text += "," + s.shown->line.sender + ":" + s.shown->line.text;
+        for (const BoardLine& l : s.queue)
+            text += "," + l.sender + ":+" + l.text;
+    }
+    return put(out, cap, text);
 }

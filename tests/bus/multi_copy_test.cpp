@@ -71,6 +71,15 @@ struct Copy {
         prompt_runs_fn(buf, sizeof buf);
         return buf;
     }
+
+    // Speech lines: a line said on a ped, and the copy's speech board.
+    int (*say)(u64, const char*, unsigned) = nullptr;
+    u64 (*speech_board_fn)(char*, u64) = nullptr;
+    std::string speech_board() {
+        char buf[1024];
+        speech_board_fn(buf, sizeof buf);
+        return buf;
+    }
 };
 
 template <typename F>
@@ -131,6 +140,8 @@ protected:
         bind(x.so, x.withdraw, "copy_withdraw");
         bind(x.so, x.pad, "copy_pad");
         bind(x.so, x.prompt_runs_fn, "copy_prompt_runs");
+        bind(x.so, x.say, "copy_say");
+        bind(x.so, x.speech_board_fn, "copy_speech_board");
         ASSERT_EQ(x.slot(), -1); // a fresh copy, not one left loaded by an earlier test
         LinkBlock& block = *x.link();
         ASSERT_NE(&block, &ORMEL_LINK);
@@ -391,6 +402,60 @@ TEST_F(MultiCopyPrompts, AnotherBuildsRowsAndAnotherLayout) {
     EXPECT_EQ(a.unload(), 0);
     EXPECT_EQ(box().size(), shown + 1); // unload clears the box this copy drew into
     EXPECT_EQ(std::memcmp(&before, &table(), sizeof before), 0);
+}
+
+// ---- Speech lines of several copies on one board -----------------------------
+
+class MultiCopySpeech : public MultiCopy {
+protected:
+    void SetUp() override {
+        MultiCopy::SetUp();
+        game = std::make_unique<standin::Game>();
+        ped = game->spawn(standin::Kind::Ped, {{100, 200, 10}});
+        other = game->spawn(standin::Kind::Ped, {{104, 200, 10}});
+    }
+    void TearDown() override {
+        game.reset();
+        MultiCopy::TearDown();
+    }
+    usize count_starting(std::string_view prefix) {
+        usize n = 0;
+        for (const std::string& m : messages())
+            n += m.starts_with(prefix);
+        return n;
+    }
+
+    std::unique_ptr<standin::Game> game;
+    standin::EntityRef ped, other;
+};
+
+TEST_F(MultiCopySpeech, OneCopyHostsAndEveryCopysLinesReachItsBoard) {
+    frame({&a, &b, &c}); // start-up
+    frame({&a, &b, &c}); // the first host check
+    // Every copy publishes "speech_host" = "1": the first in the list, a, hosts.
+    EXPECT_EQ(count_logged("speech: this mod draws every mod's speech lines"), 1u);
+    EXPECT_EQ(count_logged("speech: another mod draws speech lines"), 2u);
+    ASSERT_EQ(b.say(ped.object, "Get in!", 1), 0);
+    ASSERT_EQ(c.say(ped.object, "Wait for me", 1), 0);
+    ASSERT_EQ(b.say(other.object, "Nice car", 0), 0);
+    frame({&a, &b, &c}, 16);
+    EXPECT_EQ(a.speech_board(), "host,ormel-b:Get in!,ormel-c:+Wait for me,ormel-b:Nice car");
+    EXPECT_EQ(b.speech_board(), "guest");
+    EXPECT_EQ(c.speech_board(), "guest");
+    // Only the host logs the fates.
+    EXPECT_EQ(count_starting("speech: line from ormel-b on ped "), 2u);
+    EXPECT_EQ(count_starting("speech: line from ormel-c on ped "), 1u);
+    EXPECT_TRUE(logged(format("speech: line from ormel-c on ped {:#x}/{}: Queued", ped.object, game->pool_handle(ped))));
+
+    // The host unloads: its lines go with it, and at the next check b hosts.
+    ASSERT_EQ(a.unload(), 0);
+    frame({&b, &c}, 1000);
+    EXPECT_EQ(b.speech_board(), "host");
+    EXPECT_EQ(c.speech_board(), "guest");
+    ASSERT_EQ(c.say(ped.object, "Over here", 2), 0);
+    frame({&b, &c}, 16);
+    EXPECT_EQ(b.speech_board(), "host,ormel-c:Over here");
+    EXPECT_EQ(count_logged("speech: this mod draws every mod's speech lines"), 2u);
 }
 
 } // namespace
