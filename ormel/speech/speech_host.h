@@ -2,11 +2,9 @@
 // published "speech_host" value is the largest, the first in the list on a tie.
 #pragma once
 
-#include <span>
 #include <string_view>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/bus/tables.h"
 
 namespace ormel {
 
@@ -15,9 +13,10 @@ struct SpeechHostState;
 
 inline constexpr u64 kSpeechHostCheckMs = 1000;
 
-// Whether `mod` wins among the alive owners' kind-5 "speech_host" values. A value
-// that is not an unsigned 32-bit decimal number (an optional leading '+') counts 0.
-bool speech_host_wins(std::span<const BusExportInfo> exports, std::string_view mod);
+// Whether `mod` owns the winner among the alive owners' kind-5 "speech_host" values
+// of the bus (false without one). A value that is not an unsigned 32-bit decimal
+// number (an optional leading '+') counts 0.
+bool speech_host_on_bus(const BusAttachment& bus, std::string_view mod, u64 now);
 
 // The check when due (the first call, then once 1000 ms have passed): without a
 // bus this mod hosts. Logs "speech: ..." when the answer changed.

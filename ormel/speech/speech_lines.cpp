@@ -12,6 +12,8 @@ void admit_speech_request(RuntimeState& state, const SpeechRequest& request, std
     if (!state.settings.speech_enabled)
         return;
     SpeechState& speech = state.speech;
+    // Lines start on admission, so the minimum is the setting's now, not the last upkeep's.
+    speech.board.min_secs = state.settings.speech_secs;
     std::optional<LineFate> fate = admit_speech_request(speech.board, request, sender, now,
                                                         state.settings.speech_ambient);
     if (fate && speech.host.hosts && take_speech_log_line(speech))
@@ -19,16 +21,9 @@ void admit_speech_request(RuntimeState& state, const SpeechRequest& request, std
                 fmt_line_fate(*fate));
 }
 
-bool speech_lines_phase(RuntimeState& state, u64 now) {
+bool speech_lines_frame(RuntimeState& state, u64 now) {
     SpeechState& speech = state.speech;
-    const bool check_due = !speech.host.decided || now >= speech.host.next_check;
-    const bool draws = speech.host.hosts && state.settings.speech_enabled;
-    // The idle frame: nothing on the board and no check due.
-    if (speech.board.speakers.empty() && !check_due) {
-        speech.board.min_secs = state.settings.speech_secs;
-        return draws;
-    }
-    if (check_due) {
+    if (!speech.host.decided || now >= speech.host.next_check) {
         auto ctx = state.context.borrow();
         check_speech_host(speech.host, ctx->bus, ctx->mod_id, now);
     }

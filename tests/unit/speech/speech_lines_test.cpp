@@ -12,35 +12,65 @@ namespace {
 using namespace ormel;
 using namespace bus_test;
 
-BusExportInfo value(std::string owner, std::string v, bool alive = true, u8 kind = bus::kKindSpeech,
-                    std::string name = "speech_host") {
-    return {std::move(owner), kind, std::move(name), std::move(v), alive};
-}
+struct Row {
+    std::string owner, value;
+    bool alive = true;
+    u8 kind = bus::kKindSpeech;
+    std::string name = "speech_host";
+};
 
-TEST(SpeechHost, TheLargestValueWinsAndTheFirstOnATie) {
+using SpeechHostTable = BusFixture;
+
+TEST_F(SpeechHostTable, TheLargestValueWinsAndTheFirstOnATie) {
     struct Case {
         const char* what;
-        std::vector<BusExportInfo> exports;
+        std::vector<Row> rows;
         bool hosts;
     };
     const Case cases[] = {
-        {"alone", {value("me", "1")}, true},
-        {"tie: list order", {value("other", "1"), value("me", "1")}, false},
-        {"tie, me first", {value("me", "1"), value("other", "1")}, true},
-        {"larger", {value("other", "1"), value("me", "2")}, true},
-        {"plus sign", {value("other", "+3"), value("me", "2")}, false},
-        {"not a number counts 0", {value("other", "x"), value("me", "1")}, true},
-        {"not a number ties with 0", {value("other", "x"), value("me", "0")}, false},
-        {"past 32 bits counts 0", {value("other", "4294967296"), value("me", "1")}, true},
-        {"32 bits", {value("other", "4294967295"), value("me", "4294967294")}, false},
-        {"spaces count 0", {value("other", " 7"), value("me", "1")}, true},
-        {"a dead owner", {value("other", "9", false), value("me", "1")}, true},
-        {"another kind", {value("other", "9", true, bus::kKindPad), value("me", "1")}, true},
-        {"another name", {value("other", "9", true, bus::kKindSpeech, "speech_hosts"), value("me", "1")}, true},
+        {"alone", {{"me", "1"}}, true},
+        {"tie: list order", {{"other", "1"}, {"me", "1"}}, false},
+        {"tie, me first", {{"me", "1"}, {"other", "1"}}, true},
+        {"larger", {{"other", "1"}, {"me", "2"}}, true},
+        {"plus sign", {{"other", "+3"}, {"me", "2"}}, false},
+        {"not a number counts 0", {{"other", "x"}, {"me", "1"}}, true},
+        {"not a number ties with 0", {{"other", "x"}, {"me", "0"}}, false},
+        {"empty counts 0", {{"other", ""}, {"me", "1"}}, true},
+        {"a lone plus counts 0", {{"other", "+"}, {"me", "1"}}, true},
+        {"past 32 bits counts 0", {{"other", "4294967296"}, {"me", "1"}}, true},
+        {"32 bits", {{"other", "4294967295"}, {"me", "4294967294"}}, false},
+        {"spaces count 0", {{"other", " 7"}, {"me", "1"}}, true},
+        {"digits then text count 0", {{"other", "7a"}, {"me", "1"}}, true},
+        {"a dead owner", {{"other", "9", false}, {"me", "1"}}, true},
+        {"another kind", {{"other", "9", true, bus::kKindPad}, {"me", "1"}}, true},
+        {"another name", {{"other", "9", true, bus::kKindSpeech, "speech_hosts"}, {"me", "1"}}, true},
+        {"a prefix of the name", {{"other", "9", true, bus::kKindSpeech, "speech"}, {"me", "1"}}, true},
+        {"a winner whose name only starts like mine", {{"meme", "9"}, {"me", "1"}}, false},
         {"none", {}, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(speech_host_wins(c.exports, "me"), c.hosts) << c.what;
+    bus::Block* b = map_region(0);
+    ASSERT_NE(b, nullptr);
+    write_header(b);
+    const u64 now = 5 * 3600 * 1000ull;
+    const BusAttachment att{BusState::Attached, 40, b, 0};
+    for (const Case& c : cases) {
+        std::memset(static_cast<void*>(b->mods), 0, sizeof b->mods);
+        std::memset(static_cast<void*>(b->exports), 0, sizeof b->exports);
+        for (u32 i = 0; i < c.rows.size(); ++i) {
+            const Row& r = c.rows[i];
+            occupy_slot(b, i, r.owner, r.alive ? now - 100 : now - 6000);
+            bus::Export& e = b->exports[3 * i + 1]; // rows need not be packed
+            e.owner = static_cast<u16>(i + 1);
+            e.kind = r.kind;
+            std::memcpy(e.name, r.name.data(), r.name.size());
+            std::memcpy(e.value, r.value.data(), r.value.size());
+        }
+        EXPECT_EQ(speech_host_on_bus(att, "me", now), c.hosts) << c.what;
+    }
+    // A value filling its whole field without a NUL counts 0.
+    std::memset(b->exports[1].value, '9', bus::kValueField);
+    EXPECT_FALSE(speech_host_on_bus(att, "me", now));
+    EXPECT_FALSE(speech_host_on_bus(BusAttachment{}, "me", now));
 }
 
 class SpeechLines : public BusFixture {
