@@ -21,6 +21,7 @@
 #include "ormel/menu/menu_page.h"
 #include "ormel/prompts/button_prompts.h"
 #include "ormel/runtime.h"
+#include "ormel/speech/say.h"
 #include "ormel/store.h"
 #include "standin/demo/demo_phone_draw.h"
 #include "standin/game/game.h"
@@ -145,6 +146,13 @@ void demo_mod(Registrar& r) {
         Vec3 where = TRY(ped_position(soldier));
         log_fmt("demo: a soldier of the crew spawned at ({:.1}, {:.1}, {:.1}) and walks to the player", where.x, where.y,
                 where.z);
+        {
+            auto ctx = c.context.borrow();
+            SayOptions crew;
+            crew.style = "crew";
+            crew.priority = 1;
+            TRY(say_line(*ctx, c.now, soldier, "On my way, boss!", crew));
+        }
         show_notification("Backup is on the way.");
         return Status();
     });
@@ -167,6 +175,7 @@ void demo_mod(Registrar& r) {
     r.add_start_hook([](const CallCtx& c) {
         log_line("demo: the player exists; the mod schedules its one-second tick");
         auto ctx = c.context.borrow();
+        define_style(*ctx, {"crew", "Crew", 0x2605, 0x9FC3EA, 1.0f});
         schedule_timer(ctx->schedule, c.now + 1000, [n = 0](const CallCtx&, u64 now) mutable {
             log_fmt("demo: mod tick {} at {} ms", ++n, now);
             if (n == 1)
