@@ -24,6 +24,7 @@
 #include "ormel/speech/say.h"
 #include "ormel/store.h"
 #include "standin/demo/demo_phone_draw.h"
+#include "standin/demo/demo_phone_surface.h"
 #include "standin/game/game.h"
 #include "standin/game/game_imports.h"
 #include "standin/host/register_probe.h"
@@ -167,6 +168,7 @@ void demo_mod(Registrar& r) {
         return Status();
     });
     r.register_menu(std::make_unique<CrewMenu>(), {KeyBinding{0, 0, 0, 76}}); // F6
+    r.set_phone_app(demo_phone_app(), {});
     // A prompt action: Space or pad X / Square, while its prompt is shown.
     r.add_prompt_action(prompt_action_def("pull_over", 6, key::Space), [](const CallCtx& c) -> Status {
         log_fmt("demo: pull over & stop, asked for at {} ms", c.now);
@@ -348,6 +350,7 @@ int run_demo_session(const DemoHost& host) {
         say("the prompt bar did not behave");
 
     const bool phone_worked = demo_phone_draw(world);
+    const bool surface_worked = demo_phone_surface(world, [&] { frames(16); });
 
     say("the stand-in game saw these entity calls:");
     for (const GameCall& call : world.calls())
@@ -376,7 +379,7 @@ int run_demo_session(const DemoHost& host) {
     for (const auto& [what, n] : left)
         std::printf("demo:   %s %lld\n", what.c_str(), static_cast<long long>(n));
     return unloaded == 0 && g_recruits == 1 && !store.empty() && balanced && menu_worked && prompts_worked &&
-                   phone_worked && state_worked
+                   phone_worked && state_worked && surface_worked
                ? 0
                : 1;
 }
