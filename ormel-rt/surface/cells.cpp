@@ -2,11 +2,11 @@
 
 namespace ormel {
 
-namespace {
-constinit SurfaceCells g_cells{};
-} // namespace
+constinit SurfaceCells detail::g_surface_cells{};
 
-SurfaceCells& surface_cells() { return g_cells; }
+namespace {
+SurfaceCells& g_cells = detail::g_surface_cells;
+} // namespace
 
 const surface::SurfaceRegion* surface_live_region(u64& mapped) {
     mapped = 0;

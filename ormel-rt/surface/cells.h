@@ -32,7 +32,12 @@ struct SurfaceCells {
     std::atomic<u32> in_flight{0};
 };
 
-SurfaceCells& surface_cells();
+namespace detail {
+extern constinit SurfaceCells g_surface_cells;
+} // namespace detail
+
+// Inline: the idle phone phase reads the draw time here every frame.
+inline SurfaceCells& surface_cells() { return detail::g_surface_cells; }
 
 // The mapped region while the surface is active and the region checks, else null;
 // `mapped` gets the mapped size.

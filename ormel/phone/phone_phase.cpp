@@ -115,23 +115,13 @@ bool contains(const List& list, u8 v) {
 
 } // namespace
 
-bool phone_on_screen(u64 now) {
-    const u64 drew = surface_cells().last_drew_ms.load(std::memory_order_relaxed);
-    // The render thread's clock may run a little ahead of the frame's.
-    return drew != 0 && (drew >= now || now - drew < kPhoneOnScreenMs);
-}
-
-void phone_phase(RuntimeState& state, u64 now) {
-    if (!state.phone_app)
-        return;
+void phone_phase_work(RuntimeState& state, u64 now) {
     PhoneState& p = state.phone;
+    p.idle_until = 0;
     if (!p.setup_done) [[unlikely]]
         setup(state, now);
     const bool on_screen = phone_on_screen(now);
     const bool header_due = now - p.last_header_ms >= kPhoneHeaderMs || now < p.last_header_ms;
-    // Off the screen with nothing open or due: the trackers are reset and the draw flag is off already.
-    if (!on_screen && !header_due && !p.open && p.trackers_reset)
-        return;
 
     const bool host_up = surface_host_up();
     if (header_due) {
@@ -148,6 +138,8 @@ void phone_phase(RuntimeState& state, u64 now) {
         surface_cells().draw.store(false, std::memory_order_relaxed);
         if (p.open)
             close_app(state, now);
+        // Nothing to do off the screen until the next header update.
+        p.idle_until = p.last_header_ms + kPhoneHeaderMs;
         return;
     }
     // The first frame back on the screen starts the trackers from what is held now.
@@ -203,8 +195,8 @@ void phone_phase(RuntimeState& state, u64 now) {
     }
 }
 
-void phone_control_hold(RuntimeState& state, u64 now) {
-    if (!state.phone_app || state.controls_held_tick == state.ticks)
+void phone_control_hold_work(RuntimeState& state, u64 now) {
+    if (state.controls_held_tick == state.ticks)
         return;
     PhoneState& p = state.phone;
     const bool on_screen = phone_on_screen(now);

@@ -20,6 +20,9 @@ struct PhoneState {
     u64 last_header_ms = 0;
     u64 y_hold_until = 0;
     u64 back_grace_until = 0;
+    // While the phone is put away with nothing open, the phase has nothing to do
+    // before this time (the next header update); 0 while it has work.
+    u64 idle_until = 0;
     // The merged pad state, read at most once a frame (the tick it was read in).
     u64 pad_tick = ~u64{0};
     PadState pad_state;

@@ -1,5 +1,5 @@
-// One idle frame of the framework: running with a registered mod, its closed menu
-// and its prompt actions, no key pressed, no task due, no prompt shown, no image
+// One idle frame of the framework: running with a registered mod, its closed menu,
+// its prompt actions and its phone app (the phone put away), no key pressed, no task due, no prompt shown, no image
 // listed and no scene to release. This is the cost the library adds to every call
 // of the game's cheat-input handler.
 #include <benchmark/benchmark.h>
@@ -25,7 +25,19 @@ public:
     void on_frame(const CallCtx&, std::vector<MenuPage>&) override {}
 };
 
+// The mod's phone app, never shown while measuring: the phone is not on the screen.
+class ClosedPhoneApp final : public PhoneApp {
+public:
+    PhoneAppDescriptor descriptor() override { return {"bench", "Bench", std::nullopt, 512, 1024}; }
+    PhonePageSource page() override { return {PhonePageSource::Kind::Inline, "<html></html>"}; }
+    Status on_open(const CallCtx&, u8&) override { return Status(); }
+    Status on_message(const CallCtx&, u8&, std::string_view) override { return Status(); }
+    Status on_tick(const CallCtx&, u8&) override { return Status(); }
+    Status on_close(const CallCtx&) override { return Status(); }
+};
+
 void bench_mod(Registrar& r) {
+    r.set_phone_app(std::make_unique<ClosedPhoneApp>(), {});
     const char* names[] = {"ostrel_scan", "ostrel_backup", "ostrel_dismiss"};
     u8 key = 30; // A, B, C, ...
     r.register_menu(std::make_unique<ClosedMenu>(), {KeyBinding{0, 0, 0, key++}});
