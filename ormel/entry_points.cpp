@@ -8,6 +8,7 @@
 #include "ormel/bus/call.h"
 #include "ormel/game/removal.h"
 #include "ormel/runtime_cell.h"
+#include "ormel/speech/speech_draw.h"
 
 namespace ormel {
 
@@ -93,6 +94,7 @@ void reset_link_pointers();
 void reset_spawned_list();
 void reset_runtime_cells() {
     reset_spawned_list();
+    reset_speech_movie_numbers();
     destroy_runtime_state(g_cell.state);
     g_cell = RuntimeCell{};
     g_busy.store(0);

@@ -22,6 +22,7 @@
 #include "ormel/runtime_cell.h"
 #include "ormel/settings.h"
 #include "ormel/speech/board.h"
+#include "ormel/speech/speech_draw.h"
 
 namespace ormel {
 
@@ -96,6 +97,7 @@ struct RuntimeState {
     PadDeviceState pad_device;
     // The speech board, the speech host choice and the speech log count.
     SpeechState speech;
+    SpeechDrawState speech_draw;
 
     ModCell context;
     u64 ticks = 0;

@@ -20,6 +20,7 @@
 #include "ormel/prompts/button_prompts.h"
 #include "ormel/runtime.h"
 #include "ormel/schedule.h"
+#include "ormel/speech/speech_draw.h"
 #include "ormel/speech/speech_lines.h"
 
 namespace ormel {
@@ -105,8 +106,9 @@ void runtime_tick(RuntimeState& state, u64 now) {
         prompt_bar_phase(state, now);
     if (!state.images.empty() || !state.image_layer.last_text.empty())
         update_images_movie(state.image_layer, image_layer_text(state.images));
-    // 16. Speech lines: with the speech layer, which takes its own "speech" profile sample.
-    speech_lines_phase(state, now);
+    // 16. Speech lines: the host choice and the board upkeep, then the drawing, which
+    // takes its own "speech" profile sample.
+    speech_draw_phase(state, now, speech_lines_phase(state, now));
     // 17. Phone surface.
     phone_phase(state, now);
     // 18. Profile report.

@@ -6,6 +6,7 @@
 #include "ormel/phone/phone_phase.h"
 #include "ormel/prompts/button_prompts.h"
 #include "ormel/runtime.h"
+#include "ormel/speech/speech_draw.h"
 #include "ormel/speech/speech_lines.h"
 
 namespace ormel {
@@ -30,6 +31,7 @@ void runtime_unload(RuntimeState& state, u64 now) {
     phone_shutdown(state, now);
     // Speech lines off the screen.
     unload_speech_lines(state);
+    unload_speech_draw(state);
     // Button prompts: none asked for, this mod's rows cleared, the bar off the screen.
     unload_prompts(state);
     // The bus: no published values and no chord keys; the slot itself stays and stops

@@ -1,10 +1,11 @@
 #include "ormel/speech/board.h"
+#include "ormel/speech/speech_game.h"
 
 namespace ormel {
 
-// Lines reach the game's subtitles only through the drawing side, which brings the
-// real take-down; until then no line has a subtitle up.
 void take_down_speech_subtitle(ShownLine& line) {
+    if (line.subtitle_shown)
+        take_down_game_subtitle(line.subtitle_id);
     line.subtitle_shown = 0;
     line.subtitle_id = 0;
 }

@@ -25,6 +25,7 @@
 #include "ormel/store.h"
 #include "standin/demo/demo_phone_draw.h"
 #include "standin/demo/demo_phone_surface.h"
+#include "standin/demo/demo_speech.h"
 #include "standin/game/game.h"
 #include "standin/game/game_imports.h"
 #include "standin/host/register_probe.h"
@@ -351,6 +352,7 @@ int run_demo_session(const DemoHost& host) {
 
     const bool phone_worked = demo_phone_draw(world);
     const bool surface_worked = demo_phone_surface(world, [&] { frames(16); });
+    const bool speech_worked = demo_speech(world, [&] { frames(16); });
 
     say("the stand-in game saw these entity calls:");
     for (const GameCall& call : world.calls())
@@ -367,19 +369,23 @@ int run_demo_session(const DemoHost& host) {
     testing_only::set_registration(nullptr);
     std::string store = host.read_game_file("mods/ormel-vellmark/store.txt");
     std::printf("demo: ormel_unload() = %d; mods\\ormel-vellmark\\store.txt holds:\n%s", unloaded, store.c_str());
-    // The menu's scene stays in the game's UI, hidden: a later copy of the mod finds
-    // its movie id taken and takes the next one.
+    // The menu's and the speech movie's scenes stay in the game's UI, hidden: a later
+    // copy of the mod takes the menu's next movie id, and the speech scene over. The
+    // speech scene's player is stopped and given back.
     std::map<std::string, std::int64_t> left = world.unreleased();
-    for (const char* kind : {"loaded movie", "movie player", "movie scene", "movie view", "store slot"})
-        if (left.count(kind) && left[kind] == 1)
+    const std::int64_t scenes = static_cast<std::int64_t>(world.movie_scenes().size());
+    for (const char* kind : {"loaded movie", "movie scene", "movie view", "store slot"})
+        if (left.count(kind) && left[kind] == scenes)
             left.erase(kind);
+    if (left.count("movie player") && left["movie player"] == 1)
+        left.erase("movie player");
     bool balanced = left.empty();
     if (!balanced)
         say("the game's books do not balance: something taken from it was not given back");
     for (const auto& [what, n] : left)
         std::printf("demo:   %s %lld\n", what.c_str(), static_cast<long long>(n));
     return unloaded == 0 && g_recruits == 1 && !store.empty() && balanced && menu_worked && prompts_worked &&
-                   phone_worked && state_worked && surface_worked
+                   phone_worked && state_worked && surface_worked && speech_worked
                ? 0
                : 1;
 }

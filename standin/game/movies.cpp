@@ -583,7 +583,9 @@ bool answer_call(Game::State& s, SceneState& scene, const std::string& path, boo
         MovieAnswerSpec a = scripted->second.front();
         scripted->second.pop_front();
         if (a.taken) {
-            if (!get_variable && path == "root.speech_frame")
+            // A scripted failure draws nothing.
+            const bool refused = a.value.type == mv::kInt && static_cast<std::int32_t>(a.value.bits) < 0;
+            if (!get_variable && path == "root.speech_frame" && !refused)
                 speech_frame(scene, args);
             else if (!get_variable)
                 framework_method(scene, path, args);

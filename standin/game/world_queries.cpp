@@ -25,6 +25,7 @@ using world::Fn;
 }
 
 constexpr float kEntityRadius = 1.0f; // probes see every entity as a ball this big
+constexpr uint32_t kProbePeds = 4;    // the probe flag that looks at peds
 constexpr std::uint32_t kHeadBoneIndex = 5;
 
 bool inside(const Box& b, float x, float y) { return x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1; }
@@ -151,6 +152,9 @@ ProbeResult probe(Game::State& s, const Vec& a, const Vec& b, uint32_t flags, co
     const float dd = d.x * d.x + d.y * d.y + d.z * d.z;
     for (auto& [id, e] : s.entities) {
         if (e.handle_word == ignore[0] && static_cast<uint64_t>(e.ref.kind) + 1 == ignore[1])
+            continue;
+        // Peds stop only probes that ask for them.
+        if (e.ref.kind == Kind::Ped && !(flags & kProbePeds))
             continue;
         const Vec c = position_of(e);
         const Vec m{a.x - c.x, a.y - c.y, a.z - c.z};

@@ -77,6 +77,11 @@ TEST_F(SpeechGame, WallsStopProbesThatLookAtTheMap) {
     EXPECT_FALSE(shape_probe({0, 0, 1.5f}, {10, 0, 1.5f}, 2, std::nullopt).value().has_value());
     EXPECT_FALSE(shape_probe({0, 0, 3.5f}, {10, 0, 3.5f}, 19, std::nullopt).value().has_value());
     EXPECT_FALSE(shape_probe({0, 0, 1.5f}, {3.9f, 0, 1.5f}, 19, std::nullopt).value().has_value());
+    // Peds stop only probes that look at peds (flag 4).
+    game().clear_walls();
+    game().spawn(standin::Kind::Ped, {{6, 0, 1.5f}});
+    EXPECT_FALSE(shape_probe({0, 0, 1.5f}, {10, 0, 1.5f}, 19, std::nullopt).value().has_value());
+    EXPECT_TRUE(shape_probe({0, 0, 1.5f}, {10, 0, 1.5f}, 4, std::nullopt).value().has_value());
 }
 
 TEST_F(SpeechGame, SubtitlesComeDownByTheirId) {

@@ -87,6 +87,9 @@ protected:
         ormel_input_hook_entry();
         ASSERT_EQ(runtime_cell().tag, RuntimeTag::Running);
         tick(); // the first host check
+        // The board is all these tests look at: without a game image to draw over, the
+        // drawing leaves it alone (its fake entities would be cleared as gone peds).
+        ORMEL_LINK.image_base = 0;
     }
     void tick(u64 ms = 16) {
         host().advance_ms(ms);
