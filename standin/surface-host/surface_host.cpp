@@ -5,22 +5,31 @@
 //
 //   ormel_surface_host --region FILE [--run-ms N] [--wait-ms N] [--init] [--echo]
 //                      [--script hostile|wrap] [--frames WxH[,WxH...]] [--stop-file FILE]
+//                      [--page FILE.html --page-host page_host.mjs]
+// With --page the page itself renders in headless Chromium (page_host.mjs under node):
+// messages and commands go to its `window.ormel` bridge, what it sends comes back on
+// ring 2, and its screenshots are the frames.
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <deque>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "surface-protocol/ring.h"
+
+extern char** environ;
 
 namespace {
 
@@ -63,6 +72,8 @@ struct Options {
     std::string region;
     std::string stop_file;
     std::string script;
+    std::string page;
+    std::string page_host;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> frames;
     int run_ms = 10000;
     int wait_ms = 10000;
@@ -86,6 +97,10 @@ bool parse(int argc, char** argv, Options& o) {
             o.echo = true;
         } else if (a == "--script") {
             o.script = next();
+        } else if (a == "--page") {
+            o.page = next();
+        } else if (a == "--page-host") {
+            o.page_host = next();
         } else if (a == "--stop-file") {
             o.stop_file = next();
         } else if (a == "--frames") {
@@ -103,8 +118,125 @@ bool parse(int argc, char** argv, Options& o) {
             return false;
         }
     }
-    return !o.region.empty();
+    return !o.region.empty() && (o.page.empty() || !o.page_host.empty());
 }
+
+std::string base64(const std::string& in) {
+    static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < in.size(); i += 3) {
+        const unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
+        out += {k[v >> 18], k[(v >> 12) & 63], k[(v >> 6) & 63], k[v & 63]};
+    }
+    if (i + 1 == in.size()) {
+        const unsigned v = (unsigned char)in[i] << 16;
+        out += {k[v >> 18], k[(v >> 12) & 63], '=', '='};
+    } else if (i + 2 == in.size()) {
+        const unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8;
+        out += {k[v >> 18], k[(v >> 12) & 63], k[(v >> 6) & 63], '='};
+    }
+    return out;
+}
+
+std::string unbase64(const std::string& in) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 26;
+        if (c >= '0' && c <= '9')
+            return c - '0' + 52;
+        return c == '+' ? 62 : c == '/' ? 63 : -1;
+    };
+    std::string out;
+    unsigned bits = 0;
+    int have = 0;
+    for (char c : in) {
+        const int v = value(c);
+        if (v < 0)
+            continue;
+        bits = bits << 6 | unsigned(v);
+        have += 6;
+        if (have >= 8) {
+            have -= 8;
+            out += char((bits >> have) & 0xFF);
+        }
+    }
+    return out;
+}
+
+// The page side: node running page_host.mjs, one line each way.
+class PageProcess {
+public:
+    bool start(const Options& o, std::uint32_t w, std::uint32_t h, const std::string& frame_dir) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            return false;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        posix_spawn_file_actions_addclose(&fa, in[1]);
+        posix_spawn_file_actions_addclose(&fa, out[0]);
+        const std::string ws = std::to_string(w), hs = std::to_string(h);
+        const char* argv[] = {"node",     o.page_host.c_str(), o.page.c_str(), ws.c_str(),
+                              hs.c_str(), frame_dir.c_str(),   nullptr};
+        const int rc = posix_spawnp(&pid_, "node", &fa, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        ::close(in[0]);
+        ::close(out[1]);
+        if (rc != 0)
+            return false;
+        to_ = in[1];
+        from_ = out[0];
+        fcntl(from_, F_SETFL, fcntl(from_, F_GETFL) | O_NONBLOCK);
+        return true;
+    }
+    void send(const std::string& line) {
+        const std::string l = line + "\n";
+        if (to_ >= 0 && ::write(to_, l.data(), l.size()) != ssize_t(l.size()))
+            say("page side write failed");
+    }
+    // Complete lines the page side wrote since the last call.
+    std::vector<std::string> lines() {
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::read(from_, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            pending_.append(buf, size_t(n));
+        }
+        std::vector<std::string> out;
+        for (size_t nl; (nl = pending_.find('\n')) != std::string::npos;) {
+            out.push_back(pending_.substr(0, nl));
+            pending_.erase(0, nl + 1);
+        }
+        return out;
+    }
+    void stop() {
+        if (pid_ <= 0)
+            return;
+        send("Q");
+        ::close(to_);
+        to_ = -1;
+        int status = 0;
+        for (int i = 0; i < 500 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
+            sleep_ms(10);
+        if (waitpid(pid_, &status, WNOHANG) == 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
+        pid_ = 0;
+    }
+    ~PageProcess() { stop(); }
+
+private:
+    pid_t pid_ = 0;
+    int to_ = -1;
+    int from_ = -1;
+    std::string pending_;
+};
 
 class Host {
 public:
@@ -122,6 +254,8 @@ public:
         for (; read != write && ring_fill(write, read) <= kCommandRingRecords; ++read) {
             const SurfaceCommand& c = records[read % kCommandRingRecords];
             say("command " + std::to_string(c.kind) + " " + std::to_string(c.code) + " " + std::to_string(c.time_ms));
+            if (c.kind == kCommandNavigate)
+                codes.push_back(c.code);
         }
         shared_store(ring.read_count, write);
     }
@@ -198,6 +332,52 @@ public:
             std::to_string(seq_));
     }
 
+    // A frame the page side rendered: RGBA rows of w pixels, stored as B, G, R, A.
+    void publish_rgba(std::uint32_t w, std::uint32_t h, const std::string& file) {
+        const std::uint32_t k = shared_load(r_.host_index) & kFrameIndexMask;
+        if (k >= kFrameCount || w == 0 || h == 0)
+            return;
+        std::ifstream in(file, std::ios::binary);
+        std::vector<char> rgba((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (rgba.size() < std::uint64_t(w) * h * 4)
+            return;
+        const std::uint32_t cw = w > kFrameSide ? kFrameSide : w, ch = h > kFrameSide ? kFrameSide : h;
+        std::uint8_t* pixels = base_ + kFrameOffset + k * kFrameBytes;
+        for (std::uint32_t y = 0; y < ch; ++y) {
+            const char* src = rgba.data() + std::uint64_t(y) * w * 4;
+            std::uint8_t* row = pixels + std::uint64_t(y) * kFrameSide * 4;
+            for (std::uint32_t x = 0; x < cw; ++x) {
+                row[x * 4 + 0] = std::uint8_t(src[x * 4 + 2]);
+                row[x * 4 + 1] = std::uint8_t(src[x * 4 + 1]);
+                row[x * 4 + 2] = std::uint8_t(src[x * 4 + 0]);
+                row[x * 4 + 3] = std::uint8_t(src[x * 4 + 3]);
+            }
+        }
+        ++seq_;
+        SurfaceFrameDescriptor& d = r_.frames[k];
+        shared_store(d.content_width, cw);
+        shared_store(d.content_height, ch);
+        shared_store(d.sequence, seq_);
+        const std::uint32_t old = shared_exchange(r_.published, kFrameReady | k);
+        shared_store(r_.host_index, old & kFrameIndexMask);
+        shared_store(r_.host_sequence, seq_);
+        if (seq_ <= 3 || seq_ % 25 == 0)
+            say("page frame " + std::to_string(cw) + "x" + std::to_string(ch) + " seq " + std::to_string(seq_));
+    }
+
+    // The size the framework wants; the phone's 512 x 1024 before it said any.
+    std::uint32_t wanted_width() const {
+        const std::uint32_t w = shared_load(r_.wanted_width);
+        return w == 0 ? 512 : clamp_wanted(w);
+    }
+    std::uint32_t wanted_height() const {
+        const std::uint32_t h = shared_load(r_.wanted_height);
+        return h == 0 ? 1024 : clamp_wanted(h);
+    }
+
+    // Commands taken this pass, for the page side.
+    std::vector<std::uint32_t> codes;
+
 private:
     std::uint8_t* base_;
     SurfaceRegion& r_;
@@ -264,6 +444,30 @@ int main(int argc, char** argv) {
         sleep_ms(5);
     }
     Host host(base);
+    PageProcess page;
+    std::vector<std::string> early_lines;
+    const bool with_page = !o.page.empty();
+    if (with_page) {
+        char dir[] = "/tmp/ormel-page-XXXXXX";
+        if (mkdtemp(dir) == nullptr || !page.start(o, host.wanted_width(), host.wanted_height(), dir)) {
+            say("page side did not start");
+            return 1;
+        }
+        // The host is up once the page is loaded and its bridge is there.
+        bool ready = false;
+        for (std::uint64_t t0 = clock_ms(); !ready && clock_ms() - t0 < 30000 && !g_stop; sleep_ms(10))
+            for (std::string& l : page.lines()) {
+                if (l == "R")
+                    ready = true;
+                else
+                    early_lines.push_back(std::move(l)); // what the page sent while it loaded
+            }
+        if (!ready) {
+            say("page side not ready");
+            return 1;
+        }
+        say("page ready");
+    }
     host.mark_up();
     say("up");
 
@@ -279,9 +483,34 @@ int main(int argc, char** argv) {
         if (!o.stop_file.empty() && access(o.stop_file.c_str(), F_OK) == 0)
             break;
         host.take_commands();
-        for (std::string& m : host.take_messages())
+        for (std::string& m : host.take_messages()) {
+            if (with_page)
+                page.send("M " + base64(m));
             if (o.echo)
                 outgoing.emplace_back(static_cast<std::uint32_t>(m.size()), std::move(m));
+        }
+        if (with_page) {
+            for (std::uint32_t code : host.codes)
+                page.send("C " + std::to_string(code));
+            host.codes.clear();
+            std::vector<std::string> lines = page.lines();
+            lines.insert(lines.begin(), early_lines.begin(), early_lines.end());
+            early_lines.clear();
+            for (const std::string& l : lines) {
+                if (l.rfind("S ", 0) == 0) {
+                    std::string text = unbase64(l.substr(2));
+                    say("page sent " + shown(text.substr(0, 200)));
+                    outgoing.emplace_back(static_cast<std::uint32_t>(text.size()), std::move(text));
+                } else if (l.rfind("F ", 0) == 0) {
+                    unsigned w = 0, h = 0;
+                    char file[512] = {};
+                    if (std::sscanf(l.c_str(), "F %u %u %511s", &w, &h, file) == 3)
+                        host.publish_rgba(w, h, file);
+                }
+            }
+        } else {
+            host.codes.clear();
+        }
         while (!outgoing.empty()) {
             auto& [length, bytes] = outgoing.front();
             if (!host.send_raw(length, bytes))
@@ -297,6 +526,7 @@ int main(int argc, char** argv) {
         }
         sleep_ms(2);
     }
+    page.stop();
     host.mark_down();
     say("down");
     munmap(view, kRegionSize);

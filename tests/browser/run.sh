@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the framework's movies in an independent AS3 player (Ruffle) in headless Chromium.
+# Runs the framework's movies in an independent AS3 player (Ruffle) in headless Chromium, and
+# the stand-in surface host's page mode (a phone page in headless Chromium on the shared region).
 #   tests/browser/run.sh <native-build-dir>
 # Installs what is missing (chromium via apt, the npm packages into tests/browser/node_modules),
 # builds the test harness with the native build's generator, serves everything on loopback and
@@ -16,7 +17,7 @@ gen="$build/tools/moviegen/ormel_moviegen"
 movies="$build/gen"
 artifacts="$build/browser-tests"
 
-for f in "$gen" "$movies/menu.gfx" "$movies/speech.gfx" "$movies/movies.gen.cpp"; do
+for f in "$gen" "$build/ormel_surface_host" "$movies/menu.gfx" "$movies/speech.gfx" "$movies/movies.gen.cpp"; do
   if [ ! -e "$f" ]; then
     echo "browser tests: $f is missing; build the native tree first" >&2
     exit 1
@@ -48,7 +49,8 @@ mkdir -p "$artifacts"
 log="$artifacts/test-output.txt"
 set +e
 ORMEL_MOVIES_DIR="$movies" ORMEL_HARNESS="$artifacts/harness.swf" ORMEL_ARTIFACTS="$artifacts" \
-  node --test --test-reporter=spec "$here/movies.test.mjs" 2>&1 | tee "$log"
+  ORMEL_SURFACE_HOST="$build/ormel_surface_host" \
+  node --test --test-reporter=spec "$here/movies.test.mjs" "$here/surface.test.mjs" 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
 set -e
 passed=$(sed -n 's/^ℹ pass \([0-9]*\)$/\1/p' "$log" | tail -1)
