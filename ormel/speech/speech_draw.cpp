@@ -307,7 +307,7 @@ bool draw_line(RuntimeState& state, FrameContext& f, Frame& frame, Speaker& spea
     draw.colour = shown.line.colour;
     draw.priority = shown.line.priority;
     draw.distance = p.distance;
-    const std::string name_tag = speech_name_tag(shown.line.speaker, shown.line.icon);
+    const std::string name_tag = speech_line_text(shown.line);
     const std::string text = speech_safe_text(shown.line.text);
     if (shown.mode == SpeechMode::Subtitle) {
         draw.kind = kSpeechSubtitle;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ormel-rt/utf8.h"
+#include "ormel/speech/board.h"
 #include "movies.gen.h"
 
 namespace ormel {
@@ -106,6 +107,8 @@ std::string speech_name_tag(std::string_view speaker, i32 icon) {
         tag += ' ' + name;
     return tag;
 }
+
+std::string speech_line_text(const BoardLine& line) { return speech_name_tag(line.speaker, line.icon); }
 
 u32 speech_glyph_advance(char32_t cp, SpeechFace face) {
     const assets::SpeechGlyphAdvance* g = find_glyph(cp);

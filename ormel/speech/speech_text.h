@@ -9,6 +9,8 @@
 
 namespace ormel {
 
+struct BoardLine;
+
 enum class SpeechFace : u8 { Regular, Bold };
 
 // Every run of white space becomes one space, none at the ends; every character the
@@ -18,6 +20,8 @@ std::string speech_safe_text(std::string_view text);
 // The name tag of a line: the safe speaker name; with an icon (-1 none), the icon,
 // one space and the name, or the icon alone when the name is empty.
 std::string speech_name_tag(std::string_view speaker, i32 icon);
+// The name tag of a board line: its speaker and icon.
+std::string speech_line_text(const BoardLine& line);
 
 // The glyph's advance in 1/2048 em; a character outside the fonts counts as '?'.
 u32 speech_glyph_advance(char32_t cp, SpeechFace face);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ormel/speech/board.h"
 #include "ormel/speech/speech_text.h"
 
 namespace {
@@ -43,6 +44,10 @@ TEST(SpeechText, NameTags) {
     EXPECT_EQ(speech_name_tag(" La\tmar ", 0x2605), "\xE2\x98\x85 La mar");
     EXPECT_EQ(speech_name_tag("", 0x2605), "\xE2\x98\x85");
     EXPECT_EQ(speech_name_tag("", -1), "");
+    BoardLine line;
+    line.speaker = "Bob";
+    line.icon = 0x2665;
+    EXPECT_EQ(speech_line_text(line), "\xE2\x99\xA5 Bob");
 }
 
 TEST(SpeechText, GlyphAdvancesOfBothFaces) {
