@@ -2,6 +2,7 @@
 // choice, open and close, navigation commands, page messages, ticks, the holds on
 // the game's controls, shutdown, and a region another process spoiled.
 #include <cstring>
+#include <filesystem>
 
 #include "tests/unit/surface/phone_fixture.h"
 #include "ormel-rt/game_build/phone.h"
@@ -80,6 +81,19 @@ TEST_F(Phone, SetupWritesThePageAndLauncherAndInitialisesTheRegion) {
     EXPECT_NE(std::find(again.begin(), again.end(),
                         "ormel::surface: opened existing phone_surface.shm (13144064 bytes, seq=77)"),
               again.end());
+}
+
+TEST_F(Phone, ASetupThatCannotOpenTheFileLogsOnceAndTheAppNeverOpens) {
+    std::filesystem::create_directories(host().game_dir() + "/phone_surface.shm"); // not a file
+    drawing = true;
+    state->phone_app_chosen = true;
+    frames(40);
+    EXPECT_FALSE(surface_cells().active.load());
+    EXPECT_TRUE(calls.empty());
+    const std::vector<std::string> log = log_messages(host());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "ormel::surface: CreateFileW(phone_surface.shm) failed"), 1);
+    // The launcher file is still written: the host may be started and the next run map the file.
+    EXPECT_FALSE(game_file("surfaces/active_phone.toml").empty());
 }
 
 TEST_F(Phone, AReusedRegionWithOtherRingsIsInitialisedAfresh) {
