@@ -446,10 +446,13 @@ int main(int argc, char** argv) {
     Host host(base);
     PageProcess page;
     std::vector<std::string> early_lines;
+    std::string frame_dir;
     const bool with_page = !o.page.empty();
     if (with_page) {
         char dir[] = "/tmp/ormel-page-XXXXXX";
-        if (mkdtemp(dir) == nullptr || !page.start(o, host.wanted_width(), host.wanted_height(), dir)) {
+        if (mkdtemp(dir) != nullptr)
+            frame_dir = dir;
+        if (frame_dir.empty() || !page.start(o, host.wanted_width(), host.wanted_height(), frame_dir)) {
             say("page side did not start");
             return 1;
         }
@@ -527,6 +530,11 @@ int main(int argc, char** argv) {
         sleep_ms(2);
     }
     page.stop();
+    if (!frame_dir.empty()) {
+        for (const char* f : {"/frame-0.rgba", "/frame-1.rgba"})
+            std::remove((frame_dir + f).c_str());
+        rmdir(frame_dir.c_str());
+    }
     host.mark_down();
     say("down");
     munmap(view, kRegionSize);
