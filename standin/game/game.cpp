@@ -187,6 +187,7 @@ Game::Game(GameOptions options) : state_(std::make_unique<State>()) {
     init_movies(s);
     init_speech(s);
     init_phone_draw(s);
+    init_bank(s);
 }
 
 Game::~Game() {

@@ -408,6 +408,20 @@ public:
     void set_drawn_weapon(const EntityRef& ped, std::uint32_t hash);
     void set_equip_works(bool works);
 
+    // The bank: currency amounts by kind in a ped's inventory, the unified flag, the
+    // slots (every kind has one at start), how much one placement carries at most (0:
+    // one placement for any amount) and the slot count the cash item's record reports.
+    // Faults by name: supports_unified_currency, currency_slot, deposit_placements,
+    // withdraw_placements, begin_transaction, put_add_operation, put_withdraw_operation,
+    // commit_transaction.
+    void set_currency(const EntityRef& ped, std::uint32_t kind, std::int64_t amount);
+    std::int64_t currency(const EntityRef& ped, std::uint32_t kind) const;
+    void set_unified_currency(const EntityRef& ped, bool unified);
+    void set_currency_slot(std::uint32_t kind, bool present);
+    void set_placement_size(std::int64_t amount);
+    void set_currency_slot_count(std::uint16_t count);
+    std::uint64_t bank_commits() const;
+
     void set_clothes(const EntityRef& ped, std::vector<OutfitItem> items);
     std::vector<OutfitItem> outfit_items(std::uint32_t id) const;
     std::size_t live_outfits() const;

@@ -15,6 +15,7 @@
 #include "standin/game/game.h"
 #include "standin/game/game_image.h"
 #include "standin/game/layout/all.h"
+#include "standin/game/bank.h"
 #include "standin/game/commands.h"
 #include "standin/game/inventory.h"
 #include "standin/game/languages.h"
@@ -82,6 +83,7 @@ struct Game::State {
     MoviesState movies;
     SpeechGameState speech;
     PhoneDrawState phone_draw;
+    BankState bank;
 
     // Bump allocation in the image's heap area (zeroed, 16-aligned).
     std::uint64_t heap_alloc(std::uint64_t size);
@@ -121,6 +123,7 @@ void* function_target(language::Fn fn);
 void* function_target(movies::Fn fn);
 void* function_target(speech::Fn fn);
 void* function_target(phone_draw::Fn fn);
+void* function_target(bank::Fn fn);
 [[noreturn]] void no_simulation(const char* function);
 
 // Calls `visit` with the function table of every layout header that places functions.
@@ -137,6 +140,7 @@ void for_each_function_table(Visit&& visit) {
     visit(movies::kFunctions);
     visit(speech::kFunctions);
     visit(phone_draw::kFunctions);
+    visit(bank::kFunctions);
 }
 
 inline const auto& function_table(entities::Fn) { return entities::kFunctions; }
@@ -150,6 +154,7 @@ inline const auto& function_table(language::Fn) { return language::kFunctions; }
 inline const auto& function_table(movies::Fn) { return movies::kFunctions; }
 inline const auto& function_table(speech::Fn) { return speech::kFunctions; }
 inline const auto& function_table(phone_draw::Fn) { return phone_draw::kFunctions; }
+inline const auto& function_table(bank::Fn) { return bank::kFunctions; }
 template <typename Fn>
 const auto& function_slot(Fn fn) {
     return function_table(fn)[static_cast<int>(fn)];
@@ -172,6 +177,7 @@ inline const auto& data_table(pads::Data) { return pads::kData; }
 inline const auto& data_table(movies::Data) { return movies::kData; }
 inline const auto& data_table(speech::Data) { return speech::kData; }
 inline const auto& data_table(phone_draw::Data) { return phone_draw::kData; }
+inline const auto& data_table(bank::Data) { return bank::kData; }
 template <typename Data>
 std::uint32_t data_rva(Data d) {
     return data_table(d)[static_cast<int>(d)].rva;

@@ -346,7 +346,7 @@ ORMEL_MSABI void release_vehicle_record_block(uint64_t block) {
     auto& s = game_state();
     s.enter("release_vehicle_record_block", {block});
     // The game's one release of the objects it made.
-    if (release_movie_object(s, block))
+    if (release_movie_object(s, block) || release_placement_list(s, block))
         return;
     check_release_writes(s, block);
     give_back(s, block, "vehicle record block");

@@ -2,6 +2,7 @@
 // for them: a header's tables are named by the header's name (`spawning::kData`).
 #pragma once
 
+#include "standin/game/layout/bank.h"
 #include "standin/game/layout/commands.h"
 #include "standin/game/layout/entities.h"
 #include "standin/game/layout/image.h"
@@ -21,6 +22,7 @@
 
 namespace standin {
 
+namespace bank = layout::bank;
 namespace commands = layout::commands;
 namespace entities = layout::entities;
 namespace input = layout::input;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "standin/game/layout/bank.h"
 #include "standin/game/layout/commands.h"
 #include "standin/game/layout/entities.h"
 #include "standin/game/layout/image.h"
@@ -75,6 +76,7 @@ TEST_F(BindingLayout, TheStandInsPiecesDoNotOverlap) {
     functions(sl::language::kFunctions, false); // the apply operation sits where the game's jump lands
     functions(sl::movies::kFunctions);
     functions(sl::phone_draw::kFunctions);
+    functions(sl::bank::kFunctions);
     for (const auto& c : sl::commands::kCommands)
         add(c.rva, c.hash ? 0x50 : kCommandStub, c.name);
     commands(sl::tasks::kCommands);
@@ -89,6 +91,7 @@ TEST_F(BindingLayout, TheStandInsPiecesDoNotOverlap) {
     data(sl::language::kData);
     data(sl::movies::kData);
     data(sl::phone_draw::kData);
+    data(sl::bank::kData);
     add(sl::phone_draw::kTlsCallSite, sl::phone_draw::kTlsCallLength, "thread-local call");
     for (const auto& c : sl::language::kLanguageCode)
         add(c.rva, c.size, "language code");
