@@ -407,6 +407,8 @@ public:
     void set_weapon_state(const EntityRef& ped, bool ready, bool stance);
     void set_drawn_weapon(const EntityRef& ped, std::uint32_t hash);
     void set_equip_works(bool works);
+    // Item takes the inventory still carries out before it refuses every later one (-1: no limit).
+    void set_takes_left(std::int64_t takes);
 
     // The bank: currency amounts by kind in a ped's inventory, the unified flag, the
     // slots (every kind has one at start), how much one placement carries at most (0:

@@ -153,8 +153,10 @@ ORMEL_MSABI void take_inventory_item(uint64_t store, uint32_t* copy, uint32_t ha
         wrong("take_inventory_item: not an item store");
     InventoryEntity& inv = inventory_of(s, *e);
     HeldItem& item = inv.items[hash];
-    if (!inv.accepts || item.count < static_cast<int32_t>(count))
+    if (!inv.accepts || item.count < static_cast<int32_t>(count) || s.inventory.takes_left == 0)
         return;
+    if (s.inventory.takes_left > 0)
+        --s.inventory.takes_left;
     item.count -= static_cast<int32_t>(count);
     ++counter(s);
     ++*copy;
@@ -583,6 +585,7 @@ void Game::set_weapon_state(const EntityRef& ped, bool ready, bool stance) {
 }
 
 void Game::set_equip_works(bool works) { state_->inventory.equip_works = works; }
+void Game::set_takes_left(std::int64_t takes) { state_->inventory.takes_left = takes; }
 
 void Game::set_clothes(const EntityRef& ped, std::vector<OutfitItem> items) {
     inventory_of(*state_, *state_->by_id(ped.id)).clothes = std::move(items);

@@ -56,6 +56,7 @@ struct InventoryState {
     std::map<std::uint32_t, InventoryEntity> peds; // by entity id
     std::uint32_t weapon_arrival_ms = 0;
     bool equip_works = true;
+    std::int64_t takes_left = -1; // takes carried out before every later one is refused; -1 no limit
     std::uint64_t counters[4] = {11, 22, 33, 44};
 
     std::map<std::uint32_t, OutfitState> outfits; // by id

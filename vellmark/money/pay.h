@@ -1,0 +1,27 @@
+// The one pay operation every purchase of the mod goes through: the Ostrel Safe first,
+// then the wallet; all or nothing.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ormel-rt/base.h"
+
+namespace ormel {
+
+struct ModState;
+
+// Success, or the text for the player. The caller saves the state and writes its own
+// messages.
+struct PayOutcome {
+    std::optional<std::string> refusal;
+
+    bool ok() const { return !refusal; }
+};
+
+// The wallet gives up at most this much per take, so larger wallet parts go in chunks.
+inline constexpr u32 kWalletTakeChunk = 10000;
+
+PayOutcome pay_from_safe_then_wallet(ModState& state, u32 amount);
+
+} // namespace ormel
