@@ -33,8 +33,8 @@ TEST_F(Pay, Table) {
         {"above $10,000 from the wallet", 1000, 30000, 25000, -1, true, nullptr, 0, 6000, 3},
         {"shortfall in the middle of the chunks", 1000, 30000, 25000, 1, true,
          "Could not take the money from your wallet.", 1000, 30000, 2},
-        {"shortfall at the last chunk", 0, 30000, 30000, 2, true, "Could not take the money from your wallet.", 0,
-         30000, 3},
+        {"shortfall at the last chunk", 0, 30000, 30000, 2, true, "Could not take the money from your wallet.", 0, 30000,
+         3},
         {"a large Safe", ~u64{0}, 0, ~u32{0}, -1, true, nullptr, ~u64{0} - ~u32{0}, 0, 0},
     };
     for (const auto& c : cases) {
