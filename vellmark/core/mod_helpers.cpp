@@ -1,0 +1,67 @@
+#include "vellmark/core/mod_helpers.h"
+
+#include "ormel-rt/engine_math.h"
+
+#include "vellmark/core/job_tables.h"
+#include "vellmark/state/mod_state.h"
+
+namespace ormel {
+
+void ops_log_push(ModState& state, std::string_view text) {
+    auto& log = state.ops_log;
+    log.insert(log.begin(), std::string(text));
+    if (log.size() > kOpsLogMax)
+        log.resize(kOpsLogMax);
+}
+
+u32 target_distance_m(const ModState& state, u8 target) {
+    if (!state.player_pos)
+        return kUnknownDistanceM;
+    float tx, ty;
+    if (const District* d = district_of(target)) {
+        tx = d->x;
+        ty = d->y;
+    } else if (state.waypoint) {
+        tx = state.waypoint->x;
+        ty = state.waypoint->y;
+    } else {
+        return kUnknownDistanceM;
+    }
+    const float dx = tx - state.player_pos->x;
+    const float dy = ty - state.player_pos->y;
+    const float d2 = dx * dx + dy * dy;
+    // A position that is not a number, or so far out that the square overflows, is
+    // not a distance: it counts as unknown rather than as 0 m.
+    if (!math::finite(d2))
+        return kUnknownDistanceM;
+    float r = 0;
+    // No square root without the C runtime: 30 Newton steps settle any finite d2.
+    if (d2 > 0) {
+        r = d2 <= 1 ? 1.0f : d2 / 2;
+        for (int i = 0; i < 30; ++i)
+            r = (d2 / r + r) / 2;
+    }
+    if (!math::finite(r))
+        return kUnknownDistanceM;
+    if (r <= 0)
+        return 0;
+    if (r >= 4294967295.0f)
+        return 4294967295u;
+    return static_cast<u32>(r);
+}
+
+void add_fallen_veteran(ModState& state, std::string_view name, bool elite, u32 jobs) {
+    if (!elite && jobs < 3)
+        return;
+    state.fallen.emplace_back(name);
+    if (state.fallen.size() > kFallenMax)
+        state.fallen.erase(state.fallen.begin(), state.fallen.end() - kFallenMax);
+}
+
+std::optional<Soldier> clone_soldier(const Soldier* soldier) {
+    if (!soldier)
+        return std::nullopt;
+    return *soldier;
+}
+
+} // namespace ormel
