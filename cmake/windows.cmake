@@ -48,7 +48,7 @@ add_executable(ormel_wintests ${ORMEL_WIN_HOST_SOURCES} ${ORMEL_WIN_LIB_SCENARIO
   ${CMAKE_SOURCE_DIR}/standin/host/win/inproc/inproc_link.cpp
   ${CMAKE_SOURCE_DIR}/standin/host/win/inproc/demo_session_win.cpp ${CMAKE_SOURCE_DIR}/standin/demo/demo_session.cpp
   ${CMAKE_SOURCE_DIR}/standin/demo/demo_phone_draw.cpp
-  ${CMAKE_SOURCE_DIR}/standin/demo/demo_mod_state.cpp ${CMAKE_SOURCE_DIR}/standin/demo/demo_phone_surface.cpp
+  ${CMAKE_SOURCE_DIR}/standin/demo/demo_mod_state.cpp ${CMAKE_SOURCE_DIR}/standin/demo/demo_money.cpp ${CMAKE_SOURCE_DIR}/standin/demo/demo_phone_surface.cpp
   ${CMAKE_SOURCE_DIR}/standin/demo/demo_speech.cpp
   ${ORMEL_LIBRARY_SOURCES} ${ORMEL_LIBRARY_ASM} ${ORMEL_GENERATED_SOURCES})
 target_include_directories(ormel_wintests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/gen)

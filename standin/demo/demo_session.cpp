@@ -1,5 +1,6 @@
 #include "standin/demo/demo_session.h"
 #include "standin/demo/demo_mod_state.h"
+#include "standin/demo/demo_money.h"
 
 #include <cstdio>
 #include <map>
@@ -353,6 +354,7 @@ int run_demo_session(const DemoHost& host) {
     const bool phone_worked = demo_phone_draw(world);
     const bool surface_worked = demo_phone_surface(world, [&] { frames(16); });
     const bool speech_worked = demo_speech(world, [&] { frames(16); });
+    const bool money_worked = demo_money(world, player);
 
     say("the stand-in game saw these entity calls:");
     for (const GameCall& call : world.calls())
@@ -385,7 +387,7 @@ int run_demo_session(const DemoHost& host) {
     for (const auto& [what, n] : left)
         std::printf("demo:   %s %lld\n", what.c_str(), static_cast<long long>(n));
     return unloaded == 0 && g_recruits == 1 && !store.empty() && balanced && menu_worked && prompts_worked &&
-                   phone_worked && state_worked && surface_worked && speech_worked
+                   phone_worked && state_worked && surface_worked && speech_worked && money_worked
                ? 0
                : 1;
 }
