@@ -1,5 +1,7 @@
 #include "ormel/pad_input.h"
 
+#include "ormel/runtime.h"
+
 namespace ormel {
 
 namespace {
@@ -31,6 +33,24 @@ void track_pad_device(PadDeviceState& device, const PadPoll& pads, const KeySnap
     const u16 buttons = pads.state.buttons | pads.bus_buttons;
     device.newly_pressed = buttons & ~device.pad_buttons_before;
     device.pad_buttons_before = buttons;
+}
+
+const PadPoll& frame_pad_poll(RuntimeState& state, u64 now_ms) {
+    FramePads& f = state.frame_pads;
+    if (f.poll_tick != state.ticks) {
+        f.poll = poll_pads(now_ms, state.game_focused);
+        f.poll_tick = state.ticks;
+    }
+    return f.poll;
+}
+
+const PadReadings& frame_pad_readings(RuntimeState& state, u64 now_ms) {
+    FramePads& f = state.frame_pads;
+    if (f.readings_tick != state.ticks) {
+        f.readings = read_gameinput_pad(frame_pad_poll(state, now_ms), state.keyboard);
+        f.readings_tick = state.ticks;
+    }
+    return f.readings;
 }
 
 } // namespace ormel

@@ -18,6 +18,21 @@ struct PadDeviceState {
     u16 newly_pressed = 0;
 };
 
+// The pads as read once in a frame, for every layer that looks at them.
+struct FramePads {
+    u64 poll_tick = 0; // the tick the poll is of; 0 none (ticks count from 1)
+    PadPoll poll;
+    u64 readings_tick = 0;
+    PadReadings readings;
+};
+
+struct RuntimeState;
+
+// This frame's `poll_pads`, taken at the first ask of the frame.
+const PadPoll& frame_pad_poll(RuntimeState& state, u64 now_ms);
+// This frame's readings of every source, on the same poll.
+const PadReadings& frame_pad_readings(RuntimeState& state, u64 now_ms);
+
 // Buttons (bus buttons included) down, a trigger above 40 or a stick axis beyond 12000.
 bool pad_active(const PadPoll& pads);
 

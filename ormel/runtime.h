@@ -17,6 +17,7 @@
 #include "ormel/menu/menu_host.h"
 #include "ormel/movie/movie_scene.h"
 #include "ormel/pad_input.h"
+#include "ormel/pad_menu/pad_menu_state.h"
 #include "ormel/phone/phone_state.h"
 #include "ormel/registrar.h"
 #include "ormel/runtime_cell.h"
@@ -98,6 +99,10 @@ struct RuntimeState {
     // The speech board, the speech host choice and the speech log count.
     SpeechState speech;
     SpeechDrawState speech_draw;
+    // The pads of this frame, read once for the prompts, the menus and the pad menu.
+    FramePads frame_pads;
+    // The chord that opens the menus with a pad, and the host across mods.
+    PadMenuState pad_menu;
 
     ModCell context;
     u64 ticks = 0;

@@ -9,6 +9,7 @@
 #include "ormel/bus/runtime.h"
 #include "ormel/bus/call.h"
 #include "ormel/bus/exports.h"
+#include "ormel/pad_menu/pad_menu_phase.h"
 #include "ormel/prompts/button_prompts.h"
 #include "ormel/runtime.h"
 #include "ormel/store.h"
@@ -186,6 +187,7 @@ RuntimeState* start_runtime(u32 mode, u32 thread_id) {
     state->phone_app = std::move(registrar.phone_app);
     state->settings = std::move(settings);
     state->language_switch.wanted = state->settings.game_language;
+    start_pad_menu(*state);
     state->settings.warnings.clear();
 
     // 13-15. Key bindings, the warnings, the bindings in force.

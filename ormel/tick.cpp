@@ -15,6 +15,7 @@
 #include "ormel/language_switch.h"
 #include "ormel/menu/menu_phases.h"
 #include "ormel/pad_input.h"
+#include "ormel/pad_menu/pad_menu_phase.h"
 #include "ormel/phone/phone_phase.h"
 #include "ormel/profile.h"
 #include "ormel/prompts/button_prompts.h"
@@ -96,7 +97,9 @@ void runtime_tick(RuntimeState& state, u64 now) {
     timers.finish("timers");
     // 12. Actions.
     run_actions(state, fired, now);
-    // 13. Pad menu: with its layer.
+    // 13. Pad menu across mods.
+    if (state.settings.pad_menu)
+        pad_menu_phase(state, now);
     // 14. Text prompt, menu keys and events, the menu movie.
     if (!menus_idle(state, now))
         menu_phase(state, now);

@@ -3,6 +3,7 @@
 #include "ormel-rt/log.h"
 #include "ormel/bus/runtime.h"
 #include "ormel/menu/menu_phases.h"
+#include "ormel/pad_menu/pad_menu_phase.h"
 #include "ormel/phone/phone_phase.h"
 #include "ormel/prompts/button_prompts.h"
 #include "ormel/runtime.h"
@@ -25,6 +26,8 @@ void runtime_unload(RuntimeState& state, u64 now) {
     }
     // Menus: prompts dropped unanswered, pages emptied, the menus hidden.
     unload_menus(state, now);
+    // The pad word: no buttons left in it by this mod.
+    unload_pad_menu(state, now);
     // The image layer shows nothing.
     update_images_movie(state.image_layer, "");
     // The phone app closed, the draw hooks and the mapping released.

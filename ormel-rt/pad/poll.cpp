@@ -113,8 +113,11 @@ PadReading game_pad_state() {
 }
 
 PadReadings read_gameinput_pad(const KeySnapshot& keys, u64 now_ms) {
+    return read_gameinput_pad(poll_pads(now_ms), keys);
+}
+
+PadReadings read_gameinput_pad(const PadPoll& poll, const KeySnapshot& keys) {
     PadReadings r;
-    const PadPoll poll = poll_pads(now_ms);
     r.xinput = poll.state;
     r.gameinput = read_gameinput_gamepad();
     r.game = game_pad_state();

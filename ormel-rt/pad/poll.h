@@ -47,6 +47,8 @@ PadPoll poll_pads(u64 now_ms, bool game_focused);
 
 // The XInput part (`poll_pads`), the GameInput reading and the game's own pads.
 PadReadings read_gameinput_pad(const KeySnapshot& keys, u64 now_ms);
+// The same with the XInput part a `poll_pads` of this frame already took.
+PadReadings read_gameinput_pad(const PadPoll& poll, const KeySnapshot& keys);
 
 // XInput, then GameInput and the game's pads unless a keyboard key is down.
 PadState merge_pad_readings(const PadReadings& readings);

@@ -12,6 +12,7 @@
 #include "ormel/menu/menu_movie.h"
 #include "ormel/menu/menu_navigation.h"
 #include "ormel/menu/text_prompt.h"
+#include "ormel/pad_menu/pad_menu_phase.h"
 #include "ormel/runtime.h"
 
 namespace ormel {
@@ -25,7 +26,7 @@ constexpr u8 kMenuNavigationVks[] = {0x25, 0x26, 0x27, 0x28, 0x0D, 0x1B, 0x08, 0
 // D-pad, A, B, LB and RB.
 constexpr u16 kMenuPadButtons = 0x330F;
 
-u16 pad_menu_chord(const RuntimeState& state) { return state.settings.pad_menu_chord; }
+u16 pad_menu_chord(const RuntimeState& state) { return pad_menu_chord_in_force(state); }
 
 u64 latest_open_until(const RuntimeState& state) {
     u64 until = 0;
@@ -171,7 +172,7 @@ void menu_input_phase(RuntimeState& state, FiredList& fired, u64 now) {
     MenuHost* open = open_menu_host(state);
     if (!open && now >= latest_open_until(state))
         return;
-    const PadReadings readings = read_gameinput_pad(state.keyboard, now);
+    const PadReadings& readings = frame_pad_readings(state, now);
     const u16 chord = pad_menu_chord(state);
     if (open) {
         take_menu_input(*open, state.keyboard, readings, chord, now);
@@ -225,7 +226,7 @@ void open_mod_menu(RuntimeState& state, usize index, u64 now) {
         return;
     }
     open_menu_page(host.stack, page.release_value());
-    const PadReadings readings = read_gameinput_pad(state.keyboard, now);
+    const PadReadings& readings = frame_pad_readings(state, now);
     log_fmt("menu opened; {}", pad_sources_text(readings));
     update_menu_input(host, state.keyboard, readings, pad_menu_chord(state), now);
     host.key_queue.clear();

@@ -5,6 +5,7 @@
 #include "ormel/menu/menu_input.h"
 #include "ormel/menu/menu_page.h"
 #include "ormel/menu/menu_phases.h"
+#include "ormel/pad_menu/pad_menu_phase.h"
 #include "ormel/runtime.h"
 
 namespace ormel {
@@ -60,7 +61,7 @@ void text_prompt_phase(RuntimeState& state, u64 now) {
     page.search = text;
     open_menu_page(host.stack, std::move(page));
     KeySnapshot keys = keyboard_snapshot();
-    update_menu_input(host, keys, read_gameinput_pad(keys, now), state.settings.pad_menu_chord, now);
+    update_menu_input(host, keys, read_gameinput_pad(keys, now), pad_menu_chord_in_force(state), now);
     host.key_queue.clear();
     host.prompt = ShownTextPrompt{std::move(text), std::move(request->answer)};
     auto ctx = state.context.borrow();

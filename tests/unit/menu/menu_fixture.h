@@ -118,6 +118,7 @@ protected:
     void frame(u64 advance = 16) {
         now += advance;
         ++state->ticks;
+        state->game_focused = game_window_focused(); // as the tick's key snapshot finds it
         FiredList fired;
         KeyEdges edges;
         key_binding_edges(*state, now, fired, edges);

@@ -93,6 +93,7 @@ protected:
     // controls held back are looked at before the game's frame releases them.
     void frame(u64 advance = 16) {
         now += advance;
+        ++state->ticks;
         state->game_focused = game_window_focused();
         FiredList fired;
         KeyEdges edges;
