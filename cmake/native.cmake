@@ -52,7 +52,8 @@ add_test(NAME ThreadedTestsAreLabelled
 add_executable(ormel_demo ${CMAKE_SOURCE_DIR}/standin/demo/native_demo.cpp ${CMAKE_SOURCE_DIR}/standin/demo/demo_session.cpp
   ${CMAKE_SOURCE_DIR}/standin/demo/demo_phone_draw.cpp
   ${CMAKE_SOURCE_DIR}/standin/demo/demo_mod_state.cpp ${CMAKE_SOURCE_DIR}/standin/demo/demo_money.cpp ${CMAKE_SOURCE_DIR}/standin/demo/demo_phone_surface.cpp
-  ${CMAKE_SOURCE_DIR}/standin/demo/demo_speech.cpp)
+  ${CMAKE_SOURCE_DIR}/standin/demo/demo_speech.cpp
+  ${CMAKE_SOURCE_DIR}/standin/demo/demo_pad_menu.cpp)
 target_compile_definitions(ormel_demo PRIVATE ORMEL_SURFACE_HOST="$<TARGET_FILE:ormel_surface_host>")
 add_dependencies(ormel_demo ormel_surface_host)
 target_link_libraries(ormel_demo PRIVATE ormel_standin)

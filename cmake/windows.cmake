@@ -50,6 +50,7 @@ add_executable(ormel_wintests ${ORMEL_WIN_HOST_SOURCES} ${ORMEL_WIN_LIB_SCENARIO
   ${CMAKE_SOURCE_DIR}/standin/demo/demo_phone_draw.cpp
   ${CMAKE_SOURCE_DIR}/standin/demo/demo_mod_state.cpp ${CMAKE_SOURCE_DIR}/standin/demo/demo_money.cpp ${CMAKE_SOURCE_DIR}/standin/demo/demo_phone_surface.cpp
   ${CMAKE_SOURCE_DIR}/standin/demo/demo_speech.cpp
+  ${CMAKE_SOURCE_DIR}/standin/demo/demo_pad_menu.cpp
   ${ORMEL_LIBRARY_SOURCES} ${ORMEL_LIBRARY_ASM} ${ORMEL_GENERATED_SOURCES})
 target_include_directories(ormel_wintests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/gen)
 target_link_options(ormel_wintests PRIVATE -static -municode)

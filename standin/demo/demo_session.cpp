@@ -24,6 +24,7 @@
 #include "ormel/runtime.h"
 #include "ormel/speech/say.h"
 #include "ormel/store.h"
+#include "standin/demo/demo_pad_menu.h"
 #include "standin/demo/demo_phone_draw.h"
 #include "standin/demo/demo_phone_surface.h"
 #include "standin/demo/demo_speech.h"
@@ -350,6 +351,7 @@ int run_demo_session(const DemoHost& host) {
                                  "(Triangle) Answer the call   (Square) Pull over & stop", "(Square) Pull over & stop"};
     if (!prompts_worked)
         say("the prompt bar did not behave");
+    const bool pad_menu_worked = demo_pad_menu(world, glyphor, prompt_frames);
 
     const bool phone_worked = demo_phone_draw(world);
     const bool surface_worked = demo_phone_surface(world, [&] { frames(16); });
@@ -379,7 +381,8 @@ int run_demo_session(const DemoHost& host) {
     for (const char* kind : {"loaded movie", "movie scene", "movie view", "store slot"})
         if (left.count(kind) && left[kind] == scenes)
             left.erase(kind);
-    if (left.count("movie player") && left["movie player"] == 1)
+    // Each menu's scene keeps its player (the crew menu's and the pad menu's picker).
+    if (left.count("movie player") && left["movie player"] == scenes - 1)
         left.erase("movie player");
     bool balanced = left.empty();
     if (!balanced)
@@ -387,7 +390,7 @@ int run_demo_session(const DemoHost& host) {
     for (const auto& [what, n] : left)
         std::printf("demo:   %s %lld\n", what.c_str(), static_cast<long long>(n));
     return unloaded == 0 && g_recruits == 1 && !store.empty() && balanced && menu_worked && prompts_worked &&
-                   phone_worked && state_worked && surface_worked && speech_worked && money_worked
+                   phone_worked && state_worked && surface_worked && speech_worked && money_worked && pad_menu_worked
                ? 0
                : 1;
 }

@@ -8,8 +8,10 @@
 #include "ormel-rt/bus/tables.h"
 #include "ormel-rt/link.h"
 #include "ormel-rt/log.h"
+#include "ormel-rt/pad/buttons.h"
 #include "ormel-rt/pad/poll.h"
 #include "ormel/bus/call.h"
+#include "ormel/menu/menu_page.h"
 #include "ormel/prompts/button_prompts.h"
 #include "ormel/runtime.h"
 #include "ormel/speech/say.h"
@@ -33,6 +35,20 @@ std::string g_prompt_runs;
 
 using Reply = Result<std::vector<EventValue>>;
 
+// Whether the copy registers a menu (before it starts); its page is titled after
+// the copy's name.
+bool g_with_menu = false;
+
+class CopyMenu final : public MenuProvider {
+public:
+    Result<MenuPage> open(const CallCtx&) override {
+        return menu_page_new(std::string(g_name) + " menu", 1, {menu_item_new("Row", MenuItemKind::Action)});
+    }
+    Status on_event(const CallCtx&, std::vector<MenuPage>&, const MenuEvent&) override { return {}; }
+    void on_close(const CallCtx&) override {}
+    void on_frame(const CallCtx&, std::vector<MenuPage>&) override {}
+};
+
 BusAttachment attachment() {
     RuntimeCell& cell = runtime_cell();
     if (cell.tag != RuntimeTag::Running)
@@ -41,6 +57,8 @@ BusAttachment attachment() {
 }
 
 void copy_mod(Registrar& r) {
+    if (g_with_menu)
+        r.register_menu(std::make_unique<CopyMenu>(), {});
     r.register_action("ping", {}, [](const CallCtx&) -> Status {
         ++g_pings;
         return {};
@@ -107,6 +125,7 @@ COPY_API void copy_release() {
     testing_only::reset_runtime_cells();
     testing_only::reset_exported_commands();
     testing_only::set_registration(nullptr);
+    g_with_menu = false;
 }
 
 // One call of the game's handler: start-up the first time, a tick afterwards.
@@ -224,6 +243,34 @@ COPY_API u64 copy_prompt_runs(char* out, u64 cap) {
     u64 n = put(out, cap, g_prompt_runs);
     g_prompt_runs.clear();
     return n;
+}
+
+// ---- Pad menu ------------------------------------------------------------------
+
+// The copy registers a menu; before it starts.
+COPY_API void copy_with_menu() { g_with_menu = true; }
+
+// The open menu's top page as "title: row | row", or "".
+COPY_API u64 copy_open_menu(char* out, u64 cap) {
+    std::string text;
+    if (runtime_cell().tag == RuntimeTag::Running)
+        for (const MenuHost& h : runtime_cell().state->menu_hosts)
+            if (h.open()) {
+                text = h.stack.back().title + ":";
+                for (const MenuItem& item : h.stack.back().items)
+                    text += (text.back() == ':' ? " " : " | ") + item.label;
+            }
+    return put(out, cap, text);
+}
+
+// The chord in force, its hold time, and "hosts" when this copy answers it.
+COPY_API u64 copy_pad_menu(char* out, u64 cap) {
+    std::string text;
+    if (runtime_cell().tag == RuntimeTag::Running) {
+        const PadMenuState& p = runtime_cell().state->pad_menu;
+        text = format("{};{}{}", pad_button_names(p.chord), p.hold_ms, p.hosts ? ";hosts" : "");
+    }
+    return put(out, cap, text);
 }
 
 // ---- Speech lines --------------------------------------------------------------

@@ -80,6 +80,22 @@ struct Copy {
         speech_board_fn(buf, sizeof buf);
         return buf;
     }
+
+    // Pad menu: a menu registered (before the copy starts), the open menu's page and
+    // the chord in force.
+    void (*with_menu)() = nullptr;
+    u64 (*open_menu_fn)(char*, u64) = nullptr;
+    u64 (*pad_menu_fn)(char*, u64) = nullptr;
+    std::string open_menu() {
+        char buf[1024];
+        open_menu_fn(buf, sizeof buf);
+        return buf;
+    }
+    std::string pad_menu() {
+        char buf[256];
+        pad_menu_fn(buf, sizeof buf);
+        return buf;
+    }
 };
 
 template <typename F>
@@ -142,6 +158,9 @@ protected:
         bind(x.so, x.prompt_runs_fn, "copy_prompt_runs");
         bind(x.so, x.say, "copy_say");
         bind(x.so, x.speech_board_fn, "copy_speech_board");
+        bind(x.so, x.with_menu, "copy_with_menu");
+        bind(x.so, x.open_menu_fn, "copy_open_menu");
+        bind(x.so, x.pad_menu_fn, "copy_pad_menu");
         ASSERT_EQ(x.slot(), -1); // a fresh copy, not one left loaded by an earlier test
         LinkBlock& block = *x.link();
         ASSERT_NE(&block, &ORMEL_LINK);
@@ -456,6 +475,112 @@ TEST_F(MultiCopySpeech, OneCopyHostsAndEveryCopysLinesReachItsBoard) {
     frame({&b, &c}, 16);
     EXPECT_EQ(b.speech_board(), "host,ormel-c:Over here");
     EXPECT_EQ(count_logged("speech: this mod draws every mod's speech lines"), 2u);
+}
+
+// ---- The pad menu across copies ------------------------------------------------
+
+constexpr u16 kLbRb = pad_button::LB | pad_button::RB;
+constexpr u16 kViewDown = pad_button::View | pad_button::DPadDown;
+constexpr u8 kVkEnter = 0x0D;
+constexpr u8 kVkDown = 0x28;
+
+class MultiCopyPadMenu : public MultiCopyPrompts {
+protected:
+    // Copy a starts first, alone, with the chord LB + RB held 900 ms; the others with
+    // the default chord.
+    void start(std::initializer_list<Copy*> others) {
+        for (Copy* x : {&a, &b, &c})
+            x->with_menu();
+        host().set_embedded_settings(
+            "[ormel]\nlog_file = false\npad_menu_chord = \"LB + RB\"\npad_menu_hold_ms = 900\n");
+        host().fill(*a.link()); // the block takes the settings text when it is filled
+        standin::link_game_image(*a.link());
+        a.link()->mod_slot = 3u << 16;
+        frame({&a});
+        host().set_embedded_settings("[ormel]\nlog_file = false\n");
+        running = {&a};
+        for (Copy* x : others)
+            running.push_back(x);
+        run(1100); // every copy's first look for the host
+    }
+    void run(u64 ms) {
+        for (u64 t = 0; t < ms; t += 20) {
+            host().advance_ms(20);
+            for (Copy* x : running)
+                x->hook();
+            game->step(20);
+        }
+    }
+    // The pad buttons every copy reads, for `ms`, then none for 400 ms.
+    void hold(u16 buttons, u64 ms) {
+        for (Copy* x : running)
+            x->pad(buttons, now() + ms + 30); // down in the frames from +20 to +ms + 20
+        run(ms + 40);
+        run(400);
+    }
+    void tap(u8 vk) {
+        key(vk, true);
+        run(60);
+        key(vk, false);
+        run(200);
+    }
+
+    std::vector<Copy*> running;
+};
+
+TEST_F(MultiCopyPadMenu, ThreeCopiesOneHostOnePickerAndAnotherCopysMenuOpensOnItsTick) {
+    start({&b, &c});
+    // a came first: it hosts, and b and c take its chord and hold.
+    EXPECT_EQ(a.pad_menu(), "LB + RB;900;hosts");
+    EXPECT_EQ(b.pad_menu(), "LB + RB;900");
+    EXPECT_EQ(c.pad_menu(), "LB + RB;900");
+    EXPECT_EQ(count_logged("pad menu: LB + RB held 900 ms, hosted by ormel-a"), 3u);
+
+    // Their own chord does nothing now; the host's chord opens one picker, on a.
+    hold(kViewDown, 700);
+    EXPECT_EQ(a.open_menu() + b.open_menu() + c.open_menu(), "");
+    hold(kLbRb, 900);
+    EXPECT_EQ(count_logged("pad menu: LB + RB held 900 ms"), 3u); // each copy timed it
+    EXPECT_EQ(count_logged("pad menu: picker with 3 mod menus"), 1u);
+    EXPECT_EQ(a.open_menu(), "Ormel Mods: A | B | C");
+    EXPECT_EQ(b.open_menu() + c.open_menu(), "");
+
+    // b's row: a calls b's entry, b opens its menu on its next tick.
+    tap(kVkDown);
+    tap(kVkEnter);
+    EXPECT_EQ(a.open_menu(), "");
+    EXPECT_EQ(b.open_menu(), "ormel-b menu: Row");
+    EXPECT_EQ(c.open_menu(), "");
+    // While b's menu is open the host's chord opens nothing; b's own timing of it
+    // closes b's menu.
+    hold(kLbRb, 900);
+    EXPECT_EQ(a.open_menu() + b.open_menu() + c.open_menu(), "");
+    EXPECT_EQ(count_logged("pad menu: picker with 3 mod menus"), 1u);
+    EXPECT_EQ(count_logged("pad menu: closed with LB + RB"), 1u);
+}
+
+TEST_F(MultiCopyPadMenu, TwoCopiesThePickersOwnRowAndTheHostGoingAway) {
+    start({&b});
+    EXPECT_EQ(b.pad_menu(), "LB + RB;900");
+    hold(kLbRb, 900);
+    EXPECT_EQ(a.open_menu(), "Ormel Mods: A | B");
+    tap(kVkEnter); // a's own row
+    EXPECT_EQ(a.open_menu(), "ormel-a menu: Row");
+    EXPECT_EQ(b.open_menu(), "");
+    hold(kLbRb, 900); // the chord closes the host's own menu
+    EXPECT_EQ(a.open_menu(), "");
+    EXPECT_TRUE(logged("pad menu: closed with LB + RB"));
+
+    // a unloads: once its values are gone, b hosts with its own chord and opens its
+    // own menu, the only one left.
+    EXPECT_EQ(a.unload(), 0);
+    running = {&b};
+    run(1100);
+    EXPECT_EQ(b.pad_menu(), "View + DPadDown;600;hosts");
+    EXPECT_TRUE(logged("pad menu: View + DPadDown held 600 ms, hosted by ormel-b"));
+    hold(kViewDown, 600);
+    EXPECT_EQ(b.open_menu(), "ormel-b menu: Row");
+    EXPECT_TRUE(logged("pad menu: opened with View + DPadDown"));
 }
 
 } // namespace

@@ -11,7 +11,7 @@ namespace {
 
 // The block's layout, written down here on its own.
 constexpr std::uint64_t kBlockBytes = 0x40000;
-constexpr std::size_t kLock = 16, kReady = 24, kCounter = 32;
+constexpr std::size_t kLock = 16, kReady = 24, kCounter = 32, kMenuOpenUntil = 40, kPadWord = 48;
 constexpr std::size_t kMods = 64, kModBytes = 88;
 constexpr std::size_t kExports = 0x1640, kExportBytes = 176, kExportCount = 512;
 constexpr std::size_t kRing = 0x17640, kEventBytes = 512;
@@ -172,6 +172,14 @@ std::vector<BusPeer::Export> BusPeer::exports() const {
         out.push_back({owner, e[2], text_field(e + 8, 48), text_field(e + 56, 120)});
     }
     return out;
+}
+
+std::uint64_t BusPeer::menu_open_until() const {
+    return InterlockedCompareExchange64(reinterpret_cast<volatile LONG64*>(block_ + kMenuOpenUntil), 0, 0);
+}
+
+std::uint64_t BusPeer::pad_word() const {
+    return InterlockedCompareExchange64(reinterpret_cast<volatile LONG64*>(block_ + kPadWord), 0, 0);
 }
 
 bool BusPeer::alive(const Slot& s, std::uint64_t now) {

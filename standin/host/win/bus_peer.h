@@ -69,6 +69,11 @@ public:
     // Calls that reached this peer's own entry: (kind, name).
     static std::vector<std::pair<std::uint32_t, std::string>> calls_received();
 
+    // The header's words: the time until which some menu counts as open, and the pad
+    // word (bits 16-63 the writer's ms, bits 0-15 its pad buttons).
+    std::uint64_t menu_open_until() const;
+    std::uint64_t pad_word() const;
+
     // The prompt table, as this peer's own build lays it out.
     struct PromptRow {
         int slot = 0;  // 0..15
