@@ -157,13 +157,19 @@ void phone_phase_work(RuntimeState& state, u64 now) {
         state.phone_app_chosen = !state.phone_app_chosen;
     }
 
-    const bool active = host_up && state.phone_app_chosen;
+    bool active = host_up && state.phone_app_chosen;
     surface_cells().draw.store(active, std::memory_order_relaxed);
     if (active && !p.open) {
         p.open = true;
         u8 shown = 2;
         report(state, "on_open", state.phone_app->on_open(CallCtx{state.context, now}, shown));
         apply_shown(state, shown);
+        // An app that gives the phone back as it opens is not shown: it closes now, and
+        // this frame's keys, page messages and tick do not reach it.
+        if (!state.phone_app_chosen) {
+            active = false;
+            surface_cells().draw.store(false, std::memory_order_relaxed);
+        }
     }
     if (!active) {
         if (p.open)

@@ -204,6 +204,28 @@ TEST_F(Phone, PageMessagesSixteenAFrameInvalidUtf8DroppedAndTheAppsAnswer) {
     EXPECT_EQ(calls.back(), "close");
 }
 
+TEST_F(Phone, AnAppThatGivesThePhoneBackAsItOpensClosesAtOnceAndGetsNothingElse) {
+    frame();
+    page_sends("hello"); // sent by the page as it loaded
+    region().host_word = 1;
+    drawing = true;
+    frame();
+    key(kVkUp, true);
+    state->phone_app_chosen = true;
+    app->open_answer = 0;
+    frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"open", "close"}));
+    EXPECT_FALSE(state->phone_app_chosen);
+    EXPECT_FALSE(surface_cells().draw.load());
+    EXPECT_TRUE(commands().empty());
+    // The page's message waits for the next open.
+    key(kVkUp, false);
+    key(kVkTab, true);
+    app->open_answer = 2;
+    frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"open", "close", "open", "message hello", "tick"}));
+}
+
 TEST_F(Phone, TicksEvery250MsAndErrorsAreLoggedWithTheAppId) {
     app_shown();
     const auto ticks = [&] { return std::count(calls.begin(), calls.end(), "tick"); };
