@@ -91,9 +91,10 @@ void for_each_hook(Visit&& visit) {
 } // namespace
 
 void surface_install_draw_hooks() {
-    if (!link_ready())
-        return;
+    // The entries are read at fixed offsets from the base: a base of 0 would read raw low addresses.
     const u64 base = game_image_base();
+    if (!link_ready() || !game_address_ok(base))
+        return;
     for_each_hook([&](Hook& h) {
         if (h.installed.load())
             return;

@@ -130,7 +130,7 @@ void surface_present(u64 target, u8 skip) {
     cells.last_drew_ms.store(now_ms(), std::memory_order_relaxed);
     if (!cells.draw.load(std::memory_order_acquire) || !try_lock())
         return;
-    if (link_ready() && game_image_base() != 0 && staging_ready(height, format)) {
+    if (link_ready() && game_address_ok(game_image_base()) && staging_ready(height, format)) {
         surface_take_frame();
         DrawingState& d = g_drawing;
         if (d.staged) {

@@ -62,6 +62,18 @@ TEST_F(PhoneDraw, AnEntryThatHoldsSomethingElseOrNoLinkLeavesTheTablesAlone) {
     ORMEL_LINK.filled = 0;
     surface_install_draw_hooks();
     EXPECT_EQ(entry(gb::kDrawEntryA), base + gb::kFnDrawMovieA);
+    ORMEL_LINK.filled = 1;
+
+    // A filled link block whose image base is no game address: nothing is read at the
+    // entries' offsets (a base of 0 would read raw low addresses).
+    for (const u64 bad : {u64{0}, u64{0x7FFFFFFF0000}}) {
+        ORMEL_LINK.image_base = bad;
+        surface_install_draw_hooks();
+        EXPECT_FALSE(surface_cells().hook_a_installed.load()) << bad;
+        EXPECT_FALSE(surface_cells().hook_b_installed.load()) << bad;
+    }
+    ORMEL_LINK.image_base = base;
+    EXPECT_EQ(entry(gb::kDrawEntryA), base + gb::kFnDrawMovieA);
 }
 
 TEST_F(PhoneDraw, APublishedFrameLandsInThePhonesTargetOnly) {
