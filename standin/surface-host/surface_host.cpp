@@ -502,6 +502,12 @@ int main(int argc, char** argv) {
             for (const std::string& l : lines) {
                 if (l.rfind("S ", 0) == 0) {
                     std::string text = unbase64(l.substr(2));
+                    // Messages stay within 65,536 bytes: a longer one is not sent (one longer
+                    // than the ring would hold back every message after it).
+                    if (text.size() > kMaxMessage) {
+                        say("page message of " + std::to_string(text.size()) + " bytes not sent");
+                        continue;
+                    }
                     say("page sent " + shown(text.substr(0, 200)));
                     outgoing.emplace_back(static_cast<std::uint32_t>(text.size()), std::move(text));
                 } else if (l.rfind("F ", 0) == 0) {

@@ -109,6 +109,13 @@ test('the page comes up, talks through the bridge and shows in the frames', asyn
   const echo = JSON.parse(seen.find((m) => m.startsWith('{"action":"echo"')));
   assert.equal(echo.text, '{"type":"state","clock":"12:34","name":"Zoë \\"Z\\""}');
 
+  // Overlong page messages are not passed on, and what the page sends after them still is.
+  sendToPage('oversized');
+  await until('the echo after the overlong ones', () => (seen.push(...fromPage()),
+    seen.includes('{"action":"echo","text":"oversized"}')));
+  assert.ok(seen.every((m) => Buffer.byteLength(m, 'utf8') <= 65536));
+  assert.match(output, /host: page message of 300000 bytes not sent/);
+
   sendCommand(4);
   await until('the input', () => (seen.push(...fromPage()), seen.includes('{"action":"input","idx":4}')));
 
