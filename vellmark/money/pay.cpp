@@ -26,8 +26,8 @@ u64 give_back(const Ped& boss, u64 taken) {
     return taken;
 }
 
-// Takes exactly `amount` from the wallet, chunk by chunk; on any shortfall what was
-// taken goes back and the answer is false.
+} // namespace
+
 bool take_from_wallet(const Ped& boss, u32 amount) {
     u64 taken = 0;
     while (taken < amount) {
@@ -46,8 +46,6 @@ bool take_from_wallet(const Ped& boss, u32 amount) {
             lost ? format(", {} could not be", lost) : std::string());
     return false;
 }
-
-} // namespace
 
 PayOutcome pay_from_safe_then_wallet(ModState& state, u32 amount) {
     const std::optional<Ped> boss = player_ped();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ormel-rt/base.h"
+#include "ormel/game/entity.h"
 
 namespace ormel {
 
@@ -23,5 +24,9 @@ struct PayOutcome {
 inline constexpr u32 kWalletTakeChunk = 10000;
 
 PayOutcome pay_from_safe_then_wallet(ModState& state, u32 amount);
+
+// Takes exactly `amount` from the boss's wallet, chunk by chunk; on any shortfall what
+// was taken goes back and the answer is false.
+bool take_from_wallet(const Ped& boss, u32 amount);
 
 } // namespace ormel
