@@ -18,6 +18,7 @@ inline constexpr u8 kUninterested = 3;
 struct Prospect {
     std::string name;
     u64 seed = 0;
+    u64 model = 0; // the ped's model; the soldier's once recruited
     u8 tier = prospect_tier::kSoldier;
     u8 cmb = 5;
     u8 stl = 5;
