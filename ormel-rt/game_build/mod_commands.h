@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ormel-rt/base.h"
+#include "ormel-rt/game_build/commands.h"
 
 namespace ormel::game_build {
 
@@ -26,6 +27,11 @@ inline constexpr u64 kHashPedRelationshipGroup = 0x9D26A0FB82422FB7;
 inline constexpr u64 kHashPedInCombatWith = 0x9959D871B7A60E03;
 inline constexpr u64 kHashHoldToOrdersA = 0x9268240B607556B2;
 inline constexpr u64 kHashHoldToOrdersB = 0xF043FD1068E2C789;
+// (handle) -> 1 result, non-zero for a human ped; builds without it have no animals.
+inline constexpr u64 kHashPedIsHuman = 0x566D8862467FF9E2;
+// (handle, group hash): the group a ped falls back to, the second of the two
+// relationship-group commands, here called by its hash.
+inline constexpr u64 kHashSetPedDefaultGroup = kRelationshipRecords[1].hash;
 
 // Values the orders carry.
 inline constexpr u32 kFlightMode = 4;

@@ -465,6 +465,8 @@ public:
     std::uint32_t door_lock(const EntityRef& vehicle) const;
     void set_ped_group(const EntityRef& ped, std::uint32_t group);
     void set_in_combat(const EntityRef& ped, bool fighting);
+    // The ped counts as an animal for the human query.
+    void set_animal(const EntityRef& ped, bool animal);
     void set_vehicle_labels(std::uint64_t model_hash, std::uint32_t name_label, std::uint32_t second_label);
 
     const std::vector<ScreenText>& screen_texts() const;

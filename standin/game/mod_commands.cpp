@@ -66,6 +66,10 @@ void add_mod_commands(std::vector<CommandEntry>& commands) {
         if (e)
             r[0] = s.mod_commands.ped_groups[e->ref.id];
     });
+    add(commands, "ped_is_human", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
+        EntityState* e = by_handle_words(s, a);
+        r[0] = e && !s.mod_commands.animals.count(e->ref.id);
+    });
     add(commands, "ped_in_combat_with", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
         EntityState* e = by_handle_words(s, a);
         r[0] = e && s.mod_commands.in_combat.count(e->ref.id);
@@ -88,6 +92,13 @@ uint32_t Game::door_lock(const EntityRef& vehicle) const {
 }
 
 void Game::set_ped_group(const EntityRef& ped, uint32_t group) { state_->mod_commands.ped_groups[ped.id] = group; }
+
+void Game::set_animal(const EntityRef& ped, bool animal) {
+    if (animal)
+        state_->mod_commands.animals.insert(ped.id);
+    else
+        state_->mod_commands.animals.erase(ped.id);
+}
 
 void Game::set_in_combat(const EntityRef& ped, bool fighting) {
     if (fighting)

@@ -20,6 +20,7 @@ struct ModCommandsState {
     std::map<std::uint32_t, std::uint32_t> door_locks;
     std::map<std::uint32_t, std::uint32_t> ped_groups;
     std::set<std::uint32_t> in_combat;
+    std::set<std::uint32_t> animals;
 };
 
 void add_mod_commands(std::vector<CommandEntry>& commands);

@@ -1,6 +1,14 @@
 #include "vellmark/core/mod_helpers.h"
 
 #include "ormel-rt/engine_math.h"
+#include "ormel-rt/game_build/bank.h"
+#include "ormel-rt/game_build/mod_commands.h"
+#include "ormel-rt/game_build/world.h"
+#include "ormel/game/commands.h"
+#include "ormel/game/entity_reads.h"
+#include "ormel/game/handles.h"
+#include "ormel/game/ped_state.h"
+#include "ormel/game/vehicles.h"
 
 #include "vellmark/core/job_tables.h"
 #include "vellmark/state/mod_state.h"
@@ -62,6 +70,56 @@ std::optional<Soldier> clone_soldier(const Soldier* soldier) {
     if (!soldier)
         return std::nullopt;
     return *soldier;
+}
+
+Status join_player_group(ModCell& context, const Ped& ped) {
+    TRY(set_ped_relationship_group(ped, game_build::kPlayerGroup));
+    Result<Handle> handle = script_handle(ped);
+    if (handle.is_error())
+        return {};
+    CommandArgs args;
+    args.push(handle.value()).push_hash(game_build::kPlayerGroup);
+    if (!call_command_by_hash(context, game_build::kHashSetPedDefaultGroup, args, 0).found)
+        return Error::not_found();
+    return {};
+}
+
+bool ped_query_is_human(ModCell& context, const Ped& ped) {
+    Result<Handle> handle = script_handle(ped);
+    if (handle.is_error())
+        return false;
+    CommandArgs args;
+    args.push(handle.value());
+    const CommandAnswer answer = call_command_by_hash(context, game_build::kHashPedIsHuman, args, 1);
+    return !answer.found || answer.results.bool_at(0);
+}
+
+bool entity_alive(const Entity& entity) {
+    if (check_reference(entity).is_error())
+        return false;
+    if (entity.kind == EntityKind::Ped) {
+        std::optional<Ped> ped = Ped::of_object(entity.object);
+        if (ped && ped->handle() == entity.handle) {
+            Result<LifeState> life = ped_life_state(*ped);
+            // Dying or dead; a failed query leaves it to the health.
+            if (!life.is_error() && (life.value().state_class == 2 || life.value().state_class == 3))
+                return false;
+        }
+    }
+    Result<u32> health = script_health(entity);
+    return !health.is_error() && health.value() >= 1;
+}
+
+bool is_boss_or_partner(const Entity& entity, const std::optional<Handle>& player_handle) {
+    if (player_handle) {
+        Result<Handle> handle = script_handle(entity);
+        if (!handle.is_error() && handle.value() == *player_handle)
+            return true;
+    }
+    if (check_reference(entity).is_error())
+        return false;
+    const std::optional<u64> model = entity_model(entity);
+    return model && (*model == game_build::kJasonModel || *model == game_build::kLuciaModel);
 }
 
 } // namespace ormel

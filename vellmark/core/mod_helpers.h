@@ -7,6 +7,10 @@
 #include <string_view>
 
 #include "ormel-rt/base.h"
+#include "ormel-rt/engine_types.h"
+#include "ormel-rt/error.h"
+#include "ormel/context.h"
+#include "ormel/game/entity.h"
 #include "vellmark/state/soldier.h"
 
 namespace ormel {
@@ -26,5 +30,20 @@ inline constexpr u32 kUnknownDistanceM = 2000;
 void add_fallen_veteran(ModState& state, std::string_view name, bool elite, u32 jobs);
 
 std::optional<Soldier> clone_soldier(const Soldier* soldier);
+
+// The ped joins the player's relationship group, which also becomes the group it falls
+// back to once it has a script handle. Errors of either step are passed on; NotFound
+// when this build has no command for the second.
+Status join_player_group(ModCell& context, const Ped& ped);
+
+// Whether the ped is a person and not an animal: false without a script handle, true
+// in a build without the query.
+bool ped_query_is_human(ModCell& context, const Ped& ped);
+
+// Still the object it was made for, not dying or dead, and at least 1 health.
+bool entity_alive(const Entity& entity);
+
+// The player himself (by the handle given) or one of the two playable characters.
+bool is_boss_or_partner(const Entity& entity, const std::optional<Handle>& player_handle);
 
 } // namespace ormel

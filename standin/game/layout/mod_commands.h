@@ -25,7 +25,7 @@ inline constexpr HashedCommand kHashedCommands[] = {
     {0x65042FA8B2635EFFull, "combat_ready_b", 3, 0},        {0x66F8AD239EB25FDDull, "combat_ready_c", 3, 0},
     {0x03AC94F6EDA40B54ull, "is_point_occupied", 4, 1},     {0x9D26A0FB82422FB7ull, "ped_relationship_group", 2, 1},
     {0x9959D871B7A60E03ull, "ped_in_combat_with", 4, 1},    {0x9268240B607556B2ull, "hold_to_orders_a", 3, 0},
-    {0xF043FD1068E2C789ull, "hold_to_orders_b", 3, 0},
+    {0xF043FD1068E2C789ull, "hold_to_orders_b", 3, 0},      {0x566D8862467FF9E2ull, "ped_is_human", 2, 1},
 };
 
 } // namespace standin::layout::mod_commands

@@ -17,7 +17,7 @@ TEST(BindingModCommands, Hashes) {
         gb::kHashBoatDriveTo,     gb::kHashSetEntityFrozen, gb::kHashOpenParachute,      gb::kHashSetVehicleOnWheels,
         gb::kHashClearPedTasks,   gb::kHashNearestRoadNode, gb::kHashSetVehicleDoorLock, gb::kHashCombatReadyA,
         gb::kHashCombatReadyB,    gb::kHashCombatReadyC,    gb::kHashIsPointOccupied,    gb::kHashPedRelationshipGroup,
-        gb::kHashPedInCombatWith, gb::kHashHoldToOrdersA,   gb::kHashHoldToOrdersB};
+        gb::kHashPedInCombatWith, gb::kHashHoldToOrdersA,   gb::kHashHoldToOrdersB,      gb::kHashPedIsHuman};
     ASSERT_EQ(std::size(sm::kHashedCommands), std::size(library_hashes));
     for (size_t i = 0; i < std::size(library_hashes); ++i)
         EXPECT_EQ(library_hashes[i], sm::kHashedCommands[i].hash) << sm::kHashedCommands[i].name;
