@@ -44,6 +44,13 @@ void frame_upkeep(RuntimeState& state, u64 now) {
     drain_weapon_draws(*ctx, now);
 }
 
+// No line on the board or on the screen and no host check due: the speech phase would
+// return at once, so it is skipped and takes no profile sample.
+bool speech_phase_idle(const RuntimeState& state, u64 now) {
+    return state.speech.board.speakers.empty() && now < state.speech.host.next_check &&
+           state.speech_draw.last_frame.empty();
+}
+
 void run_start_hooks(RuntimeState& state, u64 now) {
     if (state.start_hooks.empty() || !player_exists())
         return;
@@ -109,9 +116,13 @@ void runtime_tick(RuntimeState& state, u64 now) {
         prompt_bar_phase(state, now);
     if (!state.images.empty() || !state.image_layer.last_text.empty())
         update_images_movie(state.image_layer, image_layer_text(state.images));
-    // 16. Speech lines: the host choice and the board upkeep, then the drawing, which
-    // takes its own "speech" profile sample.
-    speech_draw_phase(state, now, speech_lines_phase(state, now));
+    // 16. Speech lines: the host choice and the board upkeep, then the drawing; one
+    // "speech" profile sample, taken only when the phase has something to do.
+    if (!speech_phase_idle(state, now)) {
+        ProfileSample speech(state.context);
+        speech_draw_phase(state, now, speech_lines_phase(state, now));
+        speech.finish("speech");
+    }
     // 17. Phone surface.
     phone_phase(state, now);
     // 18. Profile report.

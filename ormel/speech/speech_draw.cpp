@@ -16,7 +16,6 @@
 #include "ormel/game/screen_text.h"
 #include "ormel/menu/menu_phases.h"
 #include "ormel/movie/movie_game.h"
-#include "ormel/profile.h"
 #include "ormel/runtime.h"
 #include "ormel/speech/board.h"
 #include "ormel/speech/speech_game.h"
@@ -484,9 +483,7 @@ void speech_draw_phase(RuntimeState& state, u64 now, bool draws) {
     // The idle frame: no speaker on the board and nothing on the screen.
     if (state.speech.board.speakers.empty() && d.last_frame.empty())
         return;
-    ProfileSample sample(state.context);
     draw_speech(state, now, draws);
-    sample.finish("speech");
 }
 
 void unload_speech_draw(RuntimeState& state) {

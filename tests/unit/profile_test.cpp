@@ -88,11 +88,13 @@ protected:
 
 TEST_F(ProfileReport, OncePerPeriodWithThatPeriodsSamples) {
     start("[ormel]\nprofile_ms = 1000\nprofile_actions = true\n");
-    // The first tick at 1100 starts the period; the report at 2100 covers 11 ticks.
+    // The first tick at 1100 starts the period; the report at 2100 covers 11 ticks, two
+    // of them with a speech host check.
     run_until(2100, 1500);
     std::vector<std::string> first = {
-        "profile: 2 scope(s) (count, total, mean, min, max; ms)",
+        "profile: 3 scope(s) (count, total, mean, min, max; ms)",
         "profile: action:go                         1      0.250     0.250     0.250     0.250",
+        "profile: speech                            2      0.000     0.000     0.000     0.000",
         "profile: timers                           11      0.000     0.000     0.000     0.000",
     };
     EXPECT_EQ(profile_lines(), first);
@@ -101,7 +103,8 @@ TEST_F(ProfileReport, OncePerPeriodWithThatPeriodsSamples) {
     EXPECT_TRUE(profile_lines().empty());
     run_until(3100);
     std::vector<std::string> second = {
-        "profile: 1 scope(s) (count, total, mean, min, max; ms)",
+        "profile: 2 scope(s) (count, total, mean, min, max; ms)",
+        "profile: speech                            1      0.000     0.000     0.000     0.000",
         "profile: timers                           10      0.000     0.000     0.000     0.000",
     };
     EXPECT_EQ(profile_lines(), second);

@@ -78,11 +78,12 @@ TEST_F(EventsPump, EventsReachTheirHandlersInRegistrationOrder) {
     EXPECT_TRUE(logged("event `job.done` handler failed: failed: no crew"));
     tick();
     EXPECT_EQ(g_seen.size(), 5u); // each event once
-    // Each handler's time goes to the scope of the name it was registered under.
+    // Each handler's time goes to the scope of the name it was registered under (the
+    // speech phase's sample is the first tick's host check).
     std::vector<std::string> scopes;
     for (const ProfileScope& p : runtime_cell().state->context.borrow()->profile.scopes)
         scopes.push_back(p.name + "=" + std::to_string(p.count));
-    EXPECT_EQ(scopes, (std::vector<std::string>{"event:*=3", "event:job.done=2", "timers=2"}));
+    EXPECT_EQ(scopes, (std::vector<std::string>{"event:*=3", "event:job.done=2", "timers=2", "speech=1"}));
 }
 
 TEST_F(EventsPump, ThreeHundredEventsLeaveTheLastTwoHundredFiftySix) {

@@ -216,4 +216,24 @@ TEST_F(SpeechLines, AnotherHostEmptiesTheBoardAndTheAnswerIsLoggedOnChange) {
     EXPECT_EQ(count_logged("speech: another mod draws speech lines"), 1u);
 }
 
+TEST_F(SpeechLines, TheHostCheckAndTheUpkeepAreTimedAsTheSpeechPhase) {
+    start("[ormel]\nprofile_actions = true\n");
+    auto samples = [&] {
+        for (const ProfileScope& s : state().context.borrow_shared()->profile.scopes)
+            if (s.name == "speech")
+                return s.count;
+        return u64{0};
+    };
+    // The first host check ran with an empty board: that frame is one sample.
+    EXPECT_EQ(samples(), 1u);
+    tick(); // nothing to do: no sample
+    EXPECT_EQ(samples(), 1u);
+    tick(1000); // the next check
+    EXPECT_EQ(samples(), 2u);
+    send(say(0x1000, "timed"));
+    tick(); // admitted, kept by the upkeep
+    ASSERT_EQ(speakers(), 1u);
+    EXPECT_EQ(samples(), 3u);
+}
+
 } // namespace
