@@ -420,14 +420,14 @@ void draw_speech(RuntimeState& state, u64 now, bool draws) {
     for (const auto& [entity, handle] : gone)
         if (std::optional<ShownLine> line = finish_speech_line(speech.board, entity, handle, now))
             take_down_speech_subtitle(*line);
-    if (!f.usable)
-        return;
     // 9.-11. Bubbles stacked, subtitles placed, the frame sent.
-    stack_speech_bubbles(frame.bubbles);
-    place_speech_subtitles(frame.subtitles, f.screen, f.ui_scale);
-    d.lines_drawn = static_cast<u32>(frame.bubbles.size() + frame.subtitles.size());
-    push_speech_frame(d, speech, speech_frame_text(frame.bubbles, frame.subtitles));
-    // 12. Now and then, how it goes.
+    if (f.usable) {
+        stack_speech_bubbles(frame.bubbles);
+        place_speech_subtitles(frame.subtitles, f.screen, f.ui_scale);
+        d.lines_drawn = static_cast<u32>(frame.bubbles.size() + frame.subtitles.size());
+        push_speech_frame(d, speech, speech_frame_text(frame.bubbles, frame.subtitles));
+    }
+    // 12. Now and then, how it goes; with the game's subtitles too.
     status_line(state, now);
 }
 

@@ -207,6 +207,9 @@ TEST_F(SpeechDrawing, WithoutAMovieLinesGoToTheGameSubtitles) {
     EXPECT_EQ(texts.back().text, "Cop: Hands up!");
     ticks(200);
     EXPECT_EQ(game().screen_texts().size(), texts.size()); // once per line
+    // The status line still tells how speech goes.
+    EXPECT_TRUE(logged("speech: 1 line(s) being said, 0 waiting, 0 drawn (bubble steps skipped: 0 off screen, 0 "
+                       "covered, 0 far, 0 fading); frame: \"\""));
     // The line's end takes it down.
     ticks(4000);
     EXPECT_EQ(game().subtitles_taken_down().size(), 1u);
