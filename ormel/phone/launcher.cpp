@@ -4,6 +4,7 @@
 #include "ormel-rt/format.h"
 #include "ormel-rt/log.h"
 #include "ormel-rt/surface/surface.h"
+#include "ormel-rt/utf8.h"
 
 namespace ormel {
 
@@ -31,8 +32,10 @@ bool plain_folder_name(std::string_view id) {
 
 } // namespace
 
-std::string launcher_escape(std::string_view text) {
+std::string launcher_escape(std::string_view raw) {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    // TOML is UTF-8 throughout: one byte that is not makes the whole file unreadable.
+    const std::string text = valid_utf8(raw) ? std::string(raw) : utf8_lossy(raw);
     std::string out;
     out.reserve(text.size());
     for (char ch : text) {

@@ -11,7 +11,8 @@
 namespace ormel {
 
 // A text as a TOML basic string's inside: the movie-text escapes, and every other
-// control character as \u00XX, so the file stays valid TOML.
+// control character as \u00XX, so the file stays valid TOML (bytes that are not
+// UTF-8 become U+FFFD).
 std::string launcher_escape(std::string_view text);
 
 // The launcher file's text. `app_dir` and `url` are written only when present.

@@ -43,6 +43,13 @@ TEST(PhoneLauncher, FileTextIsValidTomlForAnyTitle) {
          "http://127.0.0.1:9/p",
          "id = \"x\"\ntitle = \"say \\\"hi\\\"\\\\\\n\\u0009\\u0001\\u007F\"\nproducer = \"web\"\n"
          "region = \"phone_surface.shm\"\nwidth = 512\nheight = 1024\nurl = \"http://127.0.0.1:9/p\"\n"},
+        // A text that is not UTF-8 would make the whole file unreadable as TOML.
+        {{"x", "Caf\xE9 \xC3", std::nullopt, 512, 1024},
+         "cef",
+         std::nullopt,
+         std::nullopt,
+         "id = \"x\"\ntitle = \"Caf\xEF\xBF\xBD \xEF\xBF\xBD\"\nproducer = \"cef\"\n"
+         "region = \"phone_surface.shm\"\nwidth = 512\nheight = 1024\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(launcher_file_text(c.d, c.producer, c.app_dir, c.url),
