@@ -88,5 +88,9 @@ inline constexpr u32 kBoardingBlockedControl = 0xFEFAB9B4;
 // Profile values, by command hash: (value hash) -> 1 result; (value hash, f32).
 inline constexpr u64 kHashReadProfileStat = 0x6FD083FFCF8D1155;
 inline constexpr u64 kHashWriteProfileStat = 0x4FA3A918D3A62600;
+// Before a criminal status value is matched: (value hash, 0) -> 1 result, not used; and
+// (value hash) -> 1 result, the value before the change (its f32 bits in the low word).
+inline constexpr u64 kHashPrepareProfileStat = 0xB99BA0E3611EFFBB;
+inline constexpr u64 kHashProfileStatBefore = 0xDBC5FD94E329B1B7;
 
 } // namespace ormel::game_build

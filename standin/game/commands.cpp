@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "standin/game/game_state.h"
+#include "standin/game/layout/criminal.h"
 
 namespace standin {
 
@@ -58,8 +59,27 @@ void add_core_commands(std::vector<CommandEntry>& commands) {
         r[0] = static_cast<uint32_t>(it == s.profile_stats.end() ? 0 : it->second);
     });
     add(commands, "write_profile_stat", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t*) {
-        s.profile_stats[static_cast<uint32_t>(a[0])] =
-            static_cast<std::int32_t>(std::bit_cast<float>(static_cast<uint32_t>(a[1])));
+        const uint32_t id = static_cast<uint32_t>(a[0]);
+        const float value = std::bit_cast<float>(static_cast<uint32_t>(a[1]));
+        s.profile_written[id] = value;
+        // The criminal status values read back as the tier the written value falls in.
+        s.profile_stats[id] = layout::criminal::is_status_value(id) ? layout::criminal::raw_for(value)
+                                                                    : static_cast<std::int32_t>(value);
+    });
+    add(commands, "prepare_profile_stat", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
+        if (a[1] != 0)
+            packing("prepare_profile_stat", "not (value, 0)");
+        s.profile_prepared.push_back(static_cast<uint32_t>(a[0]));
+        r[0] = 1;
+    });
+    add(commands, "profile_stat_before", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
+        const uint32_t id = static_cast<uint32_t>(a[0]);
+        const auto written = s.profile_written.find(id);
+        const auto raw = s.profile_stats.find(id);
+        const float before = written != s.profile_written.end() ? written->second
+                             : raw != s.profile_stats.end()     ? static_cast<float>(raw->second)
+                                                                : 0.0f;
+        r[0] = std::bit_cast<uint32_t>(before);
     });
     add(commands, "decoy", [](Game::State&, const uint64_t*, uint32_t, uint64_t*) {
         std::fprintf(stderr, "stand-in game: a decoy handler the scan must not take was called\n");

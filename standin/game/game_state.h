@@ -62,6 +62,8 @@ struct Game::State {
     std::vector<CommandEntry> commands; // by dispatch key
     std::map<std::uint64_t, std::uint32_t> hashed_rva;
     std::map<std::uint32_t, std::int32_t> profile_stats;
+    std::map<std::uint32_t, float> profile_written; // the last value written, by value hash
+    std::vector<std::uint32_t> profile_prepared;
     std::set<std::uint32_t> known_groups;
     std::map<std::uint32_t, bool> controls_active;
     std::set<std::uint32_t> controls_held_back;

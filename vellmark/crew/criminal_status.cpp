@@ -3,11 +3,18 @@
 #include <bit>
 
 #include "ormel-rt/format.h"
+#include "ormel-rt/game_build/commands.h"
 #include "ormel-rt/game_build/world.h"
+#include "ormel-rt/log.h"
+#include "ormel/game/commands.h"
+#include "ormel/game/screen_text.h"
+#include "ormel/game/world_queries.h"
 
 namespace ormel {
 
 namespace {
+
+constinit CriminalFeedbackMemo g_feedback;
 
 constexpr u32 kBisectionSteps = 14;
 constexpr float kWriteLow = -1000.0f;
@@ -138,8 +145,8 @@ std::string_view criminal_tier_label(u8 tier) {
 
 i32 criminal_tier_raw(u8 tier) { return game_build::kCriminalStatusTiers[tier >= 1 && tier <= 4 ? tier - 1 : 3]; }
 
-CriminalSync sync_criminal_status(CriminalProfile& profile, CriminalFeedbackMemo& memo, u64 now, i32 alignment,
-                                  i32 change) {
+CriminalSync sync_criminal_profile(CriminalProfile& profile, CriminalFeedbackMemo& memo, u64 now, i32 alignment,
+                                   i32 change) {
     CriminalSync out;
     const u8 tier = criminal_tier_for_alignment(alignment);
     const Result<u8> first = profile.tier();
@@ -148,8 +155,7 @@ CriminalSync sync_criminal_status(CriminalProfile& profile, CriminalFeedbackMemo
             return out;
         out.log.push_back(format("vellmark: alignment {:+} -> {} (criminal profile stays {})", change, alignment,
                                  criminal_tier_name(tier)));
-        const u64 since = now >= memo.last_ms ? now - memo.last_ms : 0;
-        if (memo.last_ms != 0 && since < kCriminalFeedbackGapMs)
+        if (memo.last_ms && (now >= *memo.last_ms ? now - *memo.last_ms : 0) < kCriminalFeedbackGapMs)
             return out;
         memo.last_ms = now;
         out.notification = format("Ostrel alignment {:+} (now {}): {}.", change, alignment,
@@ -178,6 +184,38 @@ CriminalSync sync_criminal_status(CriminalProfile& profile, CriminalFeedbackMemo
     out.notification = format("Your criminal profile is now {} (Ostrel alignment {}).", criminal_tier_label(tier),
                               alignment);
     return out;
+}
+
+Result<u8> GameCriminalProfile::tier() { return criminal_status_tier(context_); }
+Result<i32> GameCriminalProfile::read(u32 id) { return read_profile_stat(context_, id); }
+Status GameCriminalProfile::write(u32 id, float value) { return write_profile_stat(context_, id, value); }
+
+Status GameCriminalProfile::prepare(u32 id) {
+    CommandArgs args;
+    args.push_hash(id).push_u32(0);
+    if (!call_command_by_hash(context_, game_build::kHashPrepareProfileStat, args, 1).found)
+        return Error::not_found();
+    return {};
+}
+
+Result<u64> GameCriminalProfile::value_before(u32 id) {
+    CommandArgs args;
+    args.push_hash(id);
+    const CommandAnswer answer = call_command_by_hash(context_, game_build::kHashProfileStatBefore, args, 1);
+    if (!answer.found)
+        return Error::not_found();
+    return answer.results.words[0];
+}
+
+CriminalFeedbackMemo& criminal_feedback_memo() { return g_feedback; }
+
+void sync_criminal_status(ModCell& context, u64 now, i32 alignment, i32 change) {
+    GameCriminalProfile profile(context);
+    const CriminalSync sync = sync_criminal_profile(profile, g_feedback, now, alignment, change);
+    for (const std::string& line : sync.log)
+        log_line(line);
+    if (!sync.notification.empty())
+        show_notification(sync.notification);
 }
 
 } // namespace ormel

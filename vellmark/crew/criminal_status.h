@@ -11,6 +11,7 @@
 
 #include "ormel-rt/base.h"
 #include "ormel-rt/error.h"
+#include "ormel/context.h"
 
 namespace ormel {
 
@@ -38,9 +39,10 @@ protected:
     ~CriminalProfile() = default;
 };
 
-// When the "stays" feedback was last shown (ms, 0 = never); process-wide, never saved.
+// When the "stays" feedback was last shown; process-wide, never saved. Kept apart from its
+// time, so feedback at clock 0 still counts.
 struct CriminalFeedbackMemo {
-    u64 last_ms = 0;
+    std::optional<u64> last_ms;
 };
 
 inline constexpr u64 kCriminalFeedbackGapMs = 60000;
@@ -53,7 +55,28 @@ struct CriminalSync {
 
 // `change` has already been added to `alignment`; it picks the feedback and whether
 // there is any. A failed write puts back the value it remembered and ends with the error.
-CriminalSync sync_criminal_status(CriminalProfile& profile, CriminalFeedbackMemo& memo, u64 now, i32 alignment,
-                                  i32 change);
+CriminalSync sync_criminal_profile(CriminalProfile& profile, CriminalFeedbackMemo& memo, u64 now, i32 alignment,
+                                   i32 change);
+
+// The game's own profile, through its script commands.
+class GameCriminalProfile final : public CriminalProfile {
+public:
+    explicit GameCriminalProfile(ModCell& context) : context_(context) {}
+    Result<u8> tier() override;
+    Result<i32> read(u32 id) override;
+    Status write(u32 id, float value) override;
+    Status prepare(u32 id) override;
+    Result<u64> value_before(u32 id) override;
+
+private:
+    ModCell& context_;
+};
+
+// Brings the game's profile in line with the state's alignment after a change of
+// `change`: its lines go to the log and its notification to the screen.
+void sync_criminal_status(ModCell& context, u64 now, i32 alignment, i32 change);
+
+// The feedback throttle of this process; a test may reset it.
+CriminalFeedbackMemo& criminal_feedback_memo();
 
 } // namespace ormel

@@ -66,6 +66,8 @@ struct HashedCommand {
 inline constexpr HashedCommand kHashedCommands[] = {
     {0x6FD083FFCF8D1155ull, "read_profile_stat", 1, 1},
     {0x4FA3A918D3A62600ull, "write_profile_stat", 2, 0},
+    {0xB99BA0E3611EFFBBull, "prepare_profile_stat", 2, 1},
+    {0xDBC5FD94E329B1B7ull, "profile_stat_before", 1, 1},
 };
 
 // Decoys the scan must not take: a hash two different functions load, and a

@@ -93,18 +93,23 @@ TEST(CriminalStatus, StaysFeedbackAndItsThrottle) {
     CriminalFeedbackMemo memo;
     const u64 t = kHoursAfterBoot;
 
-    CriminalSync s = sync_criminal_status(game, memo, t, 40, 8);
+    CriminalSync s = sync_criminal_profile(game, memo, t, 40, 8);
     EXPECT_EQ(s.notification, "Ostrel alignment +8 (now 40): 5 more to Psycho (profile now 2/4 - Violent).");
     EXPECT_EQ(s.log, (std::vector<std::string>{"vellmark: alignment +8 -> 40 (criminal profile stays Violent)"}));
-    s = sync_criminal_status(game, memo, t + 59999, 42, 2);
+    s = sync_criminal_profile(game, memo, t + 59999, 42, 2);
     EXPECT_TRUE(s.notification.empty());
     EXPECT_EQ(s.log.size(), 1u);
-    s = sync_criminal_status(game, memo, t + 70000, 42, 0);
+    s = sync_criminal_profile(game, memo, t + 70000, 42, 0);
     EXPECT_TRUE(s.notification.empty());
     EXPECT_TRUE(s.log.empty());
-    s = sync_criminal_status(game, memo, t + 60000, 30, -2);
+    s = sync_criminal_profile(game, memo, t + 60000, 30, -2);
     EXPECT_EQ(s.notification, "Ostrel alignment -2 (now 30): 19 less to Hardened (profile now 2/4 - Violent).");
     EXPECT_TRUE(game.writes.empty());
+
+    // Feedback at clock 0 counts as given.
+    CriminalFeedbackMemo at_zero;
+    EXPECT_FALSE(sync_criminal_profile(game, at_zero, 0, 40, 1).notification.empty());
+    EXPECT_TRUE(sync_criminal_profile(game, at_zero, 30000, 40, 1).notification.empty());
 
     const struct {
         float stored;
@@ -120,7 +125,7 @@ TEST(CriminalStatus, StaysFeedbackAndItsThrottle) {
         PlayedProfile g;
         g.values[kFirstA] = c.stored;
         CriminalFeedbackMemo fresh;
-        EXPECT_EQ(sync_criminal_status(g, fresh, t, c.a, c.change).notification, c.text);
+        EXPECT_EQ(sync_criminal_profile(g, fresh, t, c.a, c.change).notification, c.text);
     }
 }
 
@@ -135,7 +140,7 @@ TEST(CriminalStatus, BisectsToTheMiddleOfTheBand) {
         game.values[kFirstA] = 900.0f;     // Professional
         game.values[kFallbackB] = -900.0f; // the second pair's first id is not in use
         CriminalFeedbackMemo memo;
-        const CriminalSync s = sync_criminal_status(game, memo, kHoursAfterBoot, c.alignment, 3);
+        const CriminalSync s = sync_criminal_profile(game, memo, kHoursAfterBoot, c.alignment, 3);
         ASSERT_FALSE(s.error) << s.log.back();
         EXPECT_EQ(s.notification, std::string("Your criminal profile is now ") + c.label + " (Ostrel alignment " +
                                       std::to_string(c.alignment) + ").");
@@ -149,7 +154,7 @@ TEST(CriminalStatus, BisectsToTheMiddleOfTheBand) {
     PlayedProfile game;
     game.values[kFirstA] = 900.0f;
     CriminalFeedbackMemo memo;
-    const CriminalSync s = sync_criminal_status(game, memo, kHoursAfterBoot, 20, 3);
+    const CriminalSync s = sync_criminal_profile(game, memo, kHoursAfterBoot, 20, 3);
     EXPECT_EQ(s.log.back(), "vellmark: criminal status Ok(4) -> Violent (alignment 20), reads back Ok(2)");
 }
 
@@ -158,7 +163,7 @@ TEST(CriminalStatus, EdgeTiersAndMatchedIds) {
     game.values[kFirstA] = 30.0f;   // Hardened
     game.values[kFirstB] = -100.0f; // already reads Psycho
     CriminalFeedbackMemo memo;
-    CriminalSync s = sync_criminal_status(game, memo, kHoursAfterBoot, 80, 10);
+    CriminalSync s = sync_criminal_profile(game, memo, kHoursAfterBoot, 80, 10);
     EXPECT_FALSE(s.error);
     EXPECT_EQ(game.writes[kFirstA], (std::vector<float>{-100.0f}));
     EXPECT_EQ(game.writes.count(kFirstB), 0u); // matched as it was, only prepared
@@ -172,7 +177,7 @@ TEST(CriminalStatus, EdgeTiersAndMatchedIds) {
     high.values[kFirstA] = 0.0f;
     high.values[kFirstB] = 0.0f;
     high.thresholds[2] = 150.0f;
-    s = sync_criminal_status(high, memo, kHoursAfterBoot, -50, -10);
+    s = sync_criminal_profile(high, memo, kHoursAfterBoot, -50, -10);
     EXPECT_FALSE(s.error);
     EXPECT_EQ(high.writes[kFirstA], (std::vector<float>{100.0f, 1000.0f}));
 }
@@ -181,7 +186,7 @@ TEST(CriminalStatus, ErrorsEndItAndNothingStaysHalfWritten) {
     CriminalFeedbackMemo memo;
     {
         PlayedProfile nothing; // every id reads 6
-        const CriminalSync s = sync_criminal_status(nothing, memo, kHoursAfterBoot, 20, 3);
+        const CriminalSync s = sync_criminal_profile(nothing, memo, kHoursAfterBoot, 20, 3);
         ASSERT_TRUE(s.error);
         EXPECT_EQ(s.error->kind(), ErrorKind::NotFound);
         EXPECT_EQ(s.log, (std::vector<std::string>{"vellmark: criminal status not writable here: NotFound"}));
@@ -192,7 +197,7 @@ TEST(CriminalStatus, ErrorsEndItAndNothingStaysHalfWritten) {
         PlayedProfile odd;
         odd.values[kFirstA] = 900.0f;
         odd.thresholds[1] = -30.0f;
-        const CriminalSync s = sync_criminal_status(odd, memo, kHoursAfterBoot, 20, 3);
+        const CriminalSync s = sync_criminal_profile(odd, memo, kHoursAfterBoot, 20, 3);
         ASSERT_TRUE(s.error);
         EXPECT_EQ(*s.error, Error::refused("could not match criminal status tier"));
         EXPECT_EQ(odd.values[kFirstA], 900.0f);
@@ -204,7 +209,7 @@ TEST(CriminalStatus, ErrorsEndItAndNothingStaysHalfWritten) {
         PlayedProfile broken;
         broken.values[kFirstA] = 900.0f;
         broken.fail_write_at = 5;
-        const CriminalSync s = sync_criminal_status(broken, memo, kHoursAfterBoot, 20, 3);
+        const CriminalSync s = sync_criminal_profile(broken, memo, kHoursAfterBoot, 20, 3);
         ASSERT_TRUE(s.error);
         EXPECT_EQ(*s.error, Error::invalid_argument("write"));
         EXPECT_EQ(broken.values[kFirstA], 900.0f);
@@ -215,7 +220,7 @@ TEST(CriminalStatus, ErrorsEndItAndNothingStaysHalfWritten) {
         PlayedProfile broken;
         broken.values[kFirstA] = 900.0f;
         broken.fail_read_at = 9;
-        const CriminalSync s = sync_criminal_status(broken, memo, kHoursAfterBoot, 0, -3);
+        const CriminalSync s = sync_criminal_profile(broken, memo, kHoursAfterBoot, 0, -3);
         ASSERT_TRUE(s.error);
         EXPECT_EQ(broken.values[kFirstA], 900.0f);
     }
@@ -224,7 +229,7 @@ TEST(CriminalStatus, ErrorsEndItAndNothingStaysHalfWritten) {
         PlayedProfile broken;
         broken.values[kFirstA] = 900.0f;
         broken.fail_read_at = 0;
-        const CriminalSync s = sync_criminal_status(broken, memo, kHoursAfterBoot, 0, -3);
+        const CriminalSync s = sync_criminal_profile(broken, memo, kHoursAfterBoot, 0, -3);
         ASSERT_TRUE(s.error);
         EXPECT_TRUE(broken.writes.empty());
     }

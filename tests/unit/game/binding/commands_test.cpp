@@ -36,7 +36,8 @@ TEST(BindingCommands, CommandsAtFixedOffsetsAndByHash) {
     EXPECT_EQ(gb::kCmdDisableControl, command(sc::Cmd::DisableControl).rva);
     EXPECT_EQ(gb::kCmdControlActive, command(sc::Cmd::ControlActive).rva);
 
-    const u64 library_hashes[] = {gb::kHashReadProfileStat, gb::kHashWriteProfileStat};
+    const u64 library_hashes[] = {gb::kHashReadProfileStat, gb::kHashWriteProfileStat, gb::kHashPrepareProfileStat,
+                                  gb::kHashProfileStatBefore};
     ASSERT_EQ(std::size(sc::kHashedCommands), std::size(library_hashes));
     for (size_t i = 0; i < std::size(library_hashes); ++i)
         EXPECT_EQ(library_hashes[i], sc::kHashedCommands[i].hash) << sc::kHashedCommands[i].name;
