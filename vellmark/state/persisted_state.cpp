@@ -250,7 +250,8 @@ u32 clamp_u32(i64 v) {
 }
 u64 clamp_u64(i64 v) { return v < 0 ? 0 : static_cast<u64>(v); }
 u8 clamp_u8(i64 v, u8 max) { return v < 0 ? 0 : v > max ? max : static_cast<u8>(v); }
-u8 zero_one_two(i64 v) { return v == 0 || v == 2 ? static_cast<u8>(v) : 1; }
+// A negative value counts as 0; of the rest only 0 and 2 stay.
+u8 zero_one_two(i64 v) { return v <= 0 ? 0 : v == 2 ? 2 : 1; }
 
 void Loader::run() {
     if (auto v = number("ostrel.rep"))

@@ -322,11 +322,12 @@ TEST_F(PersistedState, EveryValueIsClampedOnLoad) {
         {"ostrel.last_called", "11", [](const ModState& s) { return !s.last_called; }},
         {"ostrel.last_called", "-1", [](const ModState& s) { return !s.last_called; }},
         {"ostrel.last_called", "0", [](const ModState& s) { return s.last_called == 0u; }},
-        {"ostrel.lethality", "-1", [](const ModState& s) { return s.lethality == 1; }},
+        {"ostrel.lethality", "-1", [](const ModState& s) { return s.lethality == 0; }},
         {"ostrel.lethality", "0", [](const ModState& s) { return s.lethality == 0; }},
         {"ostrel.lethality", "7", [](const ModState& s) { return s.lethality == 1; }},
         {"ostrel.notify", "2", [](const ModState& s) { return s.notify == 2; }},
         {"ostrel.notify", "3", [](const ModState& s) { return s.notify == 1; }},
+        {"ostrel.notify", "-7", [](const ModState& s) { return s.notify == 0; }},
         {"ostrel.rep", "-40", [](const ModState& s) { return s.rep == 0; }},
         {"ostrel.rep", " 40 ", [](const ModState& s) { return s.rep == 40; }},
         {"ostrel.rep", "4x", [](const ModState& s) { return s.rep == 0; }}, // kept as it was
