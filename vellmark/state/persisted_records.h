@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ormel-rt/base.h"
+#include "ormel-rt/game_build/inventory.h"
 #include "vellmark/state/active_op.h"
 #include "vellmark/state/heist_state.h"
 #include "vellmark/state/manager.h"
@@ -20,7 +21,8 @@ inline constexpr usize kStoredNameMax = 96;     // bytes of a name or a job targ
 inline constexpr usize kStoredLineMax = 256;    // bytes of an Ops Log line
 inline constexpr usize kStoredRecordsMax = 512; // soldiers, managers, jobs under way
 inline constexpr usize kStoredIdsMax = 64;      // crew ids of one job or op
-inline constexpr usize kStoredLookMax = 64;     // outfit pairs of one soldier
+// Outfit pairs of one soldier: every item the game lists for a ped's outfit.
+inline constexpr usize kStoredLookMax = game_build::kOutfitItemsMax;
 
 // A text as it goes into a record: separators and line breaks made spaces, bytes that are
 // not UTF-8 replaced, cut at a character boundary to `max_bytes`.

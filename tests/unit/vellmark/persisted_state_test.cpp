@@ -282,7 +282,15 @@ TEST_F(PersistedState, ListsKeepTheirLimits) {
         s.fallen.push_back("F" + std::to_string(i));
     for (int i = 0; i < 60; ++i)
         s.hangouts.push_back({float(i * 200), 5});
+    // A recorded outfit holds as many items as the game lists for a ped, up to 255.
+    Soldier dressed = soldier(1, "Dressed");
+    for (u32 i = 0; i < 255; ++i)
+        dressed.look.push_back({i, ~i});
+    s.soldiers.push_back(dressed);
+    s.next_id = 2;
     ModState back = loaded(entries_of(s));
+    ASSERT_EQ(back.soldiers.size(), 1u);
+    EXPECT_EQ(back.soldiers[0].look, dressed.look);
     ASSERT_EQ(back.ops_log.size(), 30u);
     EXPECT_EQ(back.ops_log.front(), "line 0"); // newest first: the oldest ten go
     EXPECT_EQ(back.ops_log.back(), "line 29");
