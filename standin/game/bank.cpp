@@ -311,6 +311,8 @@ bool release_placement_list(Game::State& s, uint64_t list_address) {
     if (list->data != it->second)
         wrong("release: the placement list's entries are not the ones the game made");
     give_back(s, it->second, "placement list");
+    // The game reuses a block once it is given back: what is read from it later is garbage.
+    std::memset(reinterpret_cast<void*>(it->second), 0xDB, sizeof(bank::Placement) * list->capacity);
     s.bank.outgrown_lists.erase(it);
     return true;
 }

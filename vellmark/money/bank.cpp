@@ -235,13 +235,14 @@ BankResult add_currency_to_slot(u64 inventory, u32 kind, i64 amount) {
         game_function<ReleaseAddFn>(gb::kFnReleaseAddOperation)(op);
     }
     const bool committed = commit(owner, txn);
+    // Read while the entries are still the game's to read: an outgrown list gives them back.
+    const i64 first = count > 0 ? Placement::at(list.entry(0)).amount : 0;
     list.free_if_outgrown();
     if (committed)
         return BankResult::done(moved);
     log_fmt("vellmark bank: add_currency_to_slot REFUSED inv=0x{:x} owner=0x{:x} unified={} kind=0x{:08x} "
             "slot=0x{:x} amount={} placed={} count={} data=0x{:x} first={} added={}",
-            inventory, owner, unified_flag, kind, slot, amount, placed, list.count(), list.data(),
-            count > 0 ? Placement::at(list.entry(0)).amount : 0, added);
+            inventory, owner, unified_flag, kind, slot, amount, placed, list.count(), list.data(), first, added);
     return BankResult::failed(bank_error::kRefused, kDepositRefused);
 }
 
@@ -294,13 +295,13 @@ BankResult remove_currency_from_slot(u64 inventory, u32 kind, i64 amount) {
         }
     }
     const bool committed = commit(owner, txn);
+    const i64 first = Placement::at(list.entry(0)).amount; // before the list is given back
     list.free_if_outgrown();
     if (committed)
         return BankResult::done(moved);
     log_fmt("vellmark bank: remove_currency_from_slot REFUSED inv=0x{:x} owner=0x{:x} unified={} kind=0x{:08x} "
             "slot=0x{:x} amount={} placed={} count={} data=0x{:x} first={} added={}",
-            inventory, owner, unified_flag, kind, slot, amount, placed, list.count(), list.data(),
-            Placement::at(list.entry(0)).amount, added);
+            inventory, owner, unified_flag, kind, slot, amount, placed, list.count(), list.data(), first, added);
     return BankResult::failed(bank_error::kRefused, kWithdrawRefused);
 }
 

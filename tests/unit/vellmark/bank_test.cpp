@@ -152,6 +152,26 @@ TEST_F(Bank, EveryRefusalChangesNothingAndGivesEverythingBack) {
     }
 }
 
+TEST_F(Bank, ARefusedCommitNamesThePlacementsOfAnOutgrownList) {
+    game().set_unified_currency(player(), true);
+    game().set_currency(player(), kUnified, 1000);
+    game().set_placement_size(100); // five placements: past the list's inline room
+    game().set_fault("commit_transaction", Fault::AnswerZero);
+    EXPECT_FALSE(bank_deposit(inventory(), 500).ok());
+    EXPECT_FALSE(remove_currency_from_slot(inventory(), kUnified, 500).ok());
+    game().set_fault("commit_transaction", Fault::None);
+    std::vector<std::string> refused;
+    for (const std::string& m : log_messages(host()))
+        if (m.find(" REFUSED inv=") != std::string::npos)
+            refused.push_back(m);
+    ASSERT_EQ(refused.size(), 2u);
+    for (const std::string& m : refused)
+        EXPECT_NE(m.find(" count=5 "), std::string::npos) << m;
+    for (const std::string& m : refused)
+        EXPECT_NE(m.find(" first=100 added=5"), std::string::npos) << m;
+    expect_books_balance();
+}
+
 TEST_F(Bank, WithdrawTakesWhatThePlacementsHold) {
     game().set_currency(player(), kOlder[2], 700);
     game().set_placement_size(100);
