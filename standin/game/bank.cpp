@@ -131,6 +131,7 @@ bool make_placements(Game::State& s, const char* name, bool withdraw, uint64_t o
         p->id = s.bank.next_placement++;
         s.bank.placements[p->id] = {ped, kind, part, p->value, p->pointer, withdraw};
     }
+    list->count += s.bank.placement_count_overstated;
     return true;
 }
 
@@ -377,6 +378,8 @@ void Game::set_currency_slot(uint32_t kind, bool present) {
 }
 
 void Game::set_placement_size(int64_t amount) { state_->bank.placement_size = amount; }
+
+void Game::set_placement_count_overstated(uint32_t extra) { state_->bank.placement_count_overstated = extra; }
 
 void Game::set_currency_slot_count(std::uint16_t count) {
     reinterpret_cast<bank::CurrencyComponent*>(currency_component(*state_))->slot_count = count;

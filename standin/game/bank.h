@@ -40,6 +40,7 @@ struct BankState {
     std::uint64_t slot_table = 0;
     std::uint64_t methods = 0;                          // the transactions' method table
     std::int64_t placement_size = 0;                    // 0: one placement for the whole amount
+    std::uint32_t placement_count_overstated = 0;       // added to each list's count
     std::map<std::uint32_t, PlacementGiven> placements; // by id
     std::uint32_t next_placement = 0x100;
     std::map<std::uint64_t, TransactionUnderWay> transactions; // by address

@@ -421,6 +421,8 @@ public:
     void set_unified_currency(const EntityRef& ped, bool unified);
     void set_currency_slot(std::uint32_t kind, bool present);
     void set_placement_size(std::int64_t amount);
+    // A broken game: placement lists report this many entries more than they hold.
+    void set_placement_count_overstated(std::uint32_t extra);
     void set_currency_slot_count(std::uint16_t count);
     std::uint64_t bank_commits() const;
 

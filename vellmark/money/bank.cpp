@@ -73,12 +73,13 @@ struct alignas(16) PlacementList {
     u64 data() const { return game_read<u64>(reinterpret_cast<u64>(bytes) + gb::kPlacementListDataField); }
     u32 count() const { return game_read<u32>(reinterpret_cast<u64>(bytes) + gb::kPlacementListCountField); }
     bool outgrown() const { return data() != reinterpret_cast<u64>(bytes) + gb::kPlacementListInlineField; }
-    // The entries to walk: none when the data is not an address or the count is garbage.
+    // The entries to walk: none when the data is not an address or the count is garbage
+    // (more than the game makes, or more than the inline room holds while the data is there).
     u32 usable_count() const {
-        if (!game_address_ok(data()) && !(data() == reinterpret_cast<u64>(bytes) + gb::kPlacementListInlineField))
+        if (!game_address_ok(data()) && outgrown())
             return 0;
         const u32 n = count();
-        return n > gb::kPlacementEntriesMax ? 0 : n;
+        return n > (outgrown() ? gb::kPlacementEntriesMax : gb::kPlacementInlineEntries) ? 0 : n;
     }
     u64 entry(u32 i) const { return data() + gb::kPlacementEntryBytes * i; }
     void free_if_outgrown() {

@@ -98,6 +98,17 @@ TEST_F(Bank, DepositSplitIntoManyPlacementsMovesTheWholeAmountAndFreesTheList) {
     }
 }
 
+TEST_F(Bank, AListCountingMoreThanItsInlineRoomHoldsIsGarbage) {
+    game().set_unified_currency(player(), true);
+    game().set_placement_size(250); // two placements, kept inline
+    game().set_placement_count_overstated(4);
+    const BankResult r = bank_deposit(inventory(), 500);
+    EXPECT_EQ(r.error, (BankError{10, "slot refused currency deposit"}));
+    EXPECT_TRUE(game().calls_named("put_add_operation").empty());
+    EXPECT_EQ(held(kUnified), 0);
+    expect_books_balance();
+}
+
 TEST_F(Bank, DepositFallsThroughTheOlderKindsInOrder) {
     game().set_currency_slot(kOlder[0], false);
     const BankResult r = bank_deposit(inventory(), 500);
