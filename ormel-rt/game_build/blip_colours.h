@@ -13,4 +13,7 @@ inline constexpr u32 kBlipColourPurple = 0x9A7FB0BF;
 // Also the colour of the mod's gang-vehicle blips.
 inline constexpr u32 kBlipColourGreen = 0xA68C5F42;
 
+// The sprite of a crew member's marker.
+inline constexpr u32 kCrewMarkerSprite = 0xFAAB68A9;
+
 } // namespace ormel::game_build

@@ -27,6 +27,8 @@ inline constexpr u64 kFnDeleteBlip = 0x1F1400;
 // (blip object, game string).
 inline constexpr u64 kFnNameBlip = 0xC1B770;
 inline constexpr u64 kBlipNameBytes = 120;
+// (blip object, colour hash): paints the blip in one of the map's colours.
+inline constexpr u64 kFnSetBlipColour = 0xC1BB10;
 
 // The game's allocator: (size) -> memory.
 inline constexpr u64 kFnGameAlloc = 0x4F97130;

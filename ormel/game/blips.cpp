@@ -22,6 +22,7 @@ using DestroyInfoFn = void(ORMEL_MSABI*)(u64 info, u32 one);
 using DeleteBlipFn = void(ORMEL_MSABI*)(u64 manager, u64 blip);
 using MakeStringFn = void(ORMEL_MSABI*)(u8* string, const char* text, u32 one);
 using NameBlipFn = void(ORMEL_MSABI*)(u64 blip, u8* string);
+using SetBlipColourFn = void(ORMEL_MSABI*)(u64 blip, u32 colour);
 using ReleaseStringFn = void(ORMEL_MSABI*)(u8* string);
 using SetWaypointFn = void(ORMEL_MSABI*)(u64 waypoint, const float* position, u64 value, u64 zero);
 
@@ -129,6 +130,14 @@ Status set_blip_name(u32 blip, std::string_view name) {
     game_function<MakeStringFn>(gb::kFnMakeGameString)(string, text.c_str(), 1);
     game_function<NameBlipFn>(gb::kFnNameBlip)(*object, string);
     game_function<ReleaseStringFn>(gb::kFnReleaseGameString)(string);
+    return {};
+}
+
+Status set_blip_colour(u32 blip, u32 colour_hash) {
+    const std::optional<u64> object = blip_object(blip);
+    if (!object)
+        return Error::entity_gone();
+    game_function<SetBlipColourFn>(gb::kFnSetBlipColour)(*object, colour_hash);
     return {};
 }
 

@@ -33,6 +33,9 @@ void track_blip(ModCell& context, const BlipLink& link);
 Result<bool> set_blip_position(u32 blip, const Vec3& position);
 // EntityGone for an unknown id; the name is cut to 120 bytes.
 Status set_blip_name(u32 blip, std::string_view name);
+// Paints the blip in a map colour (a colour hash of the game); EntityGone for an
+// unknown id.
+Status set_blip_colour(u32 blip, u32 colour_hash);
 // Drops the blip's links; EntityGone when the game has no such blip.
 Status remove_blip(ModCell& context, u32 blip);
 

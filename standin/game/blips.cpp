@@ -145,6 +145,17 @@ ORMEL_MSABI void name_blip(uint64_t object, const uint8_t* string) {
     wrong("name_blip: no such blip");
 }
 
+ORMEL_MSABI void set_blip_colour(uint64_t object, uint32_t colour) {
+    auto& s = game_state();
+    s.enter("set_blip_colour", {object, colour});
+    for (auto& [id, b] : s.world.blips)
+        if (b.object == object) {
+            b.colour = colour;
+            return;
+        }
+    wrong("set_blip_colour: no such blip");
+}
+
 ORMEL_MSABI void set_waypoint(uint64_t waypoint, const float* p, uint64_t value, uint64_t zero) {
     auto& s = game_state();
     s.enter("set_waypoint", {waypoint, value, zero});
@@ -167,6 +178,7 @@ void* function_target(Fn fn) {
     case Fn::CreateBlip: return reinterpret_cast<void*>(&create_blip);
     case Fn::DeleteBlip: return reinterpret_cast<void*>(&delete_blip);
     case Fn::NameBlip: return reinterpret_cast<void*>(&name_blip);
+    case Fn::SetBlipColour: return reinterpret_cast<void*>(&set_blip_colour);
     case Fn::MakeGameString: return reinterpret_cast<void*>(&make_game_string);
     case Fn::ReleaseGameString: return reinterpret_cast<void*>(&release_game_string);
     case Fn::SetWaypoint: return reinterpret_cast<void*>(&set_waypoint);
@@ -204,6 +216,7 @@ std::vector<BlipView> Game::blips() const {
         v.id = id;
         v.sprite = b.sprite;
         v.name = b.name;
+        v.colour = b.colour;
         const auto* info = reinterpret_cast<const world::PositionBlipInfo*>(blip_at(b.object).info);
         v.position_info = info->methods == position_methods(s);
         v.position = {info->position[0], info->position[1], info->position[2]};

@@ -193,6 +193,7 @@ struct BlipView {
     Vec position; // of a position blip
     bool position_info = false;
     std::string name;
+    std::uint32_t colour = 0; // the colour hash it was painted in, 0 for none
 };
 
 // A row of the game's language table; the names are the texts at the row's four

@@ -22,6 +22,7 @@ struct BlipState {
     std::uint64_t object = 0;
     std::uint32_t sprite = 0;
     std::string name;
+    std::uint32_t colour = 0;     // 0 until painted
     bool game_owned_info = false; // the info came from the library and the game took it
 };
 

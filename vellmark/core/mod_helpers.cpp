@@ -2,6 +2,9 @@
 
 #include "ormel-rt/engine_math.h"
 #include "ormel-rt/game_build/bank.h"
+#include "ormel-rt/game_build/blip_colours.h"
+#include "ormel/game/blips.h"
+#include "vellmark/investments/gang_colours.h"
 #include "ormel-rt/game_build/mod_commands.h"
 #include "ormel-rt/game_build/world.h"
 #include "ormel/game/commands.h"
@@ -108,6 +111,19 @@ bool entity_alive(const Entity& entity) {
     }
     Result<u32> health = script_health(entity);
     return !health.is_error() && health.value() >= 1;
+}
+
+std::optional<u32> add_crew_marker(ModCell& context, bool markers_on, u8 gang_colour, const Ped& ped,
+                                   std::string_view name) {
+    if (!markers_on)
+        return std::nullopt;
+    Result<u32> blip = add_ped_blip(context, game_build::kCrewMarkerSprite, ped);
+    if (blip.is_error())
+        return std::nullopt;
+    // Paint and name only what the game still holds; the marker stands either way.
+    (void)set_blip_colour(blip.value(), gang_blip_colour(gang_colour));
+    (void)set_blip_name(blip.value(), name);
+    return blip.value();
 }
 
 bool is_boss_or_partner(const Entity& entity, const std::optional<Handle>& player_handle) {

@@ -43,6 +43,11 @@ bool ped_query_is_human(ModCell& context, const Ped& ped);
 // Still the object it was made for, not dying or dead, and at least 1 health.
 bool entity_alive(const Entity& entity);
 
+// A marker on the map that follows the crew member, in the gang's colour and with his
+// name; none while crew markers are off or when the game makes no blip.
+std::optional<u32> add_crew_marker(ModCell& context, bool markers_on, u8 gang_colour, const Ped& ped,
+                                   std::string_view name);
+
 // The player himself (by the handle given) or one of the two playable characters.
 bool is_boss_or_partner(const Entity& entity, const std::optional<Handle>& player_handle);
 

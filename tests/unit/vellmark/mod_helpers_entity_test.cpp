@@ -3,10 +3,12 @@
 // counts as alive, and who is the boss or the partner.
 #include "tests/unit/game/fixture_play.h"
 #include "ormel-rt/game_build/bank.h"
+#include "ormel-rt/game_build/blip_colours.h"
 #include "ormel-rt/game_build/world.h"
 #include "ormel/game/handles.h"
 #include "standin/game/layout/mod_commands.h"
 #include "vellmark/core/mod_helpers.h"
+#include "vellmark/investments/gang_colours.h"
 
 namespace {
 
@@ -87,6 +89,26 @@ TEST_F(ModHelpersEntity, AliveTable) {
     const Entity stale = entity(p);
     game().remove(p);
     EXPECT_FALSE(entity_alive(stale));
+}
+
+TEST_F(ModHelpersEntity, CrewMarkerFollowsThePedInTheGangColour) {
+    const standin::EntityRef p = spawn_ped();
+    EXPECT_FALSE(add_crew_marker(context(), false, 1, ped(p), "Rico"));
+    EXPECT_TRUE(game().blips().empty());
+
+    const std::optional<u32> blip = add_crew_marker(context(), true, 1, ped(p), "Rico");
+    ASSERT_TRUE(blip);
+    const auto blips = game().blips();
+    ASSERT_EQ(blips.size(), 1u);
+    EXPECT_EQ(blips[0].id, *blip);
+    EXPECT_EQ(blips[0].sprite, gb::kCrewMarkerSprite);
+    EXPECT_EQ(blips[0].colour, gang_blip_colour(1));
+    EXPECT_NE(blips[0].colour, 0u);
+    EXPECT_EQ(blips[0].name, "Rico");
+
+    const Ped gone = ped(p);
+    game().remove(p);
+    EXPECT_FALSE(add_crew_marker(context(), true, 1, gone, "Rico"));
 }
 
 TEST_F(ModHelpersEntity, BossOrPartner) {

@@ -16,6 +16,7 @@ TEST(BindingBlipColours, EveryColour) {
     EXPECT_EQ(gb::kBlipColourYellow, bc::kYellow);
     EXPECT_EQ(gb::kBlipColourPurple, bc::kPurple);
     EXPECT_EQ(gb::kBlipColourGreen, bc::kGreen);
+    EXPECT_EQ(gb::kCrewMarkerSprite, bc::kCrewMarkerSprite);
 }
 
 } // namespace

@@ -20,6 +20,7 @@ TEST(BindingWorld, FunctionOffsets) {
             {gb::kFnCreateBlip, sw::Fn::CreateBlip},
             {gb::kFnDeleteBlip, sw::Fn::DeleteBlip},
             {gb::kFnNameBlip, sw::Fn::NameBlip},
+            {gb::kFnSetBlipColour, sw::Fn::SetBlipColour},
             {gb::kFnMakeGameString, sw::Fn::MakeGameString},
             {gb::kFnReleaseGameString, sw::Fn::ReleaseGameString},
             {gb::kFnSetWaypoint, sw::Fn::SetWaypoint},
