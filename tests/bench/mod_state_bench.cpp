@@ -114,4 +114,28 @@ void ModStateLoad(benchmark::State& bench) {
 }
 BENCHMARK(ModStateLoad)->Unit(benchmark::kMicrosecond);
 
+// A damaged store at the file's cap: one list key with 15 MiB of records that each parse, far past
+// what the list keeps (soldiers, jobs under way, hangouts by the argument).
+void ModStateLoadOverfullList(benchmark::State& bench) {
+    ModFolder folder; // the skipped records are logged
+    const struct {
+        const char* key;
+        const char* record;
+    } lists[] = {{"ostrel.soldiers", "1|a|0|5|5|5|15|0|0|0|0;"},
+                 {"ostrel.active_ops", "0|T|1|0|0|0|4|5|10|20|1|1.0|2.0;"},
+                 {"ostrel.hangouts", "1,2;"}};
+    const auto& list = lists[bench.range(0)];
+    std::string value;
+    while (value.size() < 15u * 1024 * 1024)
+        value += list.record;
+    Store store{std::string(kModId)};
+    store.entries.emplace();
+    (void)store_put(store, 1, list.key, value);
+    for (auto _ : bench) {
+        ModState state;
+        benchmark::DoNotOptimize(load_persisted_values(store, state).skipped_records);
+    }
+}
+BENCHMARK(ModStateLoadOverfullList)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -361,8 +361,9 @@ void Loader::load_active_ops() {
     for (usize i = 0; pieces.next(piece); ++i) {
         if (piece.empty())
             continue;
-        auto op = parse_active_op_record(piece);
-        if (!op || st_.active_ops.size() == kStoredRecordsMax) {
+        // A full list skips the rest unread: a damaged file may hold millions more.
+        auto op = st_.active_ops.size() < kStoredRecordsMax ? parse_active_op_record(piece) : std::nullopt;
+        if (!op) {
             skipped("ostrel.active_ops", i, piece);
             continue;
         }
@@ -380,9 +381,9 @@ void Loader::load_soldiers() {
     for (usize i = 0; pieces.next(piece); ++i) {
         if (piece.empty())
             continue;
-        auto s = parse_soldier_record(piece);
+        auto s = st_.soldiers.size() < kStoredRecordsMax ? parse_soldier_record(piece) : std::nullopt;
         // A second record with a taken id would give two crew members one id.
-        if (!s || id_taken(s->id) || st_.soldiers.size() == kStoredRecordsMax) {
+        if (!s || id_taken(s->id)) {
             skipped("ostrel.soldiers", i, piece);
             continue;
         }
@@ -401,8 +402,8 @@ void Loader::load_managers() {
     for (usize i = 0; pieces.next(piece); ++i) {
         if (piece.empty())
             continue;
-        auto m = parse_manager_record(piece);
-        if (!m || id_taken(m->id) || st_.managers.size() == kStoredRecordsMax) {
+        auto m = st_.managers.size() < kStoredRecordsMax ? parse_manager_record(piece) : std::nullopt;
+        if (!m || id_taken(m->id)) {
             skipped("ostrel.managers", i, piece);
             continue;
         }
@@ -449,13 +450,12 @@ void Loader::load_hangouts() {
             continue;
         std::string_view xy[2];
         std::optional<float> x, y;
-        if (split_fields(piece, ',', xy, 2) == 2) {
+        if (st_.hangouts.size() < kHangoutsMax && split_fields(piece, ',', xy, 2) == 2) {
             x = parse_config_float(xy[0], -3.4028234663852886e38f, 3.4028234663852886e38f);
             y = parse_config_float(xy[1], -3.4028234663852886e38f, 3.4028234663852886e38f);
         }
         i64 wx = 0, wy = 0;
-        if (!x || !y || !record_text::scaled_coordinate(*x, 1, wx) || !record_text::scaled_coordinate(*y, 1, wy) ||
-            st_.hangouts.size() == kHangoutsMax) {
+        if (!x || !y || !record_text::scaled_coordinate(*x, 1, wx) || !record_text::scaled_coordinate(*y, 1, wy)) {
             skipped("ostrel.hangouts", i, piece);
             continue;
         }
