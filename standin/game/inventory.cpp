@@ -498,8 +498,8 @@ void Game::add_item(uint32_t hash, uint32_t kind) {
     InventoryState& p = s.inventory;
     p.item_list.push_back({hash, kind});
     // The cash item's record is also the bank's currency component.
-    const uint64_t record =
-        hash == inventory::kItemCash ? currency_component(s) : s.heap_alloc(sizeof(inventory::ItemRecord));
+    const uint64_t record = hash == inventory::kItemCash ? currency_component(s)
+                                                         : s.heap_alloc(sizeof(inventory::ItemRecord));
     reinterpret_cast<inventory::ItemRecord*>(record)->kind = kind;
     p.item_records[hash] = record;
     // The table's list is rewritten whole: it lives in the heap, which never shrinks.
