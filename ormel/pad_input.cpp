@@ -36,12 +36,7 @@ void track_pad_device(PadDeviceState& device, const PadPoll& pads, const KeySnap
 }
 
 const PadPoll& frame_pad_poll(RuntimeState& state, u64 now_ms) {
-    FramePads& f = state.frame_pads;
-    if (f.poll_tick != state.ticks) {
-        f.poll = poll_pads(now_ms, state.game_focused);
-        f.poll_tick = state.ticks;
-    }
-    return f.poll;
+    return frame_pad_poll(state.frame_pads, state.ticks, now_ms, state.game_focused);
 }
 
 const PadReadings& frame_pad_readings(RuntimeState& state, u64 now_ms) {

@@ -28,7 +28,14 @@ struct FramePads {
 
 struct RuntimeState;
 
-// This frame's `poll_pads`, taken at the first ask of the frame.
+// This frame's `poll_pads` (tick `tick`), taken at the first ask of the frame.
+inline const PadPoll& frame_pad_poll(FramePads& f, u64 tick, u64 now_ms, bool game_focused) {
+    if (f.poll_tick != tick) {
+        f.poll = poll_pads(now_ms, game_focused);
+        f.poll_tick = tick;
+    }
+    return f.poll;
+}
 const PadPoll& frame_pad_poll(RuntimeState& state, u64 now_ms);
 // This frame's readings of every source, on the same poll.
 const PadReadings& frame_pad_readings(RuntimeState& state, u64 now_ms);

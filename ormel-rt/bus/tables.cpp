@@ -94,18 +94,31 @@ std::vector<BusModInfo> bus_list_mods(const BusAttachment& att, u64 now_ms) {
 }
 
 std::vector<BusExportInfo> bus_list_exports(const BusAttachment& att, u64 now_ms) {
+    return bus_list_exports(att, now_ms, ~u32{0});
+}
+
+std::vector<BusExportInfo> bus_list_exports(const BusAttachment& att, u64 now_ms, u32 kinds) {
     std::vector<BusExportInfo> out;
     if (!att.attached())
         return out;
     bus::Block* b = att.block;
     BusLock lock(b);
+    // A mod's values mostly sit side by side: its name is read once for a run of them.
+    u16 named = 0;
+    std::string name;
     for (const bus::Export& e : b->exports) {
         u16 owner = bus::load(e.owner);
         if (!owner_in_range(owner))
             continue;
+        const u8 kind = bus::load(e.kind);
+        if (kind >= 32 || (kinds >> kind & 1) == 0)
+            continue;
         const bus::ModSlot& m = b->mods[owner - 1];
-        out.push_back({bus::fixed_field_text(m.name), bus::load(e.kind), bus::fixed_field_text(e.name),
-                       bus::fixed_field_text(e.value),
+        if (owner != named) {
+            name = bus::fixed_field_text(m.name);
+            named = owner;
+        }
+        out.push_back({name, kind, bus::fixed_field_text(e.name), bus::fixed_field_text(e.value),
                        bus_slot_alive(bus::load(m.generation), bus::load(m.last_seen), now_ms)});
     }
     return out;

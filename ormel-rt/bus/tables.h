@@ -49,6 +49,8 @@ usize bus_publish(const BusAttachment& bus, std::span<const BusValue> values);
 std::vector<BusModInfo> bus_list_mods(const BusAttachment& bus, u64 now_ms);
 // Published values whose owner is a mod slot, in slot order.
 std::vector<BusExportInfo> bus_list_exports(const BusAttachment& bus, u64 now_ms);
+// The same, only the values whose kind k has bit k set in `kinds`: fewer texts read.
+std::vector<BusExportInfo> bus_list_exports(const BusAttachment& bus, u64 now_ms, u32 kinds);
 
 // The highest "pad_host" level among the mod's alive kind-4 values, 0 when none.
 u32 pad_host_level(std::span<const BusExportInfo> exports, std::string_view mod);

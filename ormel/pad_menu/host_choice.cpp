@@ -71,11 +71,22 @@ std::optional<PadChordValue> parse_pad_chord_value(std::string_view text) {
     return PadChordValue{chord.mask, *hold};
 }
 
-std::optional<PadChordValue> host_pad_chord(std::span<const BusExportInfo> exports, std::string_view host) {
-    for (const BusExportInfo& e : exports)
-        if (publishes(e, host, kPadChord))
-            if (std::optional<PadChordValue> v = parse_pad_chord_value(e.value))
-                return v;
+std::optional<PadChordValue> host_pad_chord(std::span<const BusExportInfo> exports, std::string_view host,
+                                            PadChordCache* cache) {
+    for (const BusExportInfo& e : exports) {
+        if (!publishes(e, host, kPadChord))
+            continue;
+        std::optional<PadChordValue> v;
+        if (cache && cache->text == e.value) {
+            v = cache->value;
+        } else {
+            v = parse_pad_chord_value(e.value);
+            if (cache)
+                *cache = {e.value, v};
+        }
+        if (v)
+            return v;
+    }
     return std::nullopt;
 }
 

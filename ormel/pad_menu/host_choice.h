@@ -11,6 +11,7 @@
 #include "ormel-rt/base.h"
 #include "ormel-rt/bus/tables.h"
 #include "ormel/menu/menu_page.h"
+#include "ormel/pad_menu/pad_menu_state.h"
 
 namespace ormel {
 
@@ -26,18 +27,14 @@ std::vector<MenuListEntry> bus_menu_entries(std::span<const BusExportInfo> expor
 // without menus.
 std::optional<std::string> pick_pad_menu_host(std::span<const BusExportInfo> exports);
 
-struct PadChordValue {
-    u16 chord = 0;
-    u64 hold_ms = 0;
-    friend bool operator==(const PadChordValue&, const PadChordValue&) = default;
-};
-
 // A "pad_chord" text: a chord, ";", and a hold time in ms (optionally "+", cut to
 // 5000); none when either part can't be read.
 std::optional<PadChordValue> parse_pad_chord_value(std::string_view text);
 
-// The first readable "pad_chord" of the alive mod `host`.
-std::optional<PadChordValue> host_pad_chord(std::span<const BusExportInfo> exports, std::string_view host);
+// The first readable "pad_chord" of the alive mod `host`; a text the cache holds is
+// not parsed again.
+std::optional<PadChordValue> host_pad_chord(std::span<const BusExportInfo> exports, std::string_view host,
+                                            PadChordCache* cache = nullptr);
 
 // Some mod with a menu publishes no "pad_host": it takes the first menu value as the
 // host and may read only the pad word.

@@ -14,9 +14,11 @@ namespace ormel {
 
 namespace {
 
-constexpr u64 kRefreshMs = 1000;
 // A release of a chord button shorter than this keeps the press.
 constexpr u64 kReleaseKeepsPressMs = 120;
+
+// The values the pad menu reads: menus (kind 3) and the pad-host values (kind 4).
+constexpr u32 kPadMenuKinds = (u32{1} << 3) | (u32{1} << 4);
 
 bool first_menu_opens(const RuntimeState& state) {
     return !state.menu_hosts.empty() && state.menu_hosts[0].action.has_value();
@@ -62,7 +64,7 @@ void chord_fired(RuntimeState& state, u64 now) {
     const BusAttachment bus = state.context.borrow_shared()->bus;
     if (bus_menu_open(bus.block, now))
         return; // another mod's menu is open
-    const std::vector<BusExportInfo> exports = bus.attached() ? bus_list_exports(bus, now)
+    const std::vector<BusExportInfo> exports = bus.attached() ? bus_list_exports(bus, now, kPadMenuKinds)
                                                               : std::vector<BusExportInfo>{};
     const std::optional<std::string> host = pick_pad_menu_host(exports);
     if (!host) {
@@ -82,7 +84,7 @@ void chord_fired(RuntimeState& state, u64 now) {
     open_picker(state, std::move(entries), std::move(own), now);
 }
 
-void forward_pad_word(RuntimeState& state, u64 now) {
+void forward_pad_word_now(RuntimeState& state, u64 now) {
     PadMenuState& pm = state.pad_menu;
     bus::Block* block = state.context.borrow_shared()->bus.block;
     if (pm.hosts && pm.older_mod && bus_menu_open(block, now)) {
@@ -97,7 +99,7 @@ void forward_pad_word(RuntimeState& state, u64 now) {
     }
 }
 
-void time_chord(RuntimeState& state, u16 buttons, u64 now) {
+void time_chord_now(RuntimeState& state, u16 buttons, u64 now) {
     PadMenuState& pm = state.pad_menu;
     const u16 chord = pm.chord;
     const u16 held = chord & buttons;
@@ -141,37 +143,6 @@ void time_chord(RuntimeState& state, u16 buttons, u64 now) {
     chord_fired(state, now);
 }
 
-// Once a second: which mod hosts the chord, and the chord in force.
-void pad_menu_refresh(RuntimeState& state, u64 now) {
-    PadMenuState& pm = state.pad_menu;
-    if (!first_menu_opens(state) || (pm.last_refresh != 0 && now - pm.last_refresh < kRefreshMs))
-        return;
-    pm.last_refresh = now != 0 ? now : 1;
-    const BusAttachment bus = state.context.borrow_shared()->bus;
-    if (!bus.attached())
-        return;
-    const std::vector<BusExportInfo> exports = bus_list_exports(bus, now);
-    const std::optional<std::string> host = pick_pad_menu_host(exports);
-    const PadChordValue own{state.settings.pad_menu_chord, state.settings.pad_menu_hold_ms};
-    PadChordValue in_force = own;
-    if (host)
-        in_force = host_pad_chord(exports, *host).value_or(PadChordValue{kFallbackPadChord, own.hold_ms});
-    const bool hosts = host && *host == own_bus_name(state);
-    const bool changed = in_force != PadChordValue{pm.chord, pm.hold_ms} || hosts != pm.hosts;
-    pm.chord = in_force.chord;
-    pm.hold_ms = in_force.hold_ms;
-    pm.hosts = hosts;
-    pm.host_exists = host.has_value();
-    pm.older_mod = older_mod_present(exports, bus_menu_entries(exports));
-    const std::string names = pad_button_names(pm.chord);
-    // Mods that know no "pad_host" take the first menu value as the host.
-    if (hosts && bus_move_menu_first(bus))
-        log_fmt("pad menu: this mod hosts the chord, {} held {} ms (its menu moved first on the bus for older mods)",
-                names, pm.hold_ms);
-    else if (changed)
-        log_fmt("pad menu: {} held {} ms, hosted by {}", names, pm.hold_ms, host ? std::string_view(*host) : "no mod");
-}
-
 } // namespace
 
 void start_pad_menu(RuntimeState& state) {
@@ -183,14 +154,43 @@ u16 pad_menu_chord_in_force(const RuntimeState& state) {
     return state.pad_menu.chord != 0 ? state.pad_menu.chord : state.settings.pad_menu_chord;
 }
 
-void pad_menu_phase(RuntimeState& state, u64 now) {
-    pad_menu_refresh(state, now);
+// Once a second: which mod hosts the chord, and the chord in force.
+void pad_menu_refresh(RuntimeState& state, u64 now) {
     PadMenuState& pm = state.pad_menu;
-    if (pm.forwarding || (pm.hosts && pm.older_mod))
-        forward_pad_word(state, now);
-    const PadPoll& pads = frame_pad_poll(state, now);
-    time_chord(state, pads.state.buttons | pads.bus_buttons, now);
+    // Without a menu that opens there is nothing to host, now or later (the menus are
+    // registered at start-up).
+    pm.last_refresh = now != 0 ? now : 1;
+    if (!first_menu_opens(state))
+        return;
+    const BusAttachment bus = state.context.borrow_shared()->bus;
+    if (!bus.attached())
+        return;
+    const std::vector<BusExportInfo> exports = bus_list_exports(bus, now, kPadMenuKinds);
+    const std::optional<std::string> host = pick_pad_menu_host(exports);
+    const PadChordValue own{state.settings.pad_menu_chord, state.settings.pad_menu_hold_ms};
+    PadChordValue in_force = own;
+    if (host)
+        in_force =
+            host_pad_chord(exports, *host, &pm.chord_cache).value_or(PadChordValue{kFallbackPadChord, own.hold_ms});
+    const bool hosts = host && *host == own_bus_name(state);
+    const bool changed = in_force != PadChordValue{pm.chord, pm.hold_ms} || hosts != pm.hosts;
+    pm.chord = in_force.chord;
+    pm.hold_ms = in_force.hold_ms;
+    pm.hosts = hosts;
+    pm.host_exists = host.has_value();
+    pm.older_mod = older_mod_present(exports, bus_menu_entries(exports));
+    // Mods that know no "pad_host" take the first menu value as the host.
+    if (hosts && bus_move_menu_first(bus))
+        log_fmt("pad menu: this mod hosts the chord, {} held {} ms (its menu moved first on the bus for older mods)",
+                pad_button_names(pm.chord), pm.hold_ms);
+    else if (changed)
+        log_fmt("pad menu: {} held {} ms, hosted by {}", pad_button_names(pm.chord), pm.hold_ms,
+                host ? std::string_view(*host) : "no mod");
 }
+
+void pad_menu_forward_pad_word(RuntimeState& state, u64 now) { forward_pad_word_now(state, now); }
+
+void pad_menu_time_chord(RuntimeState& state, u16 buttons, u64 now) { time_chord_now(state, buttons, now); }
 
 void unload_pad_menu(RuntimeState& state, u64 now) {
     if (!state.pad_menu.forwarding)

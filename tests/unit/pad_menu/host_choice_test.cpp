@@ -90,6 +90,15 @@ TEST(PadMenuHost, TheHostsPadChordValue) {
         pad("ormel-a", "pad_chord", "X + B;500")};
     EXPECT_EQ(host_pad_chord(exports, "ormel-a"), (PadChordValue{0x3000, 400}));
     EXPECT_EQ(host_pad_chord(std::span(exports).first(3), "ormel-a"), std::nullopt);
+
+    // With a cache, a text seen last time gives what it gave then; a new one is read.
+    const std::vector<BusExportInfo> one = {pad("ormel-a", "pad_chord", "A + B;400")};
+    PadChordCache cache{"A + B;400", PadChordValue{0x0003, 9}};
+    EXPECT_EQ(host_pad_chord(one, "ormel-a", &cache), (PadChordValue{0x0003, 9}));
+    cache = {"Y + X;1", std::nullopt};
+    EXPECT_EQ(host_pad_chord(one, "ormel-a", &cache), (PadChordValue{0x3000, 400}));
+    EXPECT_EQ(cache.text, "A + B;400");
+    EXPECT_EQ(cache.value, (PadChordValue{0x3000, 400}));
 }
 
 TEST(PadMenuPicker, RowsSortedByLabelInLowerCase) {
