@@ -89,4 +89,27 @@ std::string to_ascii_lowercase(std::string_view text) {
     return out;
 }
 
+std::optional<u64> parse_hex_u64(std::string_view digits) {
+    if (!digits.empty() && digits.front() == '+')
+        digits.remove_prefix(1);
+    if (digits.empty())
+        return std::nullopt;
+    u64 value = 0;
+    for (char c : digits) {
+        u64 d;
+        if (c >= '0' && c <= '9')
+            d = static_cast<u64>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            d = static_cast<u64>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            d = static_cast<u64>(c - 'A' + 10);
+        else
+            return std::nullopt;
+        if (value >> 60)
+            return std::nullopt;
+        value = (value << 4) | d;
+    }
+    return value;
+}
+
 } // namespace ormel

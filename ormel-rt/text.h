@@ -1,6 +1,7 @@
 // Text helpers shared by the readers: Unicode white space and trimming, ASCII letter case.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ bool eq_ignore_ascii_case(std::string_view a, std::string_view b);
 std::string to_ascii_lowercase(std::string_view text);
 // Unicode White_Space.
 bool is_white_space(char32_t cp);
+// A hexadecimal number of either letter case with one optional leading '+'; none for an
+// empty text, any other character or a value beyond 64 bits.
+std::optional<u64> parse_hex_u64(std::string_view digits);
+
 // Drops Unicode white space at both ends (bytes that are not valid UTF-8 count as text).
 std::string_view trim_white_space(std::string_view text);
 

@@ -7,6 +7,7 @@
 #include "ormel-rt/error.h"
 #include "ormel-rt/format.h"
 #include "ormel-rt/languages.h"
+#include "ormel-rt/text.h"
 
 namespace ormel {
 
@@ -23,28 +24,6 @@ usize char_length(std::string_view s, usize i) {
     auto c = static_cast<unsigned char>(s[i]);
     usize n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
     return n < s.size() - i ? n : s.size() - i;
-}
-
-// A hexadecimal number with one optional leading '+'; none for anything else.
-std::optional<u64> parse_hex(std::string_view digits) {
-    if (!digits.empty() && digits.front() == '+')
-        digits.remove_prefix(1);
-    if (digits.empty())
-        return std::nullopt;
-    u64 value = 0;
-    for (char c : digits) {
-        u64 d;
-        if (c >= '0' && c <= '9')
-            d = static_cast<u64>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            d = static_cast<u64>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            d = static_cast<u64>(c - 'A' + 10);
-        else
-            return std::nullopt;
-        value = value * 16 + d; // at most 8 digits: no overflow
-    }
-    return value;
 }
 
 // A double-quoted value with its escapes; `v` starts at the opening quote.
@@ -91,7 +70,7 @@ std::optional<std::string> basic_string(std::string_view v) {
             usize end = start;
             for (usize k = 0; k < want && end < v.size(); ++k)
                 end += char_length(v, end);
-            std::optional<u64> cp = parse_hex(v.substr(start, end - start));
+            std::optional<u64> cp = parse_hex_u64(v.substr(start, end - start));
             if (!cp || *cp > 0x10FFFF || (*cp >= 0xD800 && *cp <= 0xDFFF))
                 return std::nullopt;
             sink.put_code_point(static_cast<char32_t>(*cp));

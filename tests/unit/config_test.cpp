@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ormel-rt/config.h"
+#include "ormel-rt/text.h"
 
 using namespace ormel;
 
@@ -38,6 +39,27 @@ std::string quote_once(std::string_view value) {
 }
 
 } // namespace
+
+TEST(HexText, SixtyFourBitsAtMost) {
+    struct Case {
+        const char* text;
+        std::optional<ormel::u64> value;
+    };
+    const Case cases[] = {
+        {"0", 0u},
+        {"+1a", 0x1Au},
+        {"FfFf", 0xFFFFu},
+        {"FFFFFFFFFFFFFFFF", ~0ull},
+        {"10000000000000000", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"++1", std::nullopt},
+        {"1g", std::nullopt},
+        {"-1", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ormel::parse_hex_u64(c.text), c.value) << c.text;
+}
 
 TEST(ConfigRead, LinesToEntriesOrErrors) {
     struct Case {

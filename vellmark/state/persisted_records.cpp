@@ -1,6 +1,7 @@
 #include "vellmark/state/persisted_records.h"
 
 #include "ormel-rt/config.h"
+#include "ormel-rt/text.h"
 #include "ormel-rt/utf8.h"
 #include "vellmark/core/job_tables.h"
 #include "vellmark/state/record_text.h"
@@ -37,28 +38,7 @@ std::optional<u64> parse_field_unsigned(std::string_view text) {
     return v;
 }
 
-std::optional<u64> parse_field_hex(std::string_view text) {
-    if (!text.empty() && text[0] == '+')
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    u64 v = 0;
-    for (char c : text) {
-        u64 d;
-        if (c >= '0' && c <= '9')
-            d = static_cast<u64>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            d = static_cast<u64>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            d = static_cast<u64>(c - 'A' + 10);
-        else
-            return std::nullopt;
-        if (v >> 60)
-            return std::nullopt;
-        v = (v << 4) | d;
-    }
-    return v;
-}
+std::optional<u64> parse_field_hex(std::string_view text) { return parse_hex_u64(text); }
 
 namespace {
 
