@@ -188,6 +188,7 @@ Game::Game(GameOptions options) : state_(std::make_unique<State>()) {
     init_speech(s);
     init_phone_draw(s);
     init_bank(s);
+    init_mod_tick(s);
 }
 
 Game::~Game() {
@@ -309,6 +310,7 @@ void Game::step(uint64_t ms) {
     step_probes(s);
     step_movies(s);
     step_speech(s);
+    step_mod_tick(s, ms);
     s.controls_held_back.clear();
 }
 

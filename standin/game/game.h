@@ -438,6 +438,12 @@ public:
     std::uint32_t unlocked_outfit_reads() const;
 
     std::vector<BlipView> blips() const;
+    // The colour hash the library gave a blip through the game's colour function.
+    std::optional<std::uint32_t> blip_colour(std::uint32_t id) const;
+    // The game clock: it moves one minute per two seconds of steps unless held still.
+    void set_clock(std::uint32_t hour, std::uint32_t minute);
+    std::pair<std::uint32_t, std::uint32_t> clock() const;
+    void set_clock_frozen(bool frozen);
     void set_blip_manager(bool present);
     void reject_blip_sprite(std::uint32_t sprite);
     // A blip the game made itself (its info is not a position info).

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "standin/game/game_image.h"
+#include "standin/game/layout/entities.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -252,6 +253,11 @@ std::uint32_t GameImports::move_calls() { return g_move_calls; }
 std::uint32_t GameImports::last_move_flags() { return g_last_move_flags; }
 std::uint32_t GameImports::create_directory_calls() { return g_create_directory_calls; }
 
-void link_game_image(ormel::LinkBlock& block) { block.image_base = GameImage::instance().base(); }
+// The image always holds the pool and player slots, empty until a game places them.
+void link_game_image(ormel::LinkBlock& block) {
+    for (const auto& slot : layout::entities::kData)
+        GameImage::instance().commit(slot.rva, slot.bytes);
+    block.image_base = GameImage::instance().base();
+}
 
 } // namespace standin

@@ -26,6 +26,7 @@
 #include "standin/game/pools.h"
 #include "standin/game/screen_text.h"
 #include "standin/game/spawning.h"
+#include "standin/game/mod_tick.h"
 #include "standin/game/speech.h"
 #include "standin/game/tasks.h"
 #include "standin/game/world.h"
@@ -86,6 +87,7 @@ struct Game::State {
     SpeechGameState speech;
     PhoneDrawState phone_draw;
     BankState bank;
+    ModTickGameState mod_tick;
 
     // Bump allocation in the image's heap area (zeroed, 16-aligned).
     std::uint64_t heap_alloc(std::uint64_t size);
@@ -126,6 +128,7 @@ void* function_target(movies::Fn fn);
 void* function_target(speech::Fn fn);
 void* function_target(phone_draw::Fn fn);
 void* function_target(bank::Fn fn);
+void* function_target(mod_tick::Fn fn);
 [[noreturn]] void no_simulation(const char* function);
 
 // Calls `visit` with the function table of every layout header that places functions.
@@ -143,6 +146,7 @@ void for_each_function_table(Visit&& visit) {
     visit(speech::kFunctions);
     visit(phone_draw::kFunctions);
     visit(bank::kFunctions);
+    visit(mod_tick::kFunctions);
 }
 
 inline const auto& function_table(entities::Fn) { return entities::kFunctions; }
@@ -157,6 +161,7 @@ inline const auto& function_table(movies::Fn) { return movies::kFunctions; }
 inline const auto& function_table(speech::Fn) { return speech::kFunctions; }
 inline const auto& function_table(phone_draw::Fn) { return phone_draw::kFunctions; }
 inline const auto& function_table(bank::Fn) { return bank::kFunctions; }
+inline const auto& function_table(mod_tick::Fn) { return mod_tick::kFunctions; }
 template <typename Fn>
 const auto& function_slot(Fn fn) {
     return function_table(fn)[static_cast<int>(fn)];
@@ -180,6 +185,7 @@ inline const auto& data_table(movies::Data) { return movies::kData; }
 inline const auto& data_table(speech::Data) { return speech::kData; }
 inline const auto& data_table(phone_draw::Data) { return phone_draw::kData; }
 inline const auto& data_table(bank::Data) { return bank::kData; }
+inline const auto& data_table(mod_tick::Data) { return mod_tick::kData; }
 template <typename Data>
 std::uint32_t data_rva(Data d) {
     return data_table(d)[static_cast<int>(d)].rva;

@@ -11,6 +11,7 @@
 #include "standin/game/layout/inventory.h"
 #include "standin/game/layout/language.h"
 #include "standin/game/layout/mod_commands.h"
+#include "standin/game/layout/mod_tick.h"
 #include "standin/game/layout/movies.h"
 #include "standin/game/layout/pads.h"
 #include "standin/game/layout/phone_draw.h"
@@ -29,6 +30,7 @@ namespace input = layout::input;
 namespace inventory = layout::inventory;
 namespace language = layout::language;
 namespace mod_commands = layout::mod_commands;
+namespace mod_tick = layout::mod_tick;
 namespace movies = layout::movies;
 namespace pads = layout::pads;
 namespace phone_draw = layout::phone_draw;

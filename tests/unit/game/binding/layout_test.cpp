@@ -14,6 +14,7 @@
 #include "standin/game/layout/image.h"
 #include "standin/game/layout/inventory.h"
 #include "standin/game/layout/language.h"
+#include "standin/game/layout/mod_tick.h"
 #include "standin/game/layout/movies.h"
 #include "standin/game/layout/pads.h"
 #include "standin/game/layout/phone_draw.h"
@@ -77,6 +78,7 @@ TEST_F(BindingLayout, TheStandInsPiecesDoNotOverlap) {
     functions(sl::movies::kFunctions);
     functions(sl::phone_draw::kFunctions);
     functions(sl::bank::kFunctions);
+    functions(sl::mod_tick::kFunctions);
     for (const auto& c : sl::commands::kCommands)
         add(c.rva, c.hash ? 0x50 : kCommandStub, c.name);
     commands(sl::tasks::kCommands);
@@ -93,6 +95,7 @@ TEST_F(BindingLayout, TheStandInsPiecesDoNotOverlap) {
     data(sl::phone_draw::kData);
     data(sl::bank::kData);
     add(sl::phone_draw::kTlsCallSite, sl::phone_draw::kTlsCallLength, "thread-local call");
+    data(sl::mod_tick::kData);
     for (const auto& c : sl::language::kLanguageCode)
         add(c.rva, c.size, "language code");
     data(sl::pads::kData);

@@ -1,0 +1,19 @@
+// The stand-in game's clock, its frozen bit and the colours given to blips.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "standin/game/game.h"
+
+namespace standin {
+
+struct ModTickGameState {
+    std::uint64_t clock_ms = 0;                          // play time not yet a game minute
+    std::map<std::uint64_t, std::uint32_t> blip_colours; // by blip object
+};
+
+void init_mod_tick(Game::State& s);
+void step_mod_tick(Game::State& s, std::uint64_t ms);
+
+} // namespace standin
