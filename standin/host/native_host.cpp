@@ -48,6 +48,7 @@ struct NativeHost::State {
     std::string fail_create_needle;
     bool short_write = false;
     bool fail_writes = false;
+    std::atomic<bool> fail_threads{false};
     std::u16string module_name{kGameExePath};
     std::map<u64, int> files; // handle -> fd
     u64 next_handle = 0x1000;
@@ -74,6 +75,10 @@ void leak_checks(bool on) {
 // so two threads never share one.
 std::atomic<u32> g_next_thread_id{1000};
 thread_local u32 t_thread_id = 0;
+// Threads the library started through the host: their sleeps take real time (the
+// virtual clock is the game thread's), and a host waits for them before it goes.
+thread_local bool t_library_thread = false;
+std::atomic<u32> g_library_threads{0};
 
 NativeHost::State& st() { return g_host->state(); }
 
@@ -131,14 +136,20 @@ struct ThreadStart {
 void* thread_trampoline(void* arg) {
     ThreadStart start = *static_cast<ThreadStart*>(arg);
     delete static_cast<ThreadStart*>(arg);
+    t_library_thread = true;
     start.fn(start.param);
+    g_library_threads.fetch_sub(1);
     return nullptr;
 }
 
 ORMEL_MSABI void* host_create_thread(void*, u64, HostThreadStartFn start, void* param, u32, u32* id_out) {
+    if (st().fail_threads.load())
+        return nullptr;
     pthread_t t;
     auto* arg = new ThreadStart{start, param};
+    g_library_threads.fetch_add(1);
     if (pthread_create(&t, nullptr, thread_trampoline, arg) != 0) {
+        g_library_threads.fetch_sub(1);
         delete arg;
         return nullptr;
     }
@@ -159,9 +170,16 @@ ORMEL_MSABI void host_sleep(u32 ms) {
     u64 calls = ++s.sleeps;
     if (s.sleep_hook)
         s.sleep_hook(calls);
-    if (s.options.virtual_clock) {
+    if (s.options.virtual_clock && !t_library_thread) {
         s.micros += u64{ms} * 1000;
         sched_yield();
+        // A thread of the library gets real time to run meanwhile.
+        if (g_library_threads.load() != 0) {
+            struct timespec ts {
+                static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L
+            };
+            nanosleep(&ts, nullptr);
+        }
     } else {
         struct timespec ts {
             static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L
@@ -381,6 +399,13 @@ NativeHost::NativeHost(HostOptions options)
 }
 
 NativeHost::~NativeHost() {
+    // A thread of the library still running would call into this host's state.
+    for (int i = 0; i < 5000 && g_library_threads.load() != 0; ++i) {
+        struct timespec ts {
+            0, 1000000L
+        };
+        nanosleep(&ts, nullptr);
+    }
     {
         std::lock_guard<std::mutex> g(state_->mu);
         for (auto& [h, fd] : state_->files)
@@ -459,6 +484,7 @@ void NativeHost::set_module_file_name(std::u16string name) {
     state_->module_name = std::move(name);
 }
 
+void NativeHost::fail_threads(bool on) { state_->fail_threads.store(on); }
 u64 NativeHost::sleep_calls() const { return state_->sleeps.load(); }
 void NativeHost::on_sleep(std::function<void(u64 calls)> hook) { state_->sleep_hook = std::move(hook); }
 

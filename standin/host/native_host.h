@@ -73,6 +73,8 @@ public:
     void fail_create_matching(std::string needle); // CreateFileW fails for paths holding needle
     void short_write_next();                       // next WriteFile writes one byte less
     void fail_writes(bool on);
+    // The host's create-thread function answers no thread.
+    void fail_threads(bool on);
     void set_module_file_name(std::u16string name);
 
     // Sleep calls seen (sleep advances the virtual clock), and a hook run inside each

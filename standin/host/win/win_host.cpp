@@ -67,16 +67,47 @@ void* WINAPI h_memmove(void* d, const void* s, std::uint64_t n) { return std::me
 void* WINAPI h_memset(void* d, int b, std::uint64_t n) { return std::memset(d, b, n); }
 int WINAPI h_memcmp(const void* a, const void* b, std::uint64_t n) { return std::memcmp(a, b, n); }
 void WINAPI h_frame_handler() {}
+// Threads the library started: their sleeps take real time (the virtual clock is the
+// game thread's), and the image is never freed while one of them still runs.
+thread_local bool t_library_thread = false;
+std::vector<HANDLE> g_library_threads;
+struct LibraryThreadStart {
+    ormel::HostThreadStartFn start;
+    void* param;
+};
+DWORD WINAPI library_thread(void* arg) {
+    LibraryThreadStart s = *static_cast<LibraryThreadStart*>(arg);
+    delete static_cast<LibraryThreadStart*>(arg);
+    t_library_thread = true;
+    return s.start(s.param);
+}
 void* WINAPI h_create_thread(void* attrs, std::uint64_t stack, ormel::HostThreadStartFn start, void* param,
                              std::uint32_t flags, std::uint32_t* id) {
-    return CreateThread(static_cast<LPSECURITY_ATTRIBUTES>(attrs), stack,
-                        reinterpret_cast<LPTHREAD_START_ROUTINE>(start), param, flags, reinterpret_cast<DWORD*>(id));
+    auto* arg = new LibraryThreadStart{start, param};
+    HANDLE h = CreateThread(static_cast<LPSECURITY_ATTRIBUTES>(attrs), stack, library_thread, arg, flags,
+                            reinterpret_cast<DWORD*>(id));
+    if (!h) {
+        delete arg;
+        return nullptr;
+    }
+    HANDLE own = nullptr;
+    if (DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        std::lock_guard<std::mutex> g(g_heap_mu);
+        g_library_threads.push_back(own);
+    }
+    return h;
 }
 std::uint32_t WINAPI h_thread_id() { return GetCurrentThreadId(); }
 void WINAPI h_sleep(std::uint32_t ms) {
-    if (g_host && g_host->options().virtual_clock) {
+    if (g_host && g_host->options().virtual_clock && !t_library_thread) {
         g_virtual_micros += std::uint64_t{ms} * 1000;
-        Sleep(0);
+        bool others = false;
+        {
+            std::lock_guard<std::mutex> g(g_heap_mu);
+            others = !g_library_threads.empty();
+        }
+        // A thread of the library gets real time to run meanwhile.
+        Sleep(others ? ms : 0);
     } else {
         Sleep(ms);
     }
@@ -345,7 +376,19 @@ std::uint64_t Host::game_input(std::uint64_t a, std::uint64_t b, std::uint64_t c
 }
 
 void Host::release() {
-    if (dll_.base)
+    std::vector<HANDLE> threads;
+    {
+        std::lock_guard<std::mutex> g(g_heap_mu);
+        threads.swap(g_library_threads);
+    }
+    bool running = false;
+    for (HANDLE t : threads) {
+        running = running || WaitForSingleObject(t, 10000) != WAIT_OBJECT_0;
+        CloseHandle(t);
+    }
+    if (running)
+        check_failed(__FILE__, __LINE__, "a thread of the library still runs; its image stays mapped");
+    else if (dll_.base)
         VirtualFree(dll_.base, 0, MEM_RELEASE);
     dll_ = MappedDll{};
     link_ = nullptr;

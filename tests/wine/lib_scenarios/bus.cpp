@@ -79,11 +79,12 @@ WIN_SCENARIO(bus_two_mods) {
     standin::link_game_image(*host.link());
     host.link()->mod_slot = (2u << 16) | 1;
     host.game_input(1, 2, 3, 4);
-    WCHECK(logged(host, "bus: at 0x4f5250000000, mod slot 1 (generation 1), 1 export(s); 1 other mod(s) running"));
+    WCHECK(logged(host, "bus: at 0x4f5250000000, mod slot 1 (generation 1), 6 export(s); 1 other mod(s) running"));
     WCHECK(names(bus_list_mods(sibling_bus(), now())) == "ormel-sibling+ ormel-vellmark+ ");
     std::vector<BusExportInfo> values = bus_list_exports(sibling_bus(), now());
-    WCHECK_EQ(values.size(), 3u);
-    WCHECK(values.size() == 3 && values[2].owner == "ormel-vellmark" && values[2].name == "speech_host");
+    WCHECK_EQ(values.size(), 8u);
+    WCHECK(std::any_of(values.begin(), values.end(),
+                       [](const BusExportInfo& e) { return e.owner == "ormel-vellmark" && e.name == "speech_host"; }));
 
     // This copy calls into the DLL's code through its slot.
     Result<ModCallAnswer> r = call_mod_entry(sibling_bus(), "ormel-vellmark", 1, "whoami", {}, 64, now());

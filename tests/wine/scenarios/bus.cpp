@@ -57,16 +57,18 @@ WIN_SCENARIO(bus_two_copies) {
 
     // The first copy starts and takes the next free slot.
     host.game_input(1, 2, 3, 4);
-    WCHECK(logged(host, "bus: at 0x4f5250000000, mod slot 1 (generation 1), 1 export(s); 1 other mod(s) running"));
+    WCHECK(logged(host, "bus: at 0x4f5250000000, mod slot 1 (generation 1), 6 export(s); 1 other mod(s) running"));
     BusPeer::Slot first = sibling.slot_named("ormel-vellmark");
     WCHECK_EQ(first.index, 1);
     WCHECK_EQ(first.generation, 1u);
     WCHECK(first.version == "0.5.8");
     WCHECK(inside(host.dll(), first.entry));
     std::vector<BusPeer::Export> values = sibling.exports();
-    WCHECK_EQ(values.size(), 2u);
-    WCHECK(values.size() == 2 && values[1].owner == 2 && values[1].kind == 5 && values[1].name == "speech_host" &&
-           values[1].value == "1");
+    // The mod's menu, pad, speech and phone values beside the sibling's one.
+    WCHECK_EQ(values.size(), 7u);
+    WCHECK(std::any_of(values.begin(), values.end(), [](const BusPeer::Export& e) {
+        return e.owner == 2 && e.kind == 5 && e.name == "speech_host" && e.value == "1";
+    }));
 
     // Every tick is a heartbeat; without ticks the slot stops counting as alive.
     host.advance_ms(250);
@@ -102,12 +104,12 @@ WIN_SCENARIO(bus_two_copies) {
     host.advance_ms(16);
     sibling.beat(now());
     second_hook(1, 2, 3, 4);
-    WCHECK(logged(host, "bus: at 0x4f5250000000, mod slot 1 (generation 2), 1 export(s); 1 other mod(s) running"));
+    WCHECK(logged(host, "bus: at 0x4f5250000000, mod slot 1 (generation 2), 6 export(s); 1 other mod(s) running"));
     BusPeer::Slot again = sibling.slot_named("ormel-vellmark");
     WCHECK_EQ(again.index, 1);
     WCHECK_EQ(again.generation, 2u);
     WCHECK(inside(second, again.entry));
-    WCHECK_EQ(sibling.exports().size(), 2u); // the second copy's values replaced the first's
+    WCHECK_EQ(sibling.exports().size(), 7u); // the second copy's values replaced the first's
 
     // A queued name now reaches the second copy only.
     WCHECK_EQ(sibling.call("ormel-vellmark", 3, "hi", "", now()).code, 0);
