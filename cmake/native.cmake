@@ -27,6 +27,8 @@ set(ORMEL_THREADED_TESTS
   EntryPoints.QueuedNamesFromManyThreadsAllArrive
   GameSpawn.TheListForgetsDeadEntriesWhenItGrows
   GameStandIn.CallsFromAnotherThreadAreCounted
+  ModHooks.UnloadTwiceInOneProcessStartsAndWaitsOnce
+  ModLive.TheStartLogsTheActionsAndSchedulesEveryTaskInOrder
   PadPolling.ThreadsRacingTheFirstLookUpShareOneAnswer
   PhoneDraw.AFailedMapIsLoggedFiveTimesAndStagesNothing
   PhoneDraw.AHostileRegionNeverLeadsOutsideTheMapping

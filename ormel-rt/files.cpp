@@ -163,4 +163,13 @@ bool write_file_atomic(const std::u16string& path, std::string_view bytes) {
     return write_and_close(handle, bytes);
 }
 
+bool write_new_file(const std::u16string& path, std::string_view bytes) {
+    if (bytes.size() > 0xFFFFFFFFu)
+        return false;
+    void* handle = create_file(path, win::kGenericWrite, win::kCreateNew);
+    if (handle == nullptr)
+        return false;
+    return write_and_close(handle, bytes);
+}
+
 } // namespace ormel

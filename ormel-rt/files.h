@@ -46,4 +46,8 @@ std::optional<std::string> read_file_capped(const std::u16string& path, u64 cap)
 // the target is written directly. No ".tmp" is left behind.
 bool write_file_atomic(const std::u16string& path, std::string_view bytes);
 
+// Creates the file with the bytes only when nothing is at the path yet; an existing
+// file is never opened for writing.
+bool write_new_file(const std::u16string& path, std::string_view bytes);
+
 } // namespace ormel

@@ -19,6 +19,7 @@ inline constexpr u32 kFileAttributeDirectory = 0x10;
 inline constexpr u32 kFileAttributeNormal = 0x80;
 inline constexpr u32 kGenericRead = 0x80000000;
 inline constexpr u32 kGenericWrite = 0x40000000;
+inline constexpr u32 kCreateNew = 1;
 inline constexpr u32 kCreateAlways = 2;
 inline constexpr u32 kOpenExisting = 3;
 inline constexpr u32 kMoveFileReplaceExisting = 1;

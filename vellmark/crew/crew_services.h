@@ -1,0 +1,52 @@
+// What the mod core calls of the crew, jobs and high-risk ops: the key actions, the
+// request answers, the crew's speech style, the sites cleared at unload and the led
+// job and follower steps of the mod tick. The crew features fill these bodies; until
+// then each does nothing and succeeds.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "ormel-rt/base.h"
+#include "ormel-rt/error.h"
+#include "ormel/context.h"
+#include "vellmark/state/state_cell.h"
+
+namespace ormel {
+
+// Every soldier, or one soldier id.
+struct BackupTarget {
+    std::optional<u32> soldier;
+};
+
+// Scans civilians near the boss into the prospects; with `recruit_on_second_scan`,
+// scanning the same nearest ped again within 15000 ms recruits it. Borrows the state.
+Status scan_for_recruits(const CallCtx& ctx, ModStateCell& state, bool recruit_on_second_scan);
+// Spawns backup soldiers as followers, retrying 250 ms later while models stream.
+Status call_backup_with_retry(const CallCtx& ctx, const SharedModState& state, BackupTarget target);
+// Answers how many followers were sent home. Quiet (unload): every follower, peds
+// deleted. Borrows the state.
+u64 send_followers_home(const CallCtx& ctx, ModStateCell& state, std::optional<u32> soldier, bool quiet);
+Status answer_request_yes(const CallCtx& ctx, ModStateCell& state);
+Status answer_request_no(const CallCtx& ctx, ModStateCell& state);
+Status ask_driver_to_talk(const CallCtx& ctx, ModStateCell& state);
+// Defines or updates the speech style "crew", its bubble in the gang colour.
+void register_crew_speech_style(const CallCtx& ctx, u8 colour);
+
+// Answers the soldier ids found dead; with `unload`, deletes the site's peds still alive.
+std::vector<u32> clear_led_job_site(const CallCtx& ctx, ModState& state, LedJob& job, bool unload);
+void clear_meetup_entities(const CallCtx& ctx, Meeting& meeting);
+void clear_yacht_visit(const CallCtx& ctx, OwnedYachtState& yacht);
+void clear_jet_entities(const CallCtx& ctx, OwnedJetState& jet);
+
+// The job the boss leads on site, for one tick; borrows the state itself.
+void run_led_job(const CallCtx& ctx, ModStateCell& state, u64 now);
+
+// The followers' step of the mod tick.
+void prune_followers(const CallCtx& ctx, ModState& state);
+// Releases the led-job squad followers whose job is over (every job when none).
+std::vector<Follower> prune_led_job_squads(const CallCtx& ctx, ModState& state, const ActiveOp* job);
+void update_followers(const CallCtx& ctx, ModState& state, u64 now);
+void fix_crew_relationships(const CallCtx& ctx, ModState& state);
+
+} // namespace ormel

@@ -1,0 +1,38 @@
+#include "vellmark/vehicles/vehicle_services.h"
+
+namespace ormel {
+
+// Pull over fills this.
+Status pull_over_ride(const CallCtx&, ModStateCell&) { return {}; }
+// Calling a gang vehicle fills this.
+void remove_called_vehicle(const CallCtx&, CalledVehicle&, bool, u64) {}
+// The helicopter ride fills this.
+void set_heli_passenger_camera(const Ped&, bool) {}
+// Boarding fills this.
+TimerAnswer passenger_boarding_task(const CallCtx&, ModStateCell&, u64 now, u64 period) {
+    return TimerAnswer::at(now + period);
+}
+// Vehicles stopping at the boss fill this.
+TimerAnswer vehicle_stop_task(const CallCtx&, ModStateCell&, u64 now, u64 period) {
+    return TimerAnswer::at(now + period);
+}
+#if ORMEL_TEST_SEAMS
+namespace {
+using RideStepFn = bool (*)(RideTick&, CalledVehicle&);
+constinit RideStepFn g_ride_step = nullptr;
+} // namespace
+namespace testing_only {
+void set_ride_step(bool (*step)(RideTick&, CalledVehicle&)) { g_ride_step = step; }
+} // namespace testing_only
+#endif
+
+// The called-vehicle machine fills this; a record is kept until then.
+bool update_called_vehicle([[maybe_unused]] RideTick& tick, [[maybe_unused]] CalledVehicle& vehicle) {
+#if ORMEL_TEST_SEAMS
+    if (g_ride_step)
+        return g_ride_step(tick, vehicle);
+#endif
+    return true;
+}
+
+} // namespace ormel

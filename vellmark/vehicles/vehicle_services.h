@@ -1,0 +1,55 @@
+// What the mod core calls of the gang vehicles and rides: the pull-over order, the
+// vehicle removal at unload, the helicopter camera, the two fast timed tasks and one
+// step of a called vehicle's ride. The vehicle features fill these bodies; until then
+// each does nothing and succeeds.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "ormel-rt/base.h"
+#include "ormel-rt/engine_types.h"
+#include "ormel-rt/error.h"
+#include "ormel/context.h"
+#include "ormel/game/entity.h"
+#include "ormel/schedule.h"
+#include "vellmark/state/notices.h"
+#include "vellmark/state/state_cell.h"
+
+namespace ormel {
+
+Status pull_over_ride(const CallCtx& ctx, ModStateCell& state);
+// Removes the vehicle's blip, and its driver and the vehicle unless the boss sits in
+// this very vehicle (`boss_vehicle` is its game object, 0 for none).
+void remove_called_vehicle(const CallCtx& ctx, CalledVehicle& vehicle, bool boss_seated, u64 boss_vehicle);
+void set_heli_passenger_camera(const Ped& player, bool on);
+
+// The 1 ms boarding task and the 100 ms stop task.
+TimerAnswer passenger_boarding_task(const CallCtx& ctx, ModStateCell& state, u64 now, u64 period);
+TimerAnswer vehicle_stop_task(const CallCtx& ctx, ModStateCell& state, u64 now, u64 period);
+
+// What one step of the called-vehicle pass is given.
+struct RideTick {
+    const CallCtx& ctx;
+    ModState& state;
+    bool boss_seated = false;
+    u64 boss_vehicle = 0; // game object, 0 for none
+    Vec3 boss_position;
+    u64 now = 0;
+    Notices& notices;
+    TalkState& talk;
+    bool speech = true;
+    Ped boss;
+};
+
+// One step of the vehicle's ride; false drops the record.
+bool update_called_vehicle(RideTick& tick, CalledVehicle& vehicle);
+
+#if ORMEL_TEST_SEAMS
+namespace testing_only {
+// Runs `step` as the ride's step until it is called with null.
+void set_ride_step(bool (*step)(RideTick&, CalledVehicle&));
+} // namespace testing_only
+#endif
+
+} // namespace ormel
