@@ -1,5 +1,7 @@
 #include "vellmark/mod/persistence.h"
 
+#include "vellmark/state/persisted_state.h"
+
 namespace ormel {
 
 #if ORMEL_TEST_SEAMS
@@ -12,12 +14,14 @@ void reset_mod_state_saves() { g_saves = 0; }
 } // namespace testing_only
 #endif
 
-// The persisted state's store layout fills these two.
-void load_mod_state(const CallCtx&, ModStateCell&) {}
-void save_mod_state(const CallCtx&, const ModState&) {
+void load_mod_state(const CallCtx& ctx, ModStateCell& state) { (void)load_persisted_state(ctx.context, state); }
+
+// A failed save is handled by the save itself; the caller goes on.
+void save_mod_state(const CallCtx& ctx, const ModState& state) {
 #if ORMEL_TEST_SEAMS
     ++g_saves;
 #endif
+    (void)save_persisted_state(ctx.context, ctx.now, state);
 }
 
 } // namespace ormel
