@@ -253,8 +253,10 @@ std::uint32_t GameImports::move_calls() { return g_move_calls; }
 std::uint32_t GameImports::last_move_flags() { return g_last_move_flags; }
 std::uint32_t GameImports::create_directory_calls() { return g_create_directory_calls; }
 
-// The image always holds the pool and player slots, empty until a game places them.
+// The image always holds its header page and the pool and player slots, empty until a
+// game writes them.
 void link_game_image(ormel::LinkBlock& block) {
+    GameImage::instance().commit(0, 0x1000);
     for (const auto& slot : layout::entities::kData)
         GameImage::instance().commit(slot.rva, slot.bytes);
     block.image_base = GameImage::instance().base();

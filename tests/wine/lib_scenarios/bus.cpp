@@ -11,6 +11,7 @@
 #include "ormel-rt/log.h"
 #include "ormel/bus/call.h"
 #include "ormel/runtime.h"
+#include "standin/game/game.h"
 #include "standin/game/game_image.h"
 #include "standin/game/game_imports.h"
 #include "standin/host/win/bus_peer.h"
@@ -55,6 +56,7 @@ std::string names(const std::vector<BusModInfo>& mods) {
 } // namespace
 
 WIN_SCENARIO(bus_two_mods) {
+    standin::Game game; // the mod's prompt actions read its pads
     winhost::link_in_process(host);
     standin::GameImports::install();
     standin::GameImage::instance().commit(game_build::kKeyStateHalvesOffset, 512);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ormel-rt/game_build/input.h"
+#include "standin/game/game.h"
 #include "standin/game/game_image.h"
 #include "standin/game/game_imports.h"
 #include "standin/host/win/bus_peer.h"
@@ -42,6 +43,7 @@ using Hook = std::uint64_t (*)(std::uint64_t, std::uint64_t, std::uint64_t, std:
 } // namespace
 
 WIN_SCENARIO(bus_two_copies) {
+    standin::Game game; // the mod's prompt actions read its pads
     std::uint8_t* block = BusPeer::create_block();
     WCHECK(block == reinterpret_cast<std::uint8_t*>(0x4F5250000000ull));
     if (!block)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ormel-rt/game_build/input.h"
+#include "standin/game/game.h"
 #include "standin/game/game_image.h"
 #include "standin/game/game_imports.h"
 #include "standin/host/win/win_host.h"
@@ -26,6 +27,8 @@ WIN_SCENARIO(reload_gives_back_everything) {
     host.write_game_file("ormel.toml", "[ormel]\nlog_file = true\n");
     const std::size_t blocks_before = winhost::heap_blocks_held().size();
     const std::size_t files_before = winhost::files_held();
+    // The game the mod's prompt actions read the pads of (no player: no start).
+    standin::Game game;
     for (int round = 0; round < 200; ++round) {
         if (!host.load()) {
             WCHECK(false);
