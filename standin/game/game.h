@@ -438,8 +438,6 @@ public:
     std::uint32_t unlocked_outfit_reads() const;
 
     std::vector<BlipView> blips() const;
-    // The colour hash the library gave a blip through the game's colour function.
-    std::optional<std::uint32_t> blip_colour(std::uint32_t id) const;
     // The game clock: it moves one minute per two seconds of steps unless held still.
     void set_clock(std::uint32_t hour, std::uint32_t minute);
     std::pair<std::uint32_t, std::uint32_t> clock() const;

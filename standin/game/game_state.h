@@ -128,7 +128,6 @@ void* function_target(movies::Fn fn);
 void* function_target(speech::Fn fn);
 void* function_target(phone_draw::Fn fn);
 void* function_target(bank::Fn fn);
-void* function_target(mod_tick::Fn fn);
 [[noreturn]] void no_simulation(const char* function);
 
 // Calls `visit` with the function table of every layout header that places functions.
@@ -146,7 +145,6 @@ void for_each_function_table(Visit&& visit) {
     visit(speech::kFunctions);
     visit(phone_draw::kFunctions);
     visit(bank::kFunctions);
-    visit(mod_tick::kFunctions);
 }
 
 inline const auto& function_table(entities::Fn) { return entities::kFunctions; }
@@ -161,7 +159,6 @@ inline const auto& function_table(movies::Fn) { return movies::kFunctions; }
 inline const auto& function_table(speech::Fn) { return speech::kFunctions; }
 inline const auto& function_table(phone_draw::Fn) { return phone_draw::kFunctions; }
 inline const auto& function_table(bank::Fn) { return bank::kFunctions; }
-inline const auto& function_table(mod_tick::Fn) { return mod_tick::kFunctions; }
 template <typename Fn>
 const auto& function_slot(Fn fn) {
     return function_table(fn)[static_cast<int>(fn)];

@@ -1,9 +1,6 @@
-// The game clock as the game keeps it (hour and minute in two words, a byte whose low
-// bit holds it still), and the blip colour function.
+// The game clock as the game keeps it: hour and minute in two words, a byte whose low
+// bit holds it still.
 #include "standin/game/mod_tick.h"
-
-#include <cstdio>
-#include <cstdlib>
 
 #include "standin/game/game_state.h"
 
@@ -13,35 +10,13 @@ namespace {
 
 namespace mt = layout::mod_tick;
 
-[[noreturn]] void wrong(const char* what) {
-    std::fprintf(stderr, "stand-in game: %s\n", what);
-    std::abort();
-}
-
 std::uint32_t& hour(const Game::State& s) { return data_at<std::uint32_t>(s, mt::Data::ClockHour); }
 std::uint32_t& minute(const Game::State& s) { return data_at<std::uint32_t>(s, mt::Data::ClockMinute); }
 bool frozen(const Game::State& s) {
     return (data_at<std::uint8_t>(s, mt::Data::ClockFrozen) & mt::kClockFrozenMask) != 0;
 }
 
-ORMEL_MSABI void set_blip_colour(std::uint64_t object, std::uint32_t colour) {
-    auto& s = game_state();
-    s.enter("set_blip_colour", {object, colour});
-    for (auto& [id, b] : s.world.blips)
-        if (b.object == object) {
-            s.mod_tick.blip_colours[object] = colour;
-            return;
-        }
-    wrong("set_blip_colour: no such blip");
-}
-
 } // namespace
-
-void* function_target(mt::Fn fn) {
-    if (fn == mt::Fn::SetBlipColour)
-        return reinterpret_cast<void*>(&set_blip_colour);
-    no_simulation(function_name(fn));
-}
 
 void init_mod_tick(Game::State& s) {
     commit_data(s, mt::kData);
@@ -59,17 +34,6 @@ void step_mod_tick(Game::State& s, std::uint64_t ms) {
         minute(s) = 0;
         hour(s) = (hour(s) + 1) % 24;
     }
-}
-
-std::optional<std::uint32_t> Game::blip_colour(std::uint32_t id) const {
-    State& s = *state_;
-    auto it = s.world.blips.find(id);
-    if (it == s.world.blips.end())
-        return std::nullopt;
-    auto c = s.mod_tick.blip_colours.find(it->second.object);
-    if (c == s.mod_tick.blip_colours.end())
-        return std::nullopt;
-    return c->second;
 }
 
 void Game::set_clock(std::uint32_t h, std::uint32_t m) {

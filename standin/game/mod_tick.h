@@ -1,8 +1,7 @@
-// The stand-in game's clock, its frozen bit and the colours given to blips.
+// The stand-in game's clock and its frozen bit.
 #pragma once
 
 #include <cstdint>
-#include <map>
 
 #include "standin/game/game.h"
 

@@ -3,6 +3,7 @@
 #include "ormel-rt/engine.h"
 #include "ormel-rt/engine_math.h"
 #include "ormel-rt/format.h"
+#include "ormel-rt/game_build/blip_colours.h"
 #include "ormel-rt/game_build/mod_tick.h"
 #include "ormel-rt/log.h"
 #include "ormel/game/blips.h"
@@ -27,8 +28,6 @@ constexpr u64 kFrozenMinuteMs = 5000;
 constexpr u64 kFrozenGapMs = 10000;
 constexpr u64 kAutosaveMs = 60000;
 constexpr u32 kBoardHelpMs = 5000;
-
-using SetBlipColourFn = void(ORMEL_MSABI*)(u64 blip, u32 colour);
 
 u64 saturating_add(u64 a, u64 b) { return a > ~u64{0} - b ? ~u64{0} : a + b; }
 
@@ -78,8 +77,7 @@ void led_job_blips(ModState& s, const std::optional<Boss>& boss) {
         Result<u32> blip = add_blip(game_build::kLedJobTargetSprite, at);
         if (blip.is_error())
             continue; // tried again next tick
-        if (std::optional<u64> object = blip_object(blip.value()))
-            game_function<SetBlipColourFn>(game_build::kFnSetBlipColour)(*object, game_build::kLedJobTargetColour);
+        (void)set_blip_colour(blip.value(), game_build::kBlipColourRed);
         (void)set_blip_name(blip.value(), job_kind_name(op.kind));
         op.blip = blip.value();
     }

@@ -1,6 +1,6 @@
-// The stand-in game's own description of what the mod's tick reads and calls: the
-// game clock, the byte whose low bit says the game holds its clock still, and the
-// blip colour function. Written independently of the library's binding; a test
+// The stand-in game's own description of what the mod's tick reads: the game clock,
+// the byte whose low bit says the game holds its clock still, and the led jobs'
+// target sprite. Written independently of the library's binding; a test
 // compares the two entry by entry.
 #pragma once
 
@@ -10,15 +10,6 @@
 #include "standin/game/layout/slots.h"
 
 namespace standin::layout::mod_tick {
-
-enum class Fn : std::uint16_t { SetBlipColour, Count };
-
-using FunctionSlot = FunctionSlotOf<Fn>;
-
-inline constexpr FunctionSlot kFunctions[] = {
-    {Fn::SetBlipColour, 0x00C1BB10, "set_blip_colour", false},
-};
-static_assert(sizeof kFunctions / sizeof kFunctions[0] == static_cast<std::size_t>(Fn::Count));
 
 enum class Data : std::uint16_t { ClockHour, ClockMinute, ClockFrozen, Count };
 
@@ -33,7 +24,6 @@ static_assert(sizeof kData / sizeof kData[0] == static_cast<std::size_t>(Data::C
 
 inline constexpr std::uint8_t kClockFrozenMask = 0x01;
 inline constexpr std::uint32_t kTargetSprite = 0x1857A152;
-inline constexpr std::uint32_t kTargetColour = 0x66C728B8;
 
 // One game minute per two seconds of play, as the game's own clock runs.
 inline constexpr std::uint64_t kMsPerGameMinute = 2000;

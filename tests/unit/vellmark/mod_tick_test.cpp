@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/unit/game/fixture_world.h"
+#include "ormel-rt/game_build/blip_colours.h"
 #include "ormel-rt/game_build/mod_tick.h"
 #include "standin/game/game_imports.h"
 #include "standin/game/layout/mod_tick.h"
@@ -227,7 +228,7 @@ TEST_F(ModTick, ALedJobsTargetGetsItsMarkerOnceTheGameTakesIt) {
     EXPECT_EQ(blips[0].position.y, 400);
     EXPECT_EQ(blips[0].position.z, 10); // the boss's height
     EXPECT_EQ(blips[0].name, "Armored Convoy Hit");
-    EXPECT_EQ(game().blip_colour(*blip), std::optional<std::uint32_t>(standin::layout::mod_tick::kTargetColour));
+    EXPECT_EQ(blips[0].colour, game_build::kBlipColourRed);
     tick();
     EXPECT_EQ(game().blips().size(), 1u);
 }

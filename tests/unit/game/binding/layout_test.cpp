@@ -78,7 +78,6 @@ TEST_F(BindingLayout, TheStandInsPiecesDoNotOverlap) {
     functions(sl::movies::kFunctions);
     functions(sl::phone_draw::kFunctions);
     functions(sl::bank::kFunctions);
-    functions(sl::mod_tick::kFunctions);
     for (const auto& c : sl::commands::kCommands)
         add(c.rva, c.hash ? 0x50 : kCommandStub, c.name);
     commands(sl::tasks::kCommands);

@@ -1,4 +1,4 @@
-// What the mod's tick reads and calls, in the library's binding against the stand-in
+// What the mod's tick reads, in the library's binding against the stand-in
 // game's own table.
 #include "tests/unit/game/binding/compare.h"
 
@@ -9,18 +9,15 @@ namespace {
 
 namespace gb = ormel::game_build;
 namespace mt = standin::layout::mod_tick;
-using binding_test::expect_functions;
 using binding_test::expect_slots;
 
-TEST(BindingModTick, FunctionsDataAndValues) {
-    expect_functions<mt::Fn>({{gb::kFnSetBlipColour, mt::Fn::SetBlipColour}}, mt::kFunctions);
+TEST(BindingModTick, DataAndValues) {
     expect_slots<mt::Data>({{gb::kGameClockHour, mt::Data::ClockHour},
                             {gb::kGameClockMinute, mt::Data::ClockMinute},
                             {gb::kClockFrozenByte, mt::Data::ClockFrozen}},
                            mt::kData);
     EXPECT_EQ(gb::kClockFrozenBit, mt::kClockFrozenMask);
     EXPECT_EQ(gb::kLedJobTargetSprite, mt::kTargetSprite);
-    EXPECT_EQ(gb::kLedJobTargetColour, mt::kTargetColour);
 }
 
 } // namespace
