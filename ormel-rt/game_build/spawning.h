@@ -20,6 +20,10 @@ inline constexpr u32 kModelIndexMask = 0x3FFFFF;
 // Model info fields.
 inline constexpr u64 kModelInfoHashField = 0x60; // u64 model hash
 inline constexpr u64 kModelInfoKindField = 0x99; // u8, AND kModelKindMask
+// u32: the ped model's gender word, two words for each sex.
+inline constexpr u64 kModelInfoGenderField = 0x128;
+inline constexpr u32 kGenderFemaleWords[2] = {0xDF83B9AF, 0x3AB4ABB3};
+inline constexpr u32 kGenderMaleWords[2] = {0xB0ECE884, 0xB8BD4666};
 inline constexpr u8 kModelKindMask = 7;
 inline constexpr u8 kModelKindVehicle = 5;
 inline constexpr u8 kModelKindPed = 6;

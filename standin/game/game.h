@@ -110,6 +110,7 @@ struct ModelSpec {
     std::uint32_t passenger_seats = 3;
     std::uint32_t doors = 4;
     bool default_outfit = true; // new peds of the model have one
+    std::uint32_t gender = 0;   // the model info's gender word (0: neither sex)
 };
 
 // A ped's task as the stand-in decoded the task command's words.

@@ -543,6 +543,7 @@ void Game::add_model(const ModelSpec& spec) {
     info->kind = spec.kind == ModelKind::Vehicle ? spawning::kModelKindVehicle
                  : spec.kind == ModelKind::Ped   ? spawning::kModelKindPed
                                                  : spawning::kModelKindObject;
+    info->gender = spec.gender;
     s.spawning.models[spec.hash] = m;
 }
 

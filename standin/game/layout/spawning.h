@@ -101,8 +101,14 @@ struct ModelInfoRecord {
     std::uint64_t hash;
     std::uint8_t unknown_68[0x31];
     std::uint8_t kind; // low three bits
+    std::uint8_t unknown_9a[0x8E];
+    std::uint32_t gender; // a ped model's gender word
 };
-static_assert(offsetof(ModelInfoRecord, hash) == 0x60 && offsetof(ModelInfoRecord, kind) == 0x99);
+static_assert(offsetof(ModelInfoRecord, hash) == 0x60 && offsetof(ModelInfoRecord, kind) == 0x99 &&
+              offsetof(ModelInfoRecord, gender) == 0x128);
+// The gender words of female and male ped models.
+inline constexpr std::uint32_t kGenderFemale[2] = {0xDF83B9AF, 0x3AB4ABB3};
+inline constexpr std::uint32_t kGenderMale[2] = {0xB0ECE884, 0xB8BD4666};
 inline constexpr std::uint8_t kModelKindObject = 1;
 inline constexpr std::uint8_t kModelKindVehicle = 5;
 inline constexpr std::uint8_t kModelKindPed = 6;

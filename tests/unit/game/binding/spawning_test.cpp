@@ -61,6 +61,11 @@ TEST(BindingSpawning, DataOffsets) {
 TEST(BindingSpawning, ModelsAndStreaming) {
     EXPECT_EQ(gb::kModelInfoHashField, offsetof(ss::ModelInfoRecord, hash));
     EXPECT_EQ(gb::kModelInfoKindField, offsetof(ss::ModelInfoRecord, kind));
+    EXPECT_EQ(gb::kModelInfoGenderField, offsetof(ss::ModelInfoRecord, gender));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(gb::kGenderFemaleWords[i], ss::kGenderFemale[i]);
+        EXPECT_EQ(gb::kGenderMaleWords[i], ss::kGenderMale[i]);
+    }
     EXPECT_EQ(gb::kModelKindVehicle, ss::kModelKindVehicle);
     EXPECT_EQ(gb::kModelKindPed, ss::kModelKindPed);
     EXPECT_NE(ss::kModelKindObject & gb::kModelKindMask, gb::kModelKindVehicle);

@@ -1,0 +1,16 @@
+// Whether a ped model is a woman's or a man's: the models the mod knows, else the
+// gender word of the game's model info.
+#pragma once
+
+#include "ormel-rt/base.h"
+
+namespace ormel {
+
+// model_sex::kFemale, kMale, or kUnknown when the game's data tells neither (or its model
+// info can't be read safely).
+u8 ped_model_sex(u64 model);
+
+// The sex a model info's gender word gives.
+u8 sex_of_gender_word(u32 word);
+
+} // namespace ormel
