@@ -116,20 +116,25 @@ std::optional<std::string> read_file_capped(const std::u16string& path, u64 cap)
     if (handle == nullptr)
         return std::nullopt;
     std::string bytes;
+    // One byte more than the cap is asked for, so a file that grew is still caught.
+    const u64 limit = cap == ~u64{0} ? cap : cap + 1;
+    u64 chunk = limit < kReadChunk ? limit : kReadChunk;
     if (std::optional<u64> size = file_size(path)) {
         if (*size > cap) {
             close_file(handle);
             return std::nullopt;
         }
         bytes.reserve(static_cast<usize>(*size));
+        // A small file needs no chunk of the full size (zeroing it would cost more than the read).
+        constexpr u64 kSmallChunk = 4096;
+        if (*size + 1 < chunk)
+            chunk = *size + 1 < kSmallChunk && kSmallChunk < chunk ? kSmallChunk : *size + 1;
     }
-    // One byte more than the cap is asked for, so a file that grew is still caught.
-    const u64 limit = cap == ~u64{0} ? cap : cap + 1;
-    std::string work(static_cast<usize>(limit < kReadChunk ? limit : kReadChunk), '\0');
+    std::string work(static_cast<usize>(chunk), '\0');
     if (host::has(ORMEL_LINK.read_file)) {
         while (bytes.size() < limit) {
             const u64 remaining = limit - bytes.size();
-            const u32 want = static_cast<u32>(remaining < kReadChunk ? remaining : kReadChunk);
+            const u32 want = static_cast<u32>(remaining < chunk ? remaining : chunk);
             u32 got = 0;
             if ((*ORMEL_LINK.read_file)(handle, work.data(), want, &got, nullptr) == 0 || got == 0)
                 break;
