@@ -18,6 +18,7 @@ constexpr u64 kSectionCountField = 0x06;
 constexpr u64 kOptionalHeaderSizeField = 0x14;
 constexpr u64 kOptionalHeader = 0x18;
 constexpr u16 kPe32PlusMagic = 0x20B;
+constexpr u64 kSizeOfImageField = 0x38; // inside the optional header
 constexpr u64 kDirectoryCountField = 0x84;
 constexpr u64 kExceptionDirectoryField = 0xA0;
 constexpr u32 kSectionHeaderBytes = 40;
@@ -52,6 +53,12 @@ std::optional<ImageView> view_from_headers(u64 base) {
     const u16 sections = u16_at(nt + kSectionCountField);
     if (exception_rva == 0 || exception_size < gb::kExceptionEntryBytes || sections == 0)
         return std::nullopt;
+    // Only the image's declared size is mapped: a section's raw size or an exception
+    // directory reaching past it would send the scan into memory that is not there.
+    const u32 image_size = u32_at(nt + kOptionalHeader + kSizeOfImageField);
+    if (exception_rva >= image_size || image_size - exception_rva < gb::kExceptionEntryBytes)
+        return std::nullopt;
+    const u32 exception_room = image_size - exception_rva;
 
     u32 code_start = 0xFFFFFFFF;
     u32 code_end = 0;
@@ -70,6 +77,7 @@ std::optional<ImageView> view_from_headers(u64 base) {
         code_start = std::min(code_start, virtual_address);
         code_end = std::max(code_end, static_cast<u32>(std::min<u64>(end, 0xFFFFFFFF)));
     }
+    code_end = std::min(code_end, image_size);
     if (code_start >= code_end)
         return std::nullopt;
     ImageView v;
@@ -77,7 +85,7 @@ std::optional<ImageView> view_from_headers(u64 base) {
     v.code_start = code_start;
     v.code_end = code_end;
     v.exception_table = exception_rva;
-    v.exception_count = exception_size / gb::kExceptionEntryBytes;
+    v.exception_count = std::min(exception_size, exception_room) / gb::kExceptionEntryBytes;
     v.source = ImageView::Source::Headers;
     return v;
 }

@@ -369,6 +369,7 @@ TEST(GameCommandScan, ReadsStayInsideTheView) {
 class Headers {
 public:
     static constexpr u32 kNt = 0x80;
+    static constexpr u32 kImageSize = 0x100000; // as the optional header declares it
 
     // A little more than a page, so a header read past the first page would find something.
     Headers() : page_(0x1100, 0) {
@@ -378,6 +379,7 @@ public:
         put16(kNt + 0x14, 0xF0);
         put16(kNt + 0x18, 0x20B);
         put32(kNt + 0x84, 16);
+        put32(kNt + 0x18 + 0x38, kImageSize);
         put32(kNt + 0xA0, 0x50000);
         put32(kNt + 0xA4, 12 * 1000 + 5);
         section(".text", 0x1000, 0x3000, 0x200, 0x60000020);
@@ -425,7 +427,48 @@ TEST(GameCommandView, FromTheImageHeaders) {
     h.section(".text2", 0x800, 0x100, 0x4000, 0x60000020); // raw size larger than virtual
     expect_view(h.view(), ImageView::Source::Headers, 0x800, 0x4800, 0x50000, 1000);
     h.section(".big", 0xFFFFF000, 0x2000, 0, 0x20000000); // end saturates
+    h.put32(Headers::kNt + 0x18 + 0x38, 0xFFFFFFFF);
     expect_view(h.view(), ImageView::Source::Headers, 0x800, 0xFFFFFFFF, 0x50000, 1000);
+}
+
+TEST(GameCommandView, NothingPastTheImagesDeclaredSizeIsScanned) {
+    // Only the declared size of the image is mapped; the last section's raw size (file
+    // alignment) or a directory can reach past it.
+    struct Case {
+        const char* name;
+        u32 image_size;
+        u32 code_end;   // what the section asks for: 0x1000 + max(virtual, raw)
+        u32 table;      // exception directory
+        u32 table_size; // in bytes
+        ImageView::Source source;
+        u32 want_end;
+        u32 want_count;
+    };
+    const Case cases[] = {
+        {"all inside", 0x100000, 0x4000, 0x50000, 12 * 1000, ImageView::Source::Headers, 0x4000, 1000},
+        {"code past the end", 0x3800, 0x4000, 0x3000, 12 * 10, ImageView::Source::Headers, 0x3800, 10},
+        {"a jump target far past the image (fuzz)", 0x1000 + 0x800, 0x1000 + 0x100000, 0xC00, 24,
+         ImageView::Source::Headers, 0x1800, 2},
+        {"directory past the end (fuzz)", 0x60000, 0x4000, 0x50000, 12 * 100000, ImageView::Source::Headers, 0x4000,
+         0x10000 / 12},
+        {"directory starting at the end", 0x50000, 0x4000, 0x50000, 12 * 1000, ImageView::Source::Fixed, 0, 0},
+        {"room for less than one entry", 0x50000 + 11, 0x4000, 0x50000, 12 * 1000, ImageView::Source::Fixed, 0, 0},
+        {"code starting past the end", 0x1000, 0x4000, 0x800, 12, ImageView::Source::Fixed, 0, 0},
+        {"no declared size", 0, 0x4000, 0x50000, 12 * 1000, ImageView::Source::Fixed, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Headers h;
+        h.put32(Headers::kNt + 0x18 + 0x38, c.image_size);
+        h.put32(h.section_at(0) + 8, c.code_end - 0x1000);
+        h.put32(h.section_at(0) + 16, 0x200);
+        h.put32(Headers::kNt + 0xA0, c.table);
+        h.put32(Headers::kNt + 0xA4, c.table_size);
+        if (c.source == ImageView::Source::Fixed)
+            expect_fixed(h.view());
+        else
+            expect_view(h.view(), c.source, 0x1000, c.want_end, c.table, c.want_count);
+    }
 }
 
 TEST(GameCommandView, SectionHeadersAreReadOnlyInsideTheFirstPage) {
