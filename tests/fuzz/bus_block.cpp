@@ -207,6 +207,8 @@ void one_input(const uint8_t* data, size_t size) {
                    att.attached());
     }
     testing_only::set_registration(nullptr);
+    // The lines this input logged go now: kept, they would read as a leak of this input.
+    fuzz::host().clear_debug();
 }
 } // namespace
 

@@ -55,6 +55,8 @@ void one_input(const uint8_t* data, size_t size) {
     for (usize i = 0; i < once.size(); ++i)
         FUZZ_CHECK(once[i] == twice[i], "{}: {:?} written again as {:?}", once[i].first, once[i].second,
                    twice[i].second);
+    // The lines this input logged go now: kept, they would read as a leak of this input.
+    fuzz::host().clear_debug();
 }
 } // namespace
 

@@ -92,6 +92,8 @@ void one_input(const uint8_t* data, size_t size) {
     cells.active = false;
     cells.region = nullptr;
     cells.mapped_size = 0;
+    // The lines this input logged go now: kept, they would read as a leak of this input.
+    fuzz::host().clear_debug();
 }
 } // namespace
 
