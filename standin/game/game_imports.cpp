@@ -22,6 +22,7 @@
 #include "ormel-rt/win32.h"
 #include "standin/system_modules/posix_files.h"
 #include "standin/system_modules/posix_memory.h"
+#include "standin/host/file_faults.h"
 #include "standin/system_modules/windows_modules.h"
 #endif
 
@@ -80,17 +81,23 @@ u32 attributes_of(const struct stat& sb) {
 }
 
 ORMEL_MSABI u32 get_file_attributes(const char16_t* path) {
+    if (file_faults::fail_this_call("GetFileAttributesW"))
+        return ormel::win::kInvalidFileAttributes;
     struct stat sb;
     return stat_path(path, &sb) ? attributes_of(sb) : ormel::win::kInvalidFileAttributes;
 }
 
 ORMEL_MSABI i32 create_directory(const char16_t* path, void*) {
     g_create_directory_calls++;
+    if (file_faults::fail_this_call("CreateDirectoryW"))
+        return 0;
     std::optional<std::string> p = posix_win::native_path(path);
     return p && ::mkdir(p->c_str(), 0755) == 0 ? 1 : 0;
 }
 
 ORMEL_MSABI i32 delete_file(const char16_t* path) {
+    if (file_faults::fail_this_call("DeleteFileW"))
+        return 0;
     std::optional<std::string> p = posix_win::native_path(path);
     struct stat sb;
     if (!p || ::stat(p->c_str(), &sb) != 0 || S_ISDIR(sb.st_mode))
@@ -103,7 +110,7 @@ ORMEL_MSABI i32 move_file(const char16_t* from, const char16_t* to, u32 flags) {
     g_last_move_flags = flags;
     if (g_before_move)
         g_before_move();
-    if (g_fail_moves)
+    if (file_faults::fail_this_call("MoveFileExW") || g_fail_moves)
         return 0;
     std::optional<std::string> a = posix_win::native_path(from), b = posix_win::native_path(to);
     if (!a || !b)
@@ -157,6 +164,8 @@ bool next_match(Find& f, FindDataW* data) {
 }
 
 ORMEL_MSABI void* find_first_file(const char16_t* pattern, FindDataW* data) {
+    if (file_faults::fail_this_call("FindFirstFileW"))
+        return kInvalidHandle;
     std::optional<std::string> p = posix_win::native_path(pattern);
     if (!p)
         return kInvalidHandle;
@@ -177,19 +186,22 @@ ORMEL_MSABI void* find_first_file(const char16_t* pattern, FindDataW* data) {
 }
 
 ORMEL_MSABI i32 find_next_file(void* handle, FindDataW* data) {
+    if (file_faults::fail_this_call("FindNextFileW"))
+        return 0;
     std::lock_guard<std::mutex> g(g_find_mu);
     auto it = g_finds.find(reinterpret_cast<u64>(handle));
     return it != g_finds.end() && next_match(it->second, data) ? 1 : 0;
 }
 
 ORMEL_MSABI i32 find_close(void* handle) {
+    const bool fail = file_faults::fail_this_call("FindClose");
     std::lock_guard<std::mutex> g(g_find_mu);
     auto it = g_finds.find(reinterpret_cast<u64>(handle));
     if (it == g_finds.end())
         return 0;
     closedir(it->second.dir);
     g_finds.erase(it);
-    return 1;
+    return fail ? 0 : 1;
 }
 
 ORMEL_MSABI void* virtual_alloc(void* a, u64 size, u32 type, u32 protect) {

@@ -1,4 +1,5 @@
 #include "standin/host/native_host.h"
+#include "standin/host/file_faults.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -230,6 +231,8 @@ ORMEL_MSABI void host_debug_out(const char* text) {
 
 
 ORMEL_MSABI void* host_create_file(const char16_t* path, u32 access, u32, void*, u32 disposition, u32, void*) {
+    if (file_faults::fail_this_call("CreateFileW"))
+        return reinterpret_cast<void*>(~u64{0});
     auto& s = st();
     std::u16string_view wide(path);
     auto mapped = g_host->map_path(wide);
@@ -261,6 +264,8 @@ ORMEL_MSABI i32 host_read_file(void* handle, void* buffer, u32 len, u32* done, v
     int fd = fd_of(handle);
     if (done)
         *done = 0;
+    if (file_faults::fail_this_call("ReadFile"))
+        return 0;
     if (fd < 0)
         return 0;
     ssize_t n = ::read(fd, buffer, len);
@@ -276,6 +281,8 @@ ORMEL_MSABI i32 host_write_file(void* handle, const void* buffer, u32 len, u32* 
     int fd = fd_of(handle);
     if (done)
         *done = 0;
+    if (file_faults::fail_this_call("WriteFile"))
+        return 0;
     if (fd < 0)
         return 0;
     bool short_write;
@@ -300,11 +307,15 @@ ORMEL_MSABI i32 host_write_file(void* handle, const void* buffer, u32 len, u32* 
 }
 
 ORMEL_MSABI i32 host_flush(void* handle) {
+    if (file_faults::fail_this_call("FlushFileBuffers"))
+        return 0;
     int fd = fd_of(handle);
     return fd >= 0 ? 1 : 0;
 }
 
 ORMEL_MSABI i32 host_close(void* handle) {
+    // A failed close still lets the handle go, as Windows does for a handle it knows.
+    const bool fail = file_faults::fail_this_call("CloseHandle");
     auto& s = st();
     std::lock_guard<std::mutex> g(s.mu);
     auto it = s.files.find(reinterpret_cast<u64>(handle));
@@ -312,7 +323,7 @@ ORMEL_MSABI i32 host_close(void* handle) {
         return 0;
     ::close(it->second);
     s.files.erase(it);
-    return 1;
+    return fail ? 0 : 1;
 }
 
 ORMEL_MSABI u32 host_module_file_name(void*, char16_t* buffer, u32 capacity) {
@@ -393,6 +404,7 @@ std::filesystem::path game_folder_for(const HostOptions& options) {
 
 NativeHost::NativeHost(HostOptions options)
     : state_(new State), folder_(game_folder_for(options)), remove_folder_(options.game_dir.empty()) {
+    file_faults::reset(); // a fault armed for an earlier host does not carry over
     state_->options = std::move(options);
     state_->frequency = state_->options.frequency;
     g_host = this;
