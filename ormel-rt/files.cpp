@@ -136,7 +136,13 @@ std::optional<std::string> read_file_capped(const std::u16string& path, u64 cap)
             const u64 remaining = limit - bytes.size();
             const u32 want = static_cast<u32>(remaining < chunk ? remaining : chunk);
             u32 got = 0;
-            if ((*ORMEL_LINK.read_file)(handle, work.data(), want, &got, nullptr) == 0 || got == 0)
+            if ((*ORMEL_LINK.read_file)(handle, work.data(), want, &got, nullptr) == 0) {
+                // Not the end of the file: what came so far is not the file, and a caller
+                // that took it for the file would write a cut copy back.
+                close_file(handle);
+                return std::nullopt;
+            }
+            if (got == 0)
                 break;
             bytes.append(work.data(), got < want ? got : want);
         }

@@ -2,6 +2,7 @@
 
 #include "tests/unit/game/fixture.h"
 #include "ormel-rt/utf8.h"
+#include "standin/host/file_faults.h"
 
 namespace ormel::testing_only {
 void reset_link_pointers();
@@ -55,6 +56,7 @@ TEST_P(FilesCappedRead, AnswersFilesUpToTheCapAndNothingLonger) {
         size_t size;
         u64 cap;
         bool whole;
+        std::uint32_t failing_read = 0; // this ReadFile call fails (0: none)
     } cases[] = {
         {65536, 65536, true},
         {65537, 65536, false},
@@ -62,12 +64,18 @@ TEST_P(FilesCappedRead, AnswersFilesUpToTheCapAndNothingLonger) {
         {1, 0, false},
         {(3 << 20) + 5, 4 << 20, true}, // several 1 MiB requests
         {(2 << 20) + 1, 2 << 20, false},
+        // A failed read is no end of the file: nothing, not the bytes so far (fault sweeps).
+        {100, 65536, false, 1},
+        {(3 << 20) + 5, 4 << 20, false, 2},
+        {100, 65536, true, 3}, // the read after the end of the file is not made
     };
     for (const Case& c : cases) {
         std::string bytes(c.size, '\0');
         for (size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = static_cast<char>(i * 7 + i / 251);
         host().write_game_file("data.bin", bytes);
+        if (c.failing_read != 0)
+            standin::file_faults::fail_next("ReadFile", c.failing_read);
         std::optional<std::string> got = read_file_capped(game_path("data.bin"), c.cap);
         if (c.whole) {
             ASSERT_TRUE(got.has_value()) << c.size << " cap " << c.cap;
@@ -76,6 +84,7 @@ TEST_P(FilesCappedRead, AnswersFilesUpToTheCapAndNothingLonger) {
             EXPECT_FALSE(got.has_value()) << c.size << " cap " << c.cap;
         }
     }
+    standin::file_faults::reset();
     EXPECT_FALSE(read_file_capped(game_path("missing.bin"), 100).has_value());
 }
 

@@ -7,6 +7,7 @@
 #include "ormel/context.h"
 #include "ormel/store.h"
 #include "standin/game/game_imports.h"
+#include "standin/host/file_faults.h"
 
 namespace {
 
@@ -255,6 +256,20 @@ TEST_F(StoreFiles, FailedMoveStillWritesTheStoreAndLeavesNoTemporaryFile) {
     standin::GameImports::fail_moves(false);
     EXPECT_EQ(host().read_game_file(path), "# Ormel store 1\nostrel.rep\t41\n");
     EXPECT_FALSE(host().game_file_exists(path + ".tmp"));
+}
+
+TEST_F(StoreFiles, AStoreWhoseReadFailsIsSetAsideNotCutShort) {
+    // A failed ReadFile once read as the end of the file: the store loaded empty and the
+    // write-back replaced the file with the new key alone (fault sweeps).
+    const std::string old = "# Ormel store 1\nostrel.rep\t40\nostrel.cash\t7\n";
+    host().write_game_file(path, old);
+    standin::file_faults::fail_next("ReadFile");
+    ASSERT_TRUE(store_set(cell, 1000, "ostrel.new", "x").is_ok());
+    tick_at(2000);
+    EXPECT_EQ(host().read_game_file(path + ".bad"), old);
+    EXPECT_EQ(host().read_game_file(path), "# Ormel store 1\nostrel.new\tx\n");
+    EXPECT_EQ(messages(), std::vector<std::string>{
+                              "store: store.txt could not be read; kept it as store.txt.bad and started a new one"});
 }
 
 TEST_F(StoreFiles, ACrashBeforeTheMoveLeavesTheOldStoreWhole) {
