@@ -181,6 +181,10 @@ void read_line(std::string_view raw, usize line_no, std::string& section, Config
         full = "ormel.";
     }
     full.append(to_ascii_lowercase(key));
+    // The writer has no escape for CR and drops it, so a value keeps none: what is written
+    // reads back the same (a CR between a backslash and a quote, dropped only on the
+    // way back, would turn into one more layer of quoting).
+    std::erase(value.value, '\r');
     out.doc.entries.push_back({std::move(full), unwrap_config_value(std::move(value.value))});
 }
 

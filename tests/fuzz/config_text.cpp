@@ -1,6 +1,6 @@
 // The settings text reader and writer: read, write, read again. The second reading
-// has no error and gives every key the value the first gave it (less any CR, which
-// the writer drops); writing it again gives the same text.
+// has no error and gives every key the value the first gave it; writing it again
+// gives the same text.
 #include <map>
 #include <string>
 
@@ -12,13 +12,8 @@ using namespace ormel;
 namespace {
 std::map<std::string, std::string> last_values(const ConfigDoc& doc) {
     std::map<std::string, std::string> out;
-    for (const ConfigEntry& e : doc.entries) {
-        std::string value;
-        for (char c : e.value)
-            if (c != '\r')
-                value.push_back(c);
-        out[e.key] = value;
-    }
+    for (const ConfigEntry& e : doc.entries)
+        out[e.key] = e.value;
     return out;
 }
 } // namespace

@@ -144,7 +144,11 @@ TEST(ConfigRead, LinesToEntriesOrErrors) {
          {{"ormel.a", "1"}},
          {}},
         {"\xEF\xBB\xBF # comment\n\xEF\xBB\xBF  [keys]\nb = 2", {{"keys.b", "2"}}, {}},
-        {"a = \"x\r\"\n", {{"ormel.a", "x\r"}}, {}},
+        // A value keeps no CR (the writer could not write it back); one that stood between a
+        // backslash and a quote leaves a value quoted once more, read as such (fuzz).
+        {"a = \"x\r\"\n", {{"ormel.a", "x"}}, {}},
+        {"a = 'x\ry'\nb = x\ry", {{"ormel.a", "xy"}, {"ormel.b", "xy"}}, {}},
+        {"e = \\\r\"on", {{"ormel.e", "\"on"}}, {}},
         {"", {}, {}},
         // Nothing is merged: both entries stay.
         {"a = 1\nA = 2", {{"ormel.a", "1"}, {"ormel.a", "2"}}, {}},
