@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,8 @@ namespace faults {
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string g_hit; // the function the armed fault hit in this child
 
 std::optional<std::string> read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -75,9 +78,12 @@ int verdict(const std::optional<std::string>& problem, const std::string& what) 
     return 1;
 }
 
-std::optional<std::string> old_or_new(const Files& old_files, const Files& new_files, const Files& now) {
+std::optional<std::string> old_or_new(const Files& old_files, const Files& new_files, const std::vector<Files>& partial,
+                                      const Files& now) {
     for (const auto& [name, content] : now) {
         if (content == old_files.at(name) || content == new_files.at(name))
+            continue;
+        if (std::any_of(partial.begin(), partial.end(), [&](const Files& p) { return content == p.at(name); }))
             continue;
         return ormel::format("{} holds {}, neither its old {} nor its new {}", name, shown(content),
                              shown(old_files.at(name)), shown(new_files.at(name)));
@@ -86,6 +92,8 @@ std::optional<std::string> old_or_new(const Files& old_files, const Files& new_f
 }
 
 } // namespace
+
+const std::string& hit_function() { return g_hit; }
 
 std::unique_ptr<standin::NativeHost> install_host(const std::string& game_dir) {
     standin::HostOptions options;
@@ -133,6 +141,18 @@ SweepResult sweep(const Scenario& s) {
     }
     const Files new_files = read_files(clean, s.files);
     std::ifstream(clean / "sweep-calls") >> result.file_calls;
+    std::vector<Files> partial_files;
+    for (std::size_t i = 0; i < s.partial.size(); ++i) {
+        const fs::path partial = fresh_dir(ormel::format("partial-{}", i));
+        in_child([&] {
+            auto host = install_host(partial.string());
+            s.prepare(*host);
+            s.partial[i](*host);
+            return 0;
+        });
+        ++result.runs;
+        partial_files.push_back(read_files(partial, s.files));
+    }
 
     for (std::uint64_t n = 1; n <= result.file_calls; ++n) {
         for (Fault fault : {Fault::Fail, Fault::FailFromThen, Fault::End}) {
@@ -144,6 +164,8 @@ SweepResult sweep(const Scenario& s) {
                 standin::file_faults::reset();
                 standin::file_faults::arm(n, fault);
                 s.step(*host);
+                const char* hit = standin::file_faults::hit();
+                g_hit = hit ? hit : "";
                 standin::file_faults::reset();
                 if (!s.after_step)
                     return 0;
@@ -156,8 +178,9 @@ SweepResult sweep(const Scenario& s) {
                 continue;
             }
             const Files now = read_files(dir, s.files);
-            std::optional<std::string> files_problem = s.check_files ? s.check_files(old_files, new_files, now)
-                                                                     : old_or_new(old_files, new_files, now);
+            std::optional<std::string> files_problem = s.check_files
+                                                           ? s.check_files(old_files, new_files, now)
+                                                           : old_or_new(old_files, new_files, partial_files, now);
             if (files_problem) {
                 std::fprintf(stderr, "sweep: %s: %s\n", what.c_str(), files_problem->c_str());
                 result.findings.push_back(what + ": " + *files_problem);

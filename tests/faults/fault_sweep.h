@@ -30,6 +30,9 @@ struct Scenario {
     std::function<void(standin::NativeHost&)> prepare;
     // The writing step, through the library.
     std::function<void(standin::NativeHost&)> step;
+    // For a step of several writes: the parts of the step that can happen alone (one write
+    // done, or skipped because its read failed); the files they leave count as whole too.
+    std::vector<std::function<void(standin::NativeHost&)>> partial;
     // After the step returned under `fault`: what is wrong, or nothing. The files as left
     // are given, and the host holds the debug output (a failure that must be logged is).
     std::function<std::optional<std::string>(standin::NativeHost&, Fault, const Files& old_files, const Files& new_files,
@@ -50,6 +53,9 @@ struct SweepResult {
 };
 
 SweepResult sweep(const Scenario& scenario);
+
+// In a run's after_step: the file function the armed fault hit ("WriteFile"), empty when none.
+const std::string& hit_function();
 
 // The library in a host on `game_dir`, as the family host fills the link block, with the
 // game's file imports in place.

@@ -1,5 +1,6 @@
 // File-fault sweeps over every step that writes a file: the store's write-back, the
-// log, and the phone's launcher and page files. Each prints its counts (file calls
+// log, the phone's launcher and page files, and the mod's settings-file migration with
+// its default keys. Each prints its counts (file calls
 // covered, runs, findings).
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "ormel/phone/launcher.h"
 #include "ormel/store.h"
 #include "tests/faults/fault_sweep.h"
+#include "vellmark/mod/settings_file.h"
 
 namespace {
 
@@ -187,6 +189,62 @@ faults::Scenario launcher_scenario() {
 
 TEST(FileFaults, ThePhonesLauncherAndPageFilesAreOldOrNewWhole) {
     faults::Scenario s = launcher_scenario();
+    faults::SweepResult r = faults::sweep(s);
+    report(s, r);
+    EXPECT_GT(r.file_calls, 8u);
+    EXPECT_EQ(r.findings, std::vector<std::string>{});
+}
+
+// ---- The mod's settings file: the migration and the default keys ---------------------
+
+constexpr std::string_view kModSettingsPath = "mods/ormel_vellmark.toml";
+
+faults::Scenario mod_settings_scenario() {
+    faults::Scenario s;
+    s.name = "mod-settings-file";
+    s.files = {std::string(kModSettingsPath)};
+    s.prepare = [](standin::NativeHost& host) {
+        host.write_game_file(kModSettingsPath, "[keys]\nostrel_scan = \"Alt+O\"\n[mod]\nmax_backup = 2\n");
+    };
+    // The migration alone; or the default keys alone, when the migration could not read the
+    // file (it is then migrated at the next start).
+    s.partial = {[](standin::NativeHost&) { (void)migrate_settings_file(game_directory()); },
+                 [](standin::NativeHost&) { ensure_default_keys(game_directory()); }};
+    s.step = [](standin::NativeHost&) {
+        (void)migrate_settings_file(game_directory());
+        ensure_default_keys(game_directory());
+    };
+    // A migration whose write failed is logged (one that could not read the file leaves it
+    // whole for the next start); the default keys' failed write is ignored by design.
+    s.after_step = [](standin::NativeHost& host, Fault, const Files& old_files, const Files&,
+                      const Files& now) -> std::optional<std::string> {
+        const std::string& hit = faults::hit_function();
+        const bool write_failed = hit == "WriteFile" || hit == "MoveFileExW";
+        if (write_failed && now == old_files && !logged_starting(host, "vellmark: could not write "))
+            return std::string("the migration was not written and nothing says so");
+        return std::nullopt;
+    };
+    // The next start reads the file and ends migrated, with every key in place.
+    s.next_start = [](standin::NativeHost& host, const Files&, const Files&) -> std::optional<std::string> {
+        std::optional<ConfigDoc> doc = migrate_settings_file(game_directory());
+        ensure_default_keys(game_directory());
+        if (!doc)
+            return std::string("the next start reads no settings file");
+        ConfigParse p = parse_config_text(host.read_game_file(kModSettingsPath));
+        if (!p.errors.empty())
+            return format("the file does not read: {}", p.errors[0].display());
+        auto scan = config_get(p.doc.entries, "keys.ostrel_scan");
+        auto backup = config_get(p.doc.entries, "mod.max_backup");
+        if (scan != std::optional<std::string_view>("O") || backup != std::optional<std::string_view>("2"))
+            return format("the next start ends with ostrel_scan {:?} and max_backup {:?}", scan.value_or("-"),
+                          backup.value_or("-"));
+        return std::nullopt;
+    };
+    return s;
+}
+
+TEST(FileFaults, TheModsSettingsFileMigratesOnceWhateverTheFilesDo) {
+    faults::Scenario s = mod_settings_scenario();
     faults::SweepResult r = faults::sweep(s);
     report(s, r);
     EXPECT_GT(r.file_calls, 8u);
