@@ -163,7 +163,13 @@ bool write_file_atomic(const std::u16string& path, std::string_view bytes) {
     if (move != nullptr && del != nullptr) {
         std::u16string temporary = path + u".tmp";
         if (void* handle = create_file(temporary, win::kGenericWrite, win::kCreateAlways)) {
-            if (write_and_close(handle, bytes) && move(temporary.c_str(), path.c_str(), kAtomicMoveFlags) != 0)
+            if (!write_and_close(handle, bytes)) {
+                // The bytes did not go in (a full disk, a failing drive): writing the target
+                // in place would empty it first and then most likely fail the same way.
+                del(temporary.c_str());
+                return false;
+            }
+            if (move(temporary.c_str(), path.c_str(), kAtomicMoveFlags) != 0)
                 return true;
         }
         del(temporary.c_str());

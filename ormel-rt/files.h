@@ -42,8 +42,9 @@ bool delete_file(const std::u16string& path);
 // The whole file, or none when it is missing, unreadable or longer than `cap` bytes.
 std::optional<std::string> read_file_capped(const std::u16string& path, u64 cap);
 
-// Writes to path + ".tmp" and moves that over the target; when that cannot be done
-// the target is written directly. No ".tmp" is left behind.
+// Writes to path + ".tmp" and moves that over the target; when the temporary cannot be
+// created or moved the target is written directly. A write to the temporary that fails
+// leaves the target as it was. No ".tmp" is left behind.
 bool write_file_atomic(const std::u16string& path, std::string_view bytes);
 
 // Creates the file with the bytes only when nothing is at the path yet; an existing

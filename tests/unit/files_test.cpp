@@ -107,7 +107,6 @@ TEST_F(Files, AtomicWriteFallsBackToADirectWriteWithoutLeavingTheTemporary) {
     } cases[] = {
         {"move fails", [](standin::NativeHost&) { GameImports::fail_moves(true); }},
         {"temporary not created", [](standin::NativeHost& h) { h.fail_create_matching(".tmp"); }},
-        {"short write to the temporary", [](standin::NativeHost& h) { h.short_write_next(); }},
         {"move not imported", [](standin::NativeHost&) { GameImports::clear_slot(GameImport::MoveFileExW); }},
         {"block not linked", [](standin::NativeHost&) { testing_only::reset_link_pointers(); }},
     };
@@ -119,6 +118,25 @@ TEST_F(Files, AtomicWriteFallsBackToADirectWriteWithoutLeavingTheTemporary) {
         c.arrange(host());
         EXPECT_TRUE(write_file_atomic(game_path("save.toml"), "new"));
         EXPECT_EQ(host().read_game_file("save.toml"), "new");
+        EXPECT_FALSE(host().game_file_exists("save.toml.tmp"));
+    }
+}
+
+TEST_F(Files, AtomicWriteLeavesTheTargetWholeWhenTheTemporaryCannotBeWritten) {
+    // A write that fails on the temporary would fail on the target too, after emptying it.
+    struct Case {
+        const char* what;
+        void (*arrange)(standin::NativeHost&);
+    } cases[] = {
+        {"short write", [](standin::NativeHost& h) { h.short_write_next(); }},
+        {"failed write", [](standin::NativeHost&) { standin::file_faults::fail_next("WriteFile"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host().write_game_file("save.toml", "old contents");
+        c.arrange(host());
+        EXPECT_FALSE(write_file_atomic(game_path("save.toml"), "new"));
+        EXPECT_EQ(host().read_game_file("save.toml"), "old contents");
         EXPECT_FALSE(host().game_file_exists("save.toml.tmp"));
     }
 }

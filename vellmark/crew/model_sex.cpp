@@ -3,6 +3,7 @@
 #include "ormel-rt/engine.h"
 #include "ormel-rt/game_build/spawning.h"
 #include "ormel-rt/win32.h"
+#include "ormel/game/entity_reads.h"
 #include "vellmark/crew/crew_models.h"
 
 namespace ormel {
@@ -35,6 +36,11 @@ u8 ped_model_sex(u64 model) {
     if (!game_address_ok(info) || !word_readable(info + gb::kModelInfoGenderField))
         return model_sex::kUnknown;
     return sex_of_gender_word(game_read<u32>(info + gb::kModelInfoGenderField));
+}
+
+bool ped_is_female(const Ped& ped) {
+    const std::optional<u64> model = entity_model(ped);
+    return model && ped_model_sex(*model) == model_sex::kFemale;
 }
 
 u8 sex_of_gender_word(u32 word) {

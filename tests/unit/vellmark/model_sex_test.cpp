@@ -40,4 +40,19 @@ TEST_F(ModelSexInGame, KnownModelsFirstAndNothingUnsafe) {
     ORMEL_LINK.image_base = base;
 }
 
+TEST_F(ModelSexInGame, PedIsFemaleByItsModelWhileItLives) {
+    const standin::EntityRef woman = game().spawn(standin::Kind::Ped, {{4, 4, 1}});
+    const standin::EntityRef man = game().spawn(standin::Kind::Ped, {{6, 4, 1}});
+    game().add_model({kCrewModels[6], standin::ModelKind::Ped});
+    game().add_model({kCrewModels[0], standin::ModelKind::Ped});
+    game().set_model(woman, kCrewModels[6]);
+    game().set_model(man, kCrewModels[0]);
+    const Ped her = ped(woman);
+    const Ped him = ped(man);
+    EXPECT_TRUE(ped_is_female(her));
+    EXPECT_FALSE(ped_is_female(him));
+    game().remove(woman);
+    EXPECT_FALSE(ped_is_female(her));
+}
+
 } // namespace
