@@ -55,6 +55,7 @@ bool fail_this_call(const char* function) {
     switch (fault) {
     case Fault::Fail: return n == g_at.load();
     case Fault::FailFromThen: return true;
+    case Fault::WritesFailFromThen: return std::strcmp(function, "WriteFile") == 0;
     case Fault::End:
         if (n == g_at.load()) {
             std::fflush(nullptr);

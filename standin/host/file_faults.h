@@ -3,14 +3,15 @@
 // CloseHandle) and of the game's file imports (GetFileAttributesW, CreateDirectoryW,
 // DeleteFileW, MoveFileExW, FindFirstFileW, FindNextFileW, FindClose) is counted, and
 // the call with a chosen number can fail, fail together with every call after it
-// (a full or vanished disk), or end the process before it does anything.
+// (a vanished disk), make it and every later WriteFile fail while files still open (a
+// full disk), or end the process before it does anything.
 #pragma once
 
 #include <cstdint>
 
 namespace standin::file_faults {
 
-enum class Fault : std::uint8_t { None, Fail, FailFromThen, End };
+enum class Fault : std::uint8_t { None, Fail, FailFromThen, WritesFailFromThen, End };
 
 // The exit code of a process ended at a file call.
 inline constexpr int kEndedExitCode = 86;

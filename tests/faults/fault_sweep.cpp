@@ -48,6 +48,7 @@ const char* fault_name(Fault f) {
     switch (f) {
     case Fault::Fail: return "fails";
     case Fault::FailFromThen: return "and every later one fail";
+    case Fault::WritesFailFromThen: return "and every later write fail (a full disk)";
     case Fault::End: return "ends the process";
     case Fault::None: break;
     }
@@ -155,7 +156,7 @@ SweepResult sweep(const Scenario& s) {
     }
 
     for (std::uint64_t n = 1; n <= result.file_calls; ++n) {
-        for (Fault fault : {Fault::Fail, Fault::FailFromThen, Fault::End}) {
+        for (Fault fault : {Fault::Fail, Fault::FailFromThen, Fault::WritesFailFromThen, Fault::End}) {
             const std::string what = ormel::format("{}: file call {} {}", s.name, n, fault_name(fault));
             const fs::path dir = fresh_dir(ormel::format("run-{}-{}", n, static_cast<int>(fault)));
             const int code = in_child([&] {

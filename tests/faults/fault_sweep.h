@@ -1,9 +1,9 @@
 // Sweeps of file faults over one writing step: the step is run once to count its file
 // calls, then once for every call N with that call failing, with that call and every
-// later one failing (a full or vanished disk), and with the process ended right
-// there, each followed by a fresh start on the files as they were left. Every run is
-// a child process on a game folder of its own, so a crash, an exit or a library
-// state left behind ends with it.
+// later one failing (a vanished disk), with every write from there on failing while
+// files still open (a full disk), and with the process ended right there, each followed by a fresh start on the files as
+// they were left. Every run is a child process on a game folder of its own, so a crash, an exit or a library state left
+// behind ends with it.
 #pragma once
 
 #include <functional>
