@@ -65,6 +65,12 @@ TimerAnswer menu_hint_task(MenuHintTask&, const CallCtx&, u64) { return TimerAns
 // The prompt style setting fills this.
 u8 resolve_prompt_style(const CallCtx&) { return 0; }
 
+namespace {
+constinit std::atomic<u8> g_prompt_style_setting{0};
+} // namespace
+void set_prompt_style_setting(u8 setting) { g_prompt_style_setting.store(setting, std::memory_order_relaxed); }
+u8 prompt_style_setting() { return g_prompt_style_setting.load(std::memory_order_relaxed); }
+
 #if ORMEL_TEST_SEAMS
 namespace testing_only {
 void reset_pad_latch() {

@@ -53,6 +53,10 @@ TimerAnswer menu_hint_task(MenuHintTask& task, const CallCtx& ctx, u64 now);
 
 // 0 Keyboard, 1 PlayStation, 2 Xbox.
 u8 resolve_prompt_style(const CallCtx& ctx);
+// The process-wide copy of the prompt style setting (0 Auto, 1 Keyboard, 2 PlayStation,
+// 3 Xbox) that the resolution reads; set when the state is loaded and when the setting changes.
+void set_prompt_style_setting(u8 setting);
+u8 prompt_style_setting();
 
 #if ORMEL_TEST_SEAMS
 namespace testing_only {

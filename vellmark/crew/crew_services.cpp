@@ -29,4 +29,43 @@ std::vector<Follower> prune_led_job_squads(const CallCtx&, ModState&, const Acti
 void update_followers(const CallCtx&, ModState&, u64) {}
 void fix_crew_relationships(const CallCtx&, ModState&) {}
 
+// Squad job dispatch fills this.
+void dispatch_squad(const CallCtx&, ModStateCell&) {}
+// The led-job squad's weapons fill this.
+std::optional<u32> crew_weapon_for_tier(u8, u8) { return std::nullopt; }
+
+// The manager meeting and briefing fill these two, the owned yacht and jet the others.
+Status call_manager_suv(const CallCtx&, ModStateCell&, HighRiskOp) { return {}; }
+bool heist_briefing_step(const CallCtx&, ModStateCell&, u64) { return false; }
+Status travel_to_yacht(const CallCtx&, ModStateCell&) { return {}; }
+Status deliver_jet(const CallCtx&, ModStateCell&) { return {}; }
+
+// Crew talk fills this.
+std::string speaker_display_name(const std::optional<Handle>&, u64) { return {}; }
+// Driver dialogue fills this.
+void start_ride_conversation(const CallCtx&, TalkState&, bool, std::string_view, const std::optional<Handle>&, u64,
+                             std::span<const std::string>) {}
+
+// Crew requests fill these; until then a request is the first kind at no cost, and
+// storing it only records it.
+CrewRequest roll_request(const ModState&, std::string_view requester, const std::optional<Handle>& handle, u64 seed,
+                         u64 now) {
+    CrewRequest request;
+    request.requester = handle;
+    request.requester_name = std::string(requester);
+    request.created_ms = now;
+    request.seed = seed;
+    return request;
+}
+RequestCost request_cost(RequestKind, u64 seed) { return RequestCost{0, seed}; }
+std::vector<std::string> request_pitch_text(u32, RequestKind) { return {}; }
+void store_request(ModState& state, CrewRequest request, u64) {
+    state.open_request = static_cast<CrewRequest&&>(request);
+}
+
+// Party, funerals and the family fund fill these.
+Status throw_crew_party(const CallCtx&, ModStateCell&) { return {}; }
+Status hold_funeral(const CallCtx&, ModStateCell&, u64) { return {}; }
+Status toggle_family_fund(const CallCtx&, ModStateCell&) { return {}; }
+
 } // namespace ormel

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "ormel-rt/base.h"
@@ -48,5 +51,43 @@ void prune_followers(const CallCtx& ctx, ModState& state);
 std::vector<Follower> prune_led_job_squads(const CallCtx& ctx, ModState& state, const ActiveOp* job);
 void update_followers(const CallCtx& ctx, ModState& state, u64 now);
 void fix_crew_relationships(const CallCtx& ctx, ModState& state);
+
+// The player's dispatch on the state's plan (squad job dispatch). Borrows the state itself
+// and shows its own texts.
+void dispatch_squad(const CallCtx& ctx, ModStateCell& state);
+// The weapon hash a crew member of combat `stat` carries at Armory `tier` (the led-job
+// squad's weapons); none when the crew goes unarmed.
+std::optional<u32> crew_weapon_for_tier(u8 stat, u8 tier);
+
+// The high-risk ops' manager meeting, briefing and owned yacht and jet. Each borrows
+// the state itself.
+Status call_manager_suv(const CallCtx& ctx, ModStateCell& state, HighRiskOp op);
+// True when the option was valid and the briefing moved on.
+bool heist_briefing_step(const CallCtx& ctx, ModStateCell& state, u64 option);
+Status travel_to_yacht(const CallCtx& ctx, ModStateCell& state);
+Status deliver_jet(const CallCtx& ctx, ModStateCell& state);
+
+// Crew talk: the name a driver is spoken of by.
+std::string speaker_display_name(const std::optional<Handle>& driver, u64 seed);
+// Driver dialogue: the lines said one after another as one ride conversation.
+void start_ride_conversation(const CallCtx& ctx, TalkState& talk, bool speech, std::string_view driver,
+                             const std::optional<Handle>& vehicle, u64 seed, std::span<const std::string> lines);
+
+// Crew requests: a new request drawn for the requester, a kind's cost, the pitch the
+// driver says (the pitch and the cost sentence) and recording the open request.
+CrewRequest roll_request(const ModState& state, std::string_view requester, const std::optional<Handle>& handle,
+                         u64 seed, u64 now);
+struct RequestCost {
+    u32 cost = 0;
+    u64 draw = 0;
+};
+RequestCost request_cost(RequestKind kind, u64 seed);
+std::vector<std::string> request_pitch_text(u32 cost, RequestKind kind);
+void store_request(ModState& state, CrewRequest request, u64 ride_key);
+
+// Party, funerals and the family fund; each borrows the state itself and shows its own texts.
+Status throw_crew_party(const CallCtx& ctx, ModStateCell& state);
+Status hold_funeral(const CallCtx& ctx, ModStateCell& state, u64 tier);
+Status toggle_family_fund(const CallCtx& ctx, ModStateCell& state);
 
 } // namespace ormel

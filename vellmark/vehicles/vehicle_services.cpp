@@ -35,4 +35,26 @@ bool update_called_vehicle([[maybe_unused]] RideTick& tick, [[maybe_unused]] Cal
     return true;
 }
 
+// Calling a gang vehicle fills this.
+Status call_gang_vehicle(const CallCtx&, ModStateCell&, u64) { return {}; }
+// The ride actions fill these two, take the wheel the third.
+Status ride_to_waypoint(const CallCtx&, ModStateCell&) { return {}; }
+Status skip_the_trip(const CallCtx&, ModStateCell&) { return {}; }
+Status take_the_wheel(const CallCtx&, ModStateCell&) { return {}; }
+// Boarding fills this.
+void board_waiting_vehicle(const CallCtx&, ModStateCell&, Handle) {}
+
+namespace {
+// Game thread only.
+constinit bool g_test_drive = false;
+} // namespace
+// The ride support operations fill this.
+void debug_test_drive(const CallCtx&, const ModState&, float, float, u32, float) {}
+void set_test_drive(bool on) { g_test_drive = on; }
+bool test_drive_on() { return g_test_drive; }
+
+// The stop-at-boss task fills these.
+std::string ride_prompt_text(u8, VehicleClass) { return {}; }
+std::string parachute_prompt_text(u8) { return {}; }
+
 } // namespace ormel

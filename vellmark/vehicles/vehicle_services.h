@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ormel-rt/base.h"
@@ -15,6 +16,7 @@
 #include "ormel/schedule.h"
 #include "vellmark/state/notices.h"
 #include "vellmark/state/state_cell.h"
+#include "vellmark/vehicles/garage_classes.h"
 
 namespace ormel {
 
@@ -51,5 +53,26 @@ namespace testing_only {
 void set_ride_step(bool (*step)(RideTick&, CalledVehicle&));
 } // namespace testing_only
 #endif
+
+// The garage row action: buys or calls a vehicle of the kind. An error only when the
+// boss or his position cannot be read; refusals are shown and succeed.
+Status call_gang_vehicle(const CallCtx& ctx, ModStateCell& state, u64 kind);
+// The ride actions and take the wheel; each borrows the state itself and shows its own texts.
+Status ride_to_waypoint(const CallCtx& ctx, ModStateCell& state);
+Status skip_the_trip(const CallCtx& ctx, ModStateCell& state);
+Status take_the_wheel(const CallCtx& ctx, ModStateCell& state);
+// Puts the boss into a passenger seat of a waiting crew-driven vehicle; refusals are silent.
+void board_waiting_vehicle(const CallCtx& ctx, ModStateCell& state, Handle vehicle);
+
+// The debug test drive: the called driver drives to (x, y) with the driving-style flags
+// and speed; it sets the process-wide test-drive flag that the ride machine reads.
+void debug_test_drive(const CallCtx& ctx, const ModState& state, float x, float y, u32 flags, float speed);
+void set_test_drive(bool on);
+bool test_drive_on();
+
+// The prompt texts of the stop-at-boss task in a resolved prompt style (0 Keyboard,
+// 1 PlayStation, 2 Xbox).
+std::string ride_prompt_text(u8 style, VehicleClass vehicle_class);
+std::string parachute_prompt_text(u8 style);
 
 } // namespace ormel
