@@ -376,7 +376,7 @@ TickWorldResult tick_world(const CallCtx& ctx, ModStateCell& cell) {
 
 TimerAnswer ModTickTask::operator()(const CallCtx& ctx, u64 now) {
     if (quick_test == 1)
-        run_quicktest_script(ctx, state.cell());
+        run_quicktest_script(CallCtx{ctx.context, now}, state);
     TickWorldResult r = tick_world(CallCtx{ctx.context, now}, state.cell());
     if (r.error) {
         log_fmt("repeating timer stopped: {}", *r.error);
