@@ -21,6 +21,7 @@ void remove_swap(std::vector<u64>& ids, u64 id) {
 u64 schedule_timer(Schedule& s, u64 due, TimerTask task) {
     u64 id = ++s.last_id;
     s.pending.push_back(TimerEntry{std::move(task), id, due});
+    s.earliest_due = std::min(s.earliest_due, due);
     return id;
 }
 
@@ -48,6 +49,7 @@ void reschedule_or_drop(Schedule& s, TimerEntry entry, bool again, u64 due) {
     }
     if (again) {
         entry.due = due;
+        s.earliest_due = std::min(s.earliest_due, due);
         s.pending.push_back(std::move(entry));
     }
 }
@@ -56,9 +58,14 @@ void run_due_timers(ModCell& cell, u64 now) {
     std::vector<TimerEntry> batch;
     {
         auto ctx = cell.borrow();
-        auto& pending = ctx->schedule.pending;
+        Schedule& schedule = ctx->schedule;
+        if (now < schedule.earliest_due)
+            return;
+        auto& pending = schedule.pending;
+        u64 earliest = ~u64{0};
         for (usize i = 0; i < pending.size();) {
             if (pending[i].due > now) {
+                earliest = std::min(earliest, pending[i].due);
                 ++i;
                 continue;
             }
@@ -67,15 +74,17 @@ void run_due_timers(ModCell& cell, u64 now) {
                 pending[i] = std::move(pending.back());
             pending.pop_back();
         }
+        // Tasks the batch adds or re-queues lower it again.
+        schedule.earliest_due = earliest;
         if (batch.empty())
             return;
         if (batch.size() > 1)
             std::sort(batch.begin(), batch.end(), [](const TimerEntry& a, const TimerEntry& b) {
                 return a.due != b.due ? a.due < b.due : a.id < b.id;
             });
-        ctx->schedule.running.clear();
+        schedule.running.clear();
         for (const TimerEntry& e : batch)
-            ctx->schedule.running.push_back(e.id);
+            schedule.running.push_back(e.id);
     }
     CallCtx call{cell, now};
     for (TimerEntry& entry : batch) {

@@ -32,6 +32,9 @@ struct Schedule {
     std::vector<u64> cancelled;      // ids cancelled while their task was in the running batch
     std::vector<u64> running;        // ids of the batch taken out of pending by this tick
     u64 last_id = 0;
+    // No pending task is due before this, so a tick with nothing due is one comparison.
+    // Every add and re-queue lowers it; only the tick's scan of pending raises it.
+    u64 earliest_due = ~u64{0};
 };
 
 u64 schedule_timer(Schedule& schedule, u64 due, TimerTask task);

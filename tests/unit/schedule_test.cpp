@@ -75,6 +75,38 @@ TEST_F(Scheduler, TasksAddedDuringABatchWaitForTheNextTick) {
     EXPECT_EQ(runs, (std::vector<std::string>{"parent", "child"}));
 }
 
+// Ticks with nothing due stop at the earliest due time, so every way a task comes
+// due earlier than the ones waiting must lower it: an add from outside, an add and
+// a re-queue from inside a task, and a cancel of the earliest must not hide the rest.
+TEST_F(Scheduler, TicksBetweenDueTimesSeeEveryTaskThatCameDueEarlier) {
+    add(1000, "late");
+    add(10, "first", [&](const CallCtx& c, u64 now) {
+        auto ctx = c.context.borrow();
+        if (now < 20)
+            schedule_timer(ctx->schedule, 20, probe_task(runs, destroyed, "child"));
+        return TimerAnswer::at(now + 11);
+    });
+    u64 early = add(5, "cancelled");
+    const auto tick = [&](u64 now) {
+        runs.push_back("@" + std::to_string(now));
+        run_due_timers(cell, now);
+    };
+    {
+        auto ctx = cell.borrow();
+        cancel_timer(ctx->schedule, early);
+    }
+    tick(5);
+    add(8, "outside");
+    tick(9);
+    tick(19);
+    tick(20);
+    tick(30);
+    tick(40);
+    tick(1000);
+    EXPECT_EQ(runs, (std::vector<std::string>{"@5", "@9", "outside", "@19", "first", "@20", "child", "@30", "first",
+                                              "@40", "@1000", "first", "late"}));
+}
+
 TEST_F(Scheduler, PeriodicTaskRunsAtMostOncePerTick) {
     add(0, "tick", [](const CallCtx&, u64 now) { return TimerAnswer::at(now + 1); });
     run_due_timers(cell, 100);
