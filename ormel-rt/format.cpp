@@ -182,6 +182,44 @@ double pow10(int p) {
     return r;
 }
 
+// The decimal digits of an integer-valued double. Above 2^64 its bits are spread over a
+// big number that is divided by 10 until nothing is left: dividing the double itself
+// loses the low digits, and its remainders then leave the digit range.
+void write_whole(TextSink& sink, double whole) {
+    if (whole < 18446744073709551616.0) {
+        write_unsigned(sink, static_cast<u64>(whole), 10, false);
+        return;
+    }
+    const u64 bits = __builtin_bit_cast(u64, whole);
+    const u64 mantissa = (bits & ((u64{1} << 52) - 1)) | (u64{1} << 52);
+    const u32 shift = static_cast<u32>((bits >> 52) & 0x7FF) - 1075; // at least 12 here
+    constexpr usize kLimbs = 33;                                     // 53 + 971 bits at most
+    u32 limbs[kLimbs] = {};
+    const unsigned __int128 placed = static_cast<unsigned __int128>(mantissa) << (shift % 32);
+    usize top = shift / 32 + 3;
+    for (usize i = 0; i < 3; ++i)
+        limbs[shift / 32 + i] = static_cast<u32>(placed >> (32 * i));
+    char buf[320];
+    usize n = 0;
+    while (top > 0) {
+        u64 rem = 0;
+        for (usize i = top; i-- > 0;) {
+            const u64 cur = (rem << 32) | limbs[i];
+            limbs[i] = static_cast<u32>(cur / 10);
+            rem = cur % 10;
+        }
+        buf[n++] = static_cast<char>('0' + rem);
+        while (top > 0 && limbs[top - 1] == 0)
+            --top;
+    }
+    for (usize i = 0; i < n / 2; ++i) {
+        char t = buf[i];
+        buf[i] = buf[n - 1 - i];
+        buf[n - 1 - i] = t;
+    }
+    sink.put(std::string_view(buf, n));
+}
+
 } // namespace
 
 void write_float(TextSink& sink, double v, bool single, int precision) {
@@ -224,26 +262,8 @@ void write_float(TextSink& sink, double v, bool single, int precision) {
         }
         return;
     }
-    // Too large for exact digit arithmetic: whole part by repeated division.
-    double whole = floor_nonneg(v);
-    char buf[320];
-    usize n = 0;
-    while (whole >= 1.0 && n < sizeof(buf)) {
-        double q = floor_nonneg(whole / 10.0);
-        int d = static_cast<int>(whole - q * 10.0);
-        if (d < 0)
-            d = 0;
-        if (d > 9)
-            d = 9;
-        buf[n++] = static_cast<char>('0' + d);
-        whole = q;
-    }
-    for (usize i = 0; i < n / 2; ++i) {
-        char t = buf[i];
-        buf[i] = buf[n - 1 - i];
-        buf[n - 1 - i] = t;
-    }
-    sink.put(std::string_view(buf, n));
+    // Too large for the scaled digits: the whole part exactly, the fraction as zeros.
+    write_whole(sink, floor_nonneg(v));
     if (precision > 0) {
         sink.put(".");
         for (int i = 0; i < precision; ++i)

@@ -28,6 +28,11 @@ TEST(Format, PlaceholderForms) {
         {format("{}", 0.1f), "0.1"},
         {format("{:.2}", 3.14159), "3.14"},
         {format("{:.1}", -0.25), "-0.3"},
+        // Whole parts beyond the scaled digits are exact.
+        {format("{:.0}", -3e27f), "-2999999891665487966366597120"},
+        {format("{:.1}", 18446744073709555712.0), "18446744073709555712.0"},
+        {format("{:.0}", 1e300).substr(0, 24), "100000000000000005250476"},
+        {std::to_string(format("{:.0}", 1e300).size()), "301"},
         {format("{}", true), "true"},
         {format("{:?}", "a\"b\n"), "\"a\\\"b\\n\""},
         {format("{{}} {}", 1), "{} 1"},
