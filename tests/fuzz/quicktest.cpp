@@ -1,0 +1,70 @@
+// The developer test script's command file as a tester, a harness or anything else left
+// it: the input is mods\ormel_vellmark.quicktest. One second's run against a fresh state
+// in the stand-in game: a file within the cap is deleted and every line it logs is the
+// trimmed line, valid UTF-8, never empty; a larger file stays and logs nothing; the run
+// leaves the state unborrowed.
+#include <string>
+
+#include "ormel-rt/log.h"
+#include "ormel-rt/text.h"
+#include "ormel-rt/utf8.h"
+#include "ormel/context.h"
+#include "standin/game/game.h"
+#include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_host.h"
+#include "vellmark/state/state_cell.h"
+#include "vellmark/testscript/quicktest.h"
+
+using namespace ormel;
+
+namespace {
+constexpr std::string_view kPath = "mods/ormel_vellmark.quicktest";
+constexpr std::string_view kLinePrefix = "vellmark: quicktest ";
+
+// The game with a player, so that the commands that need the boss find him.
+standin::Game& game() {
+    static standin::Game* game = [] {
+        (void)fuzz::host();
+        auto* g = new standin::Game({});
+        ORMEL_LINK.image_base = g->base();
+        static standin::EntityRef player = g->spawn(standin::Kind::Ped, {{100, 200, 10}});
+        g->set_player(&player);
+        return g;
+    }();
+    return *game;
+}
+
+void one_input(const uint8_t* data, size_t size) {
+    standin::NativeHost& host = fuzz::host();
+    (void)game();
+    // The log's debug output drops NUL bytes, which would hide what the line held; NUL is
+    // nothing special to the script, so another control byte stands in for it.
+    std::string bytes(fuzz::text_of(data, size));
+    for (char& c : bytes)
+        if (c == '\0')
+            c = '\x01';
+    host.write_game_file(kPath, bytes);
+    host.clear_debug();
+
+    ModCell context{std::string("ormel-vellmark")};
+    SharedModState state = SharedModState::create();
+    run_quicktest_script(CallCtx{context, now_ms()}, state);
+    FUZZ_CHECK(!state.cell().is_borrowed(), "the run left the state borrowed");
+
+    const bool taken = size <= kQuicktestFileCap;
+    FUZZ_CHECK(host.game_file_exists(kPath) != taken, "a file of {} bytes was {}", size, taken ? "kept" : "deleted");
+    for (const std::string& m : host.log_messages()) {
+        if (!taken)
+            FUZZ_CHECK(m.rfind("vellmark: quicktest", 0) != 0, "a file over the cap logged {:?}", m);
+        if (m.rfind(kLinePrefix, 0) != 0 || m.find(": ", kLinePrefix.size()) != m.npos)
+            continue; // not a line as read (an error line holds ": ")
+        const std::string_view line = std::string_view(m).substr(kLinePrefix.size());
+        FUZZ_CHECK(valid_utf8(line), "a line logged as {:?} is not UTF-8", m);
+        FUZZ_CHECK(!line.empty() && trim_white_space(line).size() == line.size(), "a line logged untrimmed: {:?}", m);
+        FUZZ_CHECK(line.find('\n') == line.npos, "a line logged with a line feed: {:?}", m);
+    }
+    host.clear_debug();
+}
+} // namespace
+
+FUZZ_TARGET(one_input)
