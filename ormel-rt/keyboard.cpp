@@ -66,6 +66,20 @@ bool game_window_focused() {
     return owner == w->get_current_process_id();
 }
 
+KeyCodeSet KeyCodeSet::every_code() {
+    KeyCodeSet all;
+    for (u32 vk = kFirstCode; vk <= kLastCode; ++vk)
+        all.add(static_cast<u8>(vk));
+    return all;
+}
+
+usize KeyCodeSet::size() const {
+    usize n = 0;
+    for (u64 w : bits_)
+        n += static_cast<usize>(__builtin_popcountll(w));
+    return n;
+}
+
 KeySnapshot keyboard_snapshot() {
     bool focused = false;
     return keyboard_snapshot(focused);
@@ -76,13 +90,29 @@ KeySnapshot keyboard_snapshot(bool& game_focused) {
     game_focused = game_window_focused();
     if (game_focused) {
         if (const Win32Table* w = win32_table())
-            for (i32 vk = 8; vk <= 254; ++vk)
+            for (i32 vk = KeyCodeSet::kFirstCode; vk <= KeyCodeSet::kLastCode; ++vk)
                 if (w->get_async_key_state(vk) < 0)
                     snapshot.bytes[usize(vk)] = 0x80;
         return snapshot;
     }
     read_game_key_state(snapshot);
     return snapshot;
+}
+
+KeySnapshot keyboard_snapshot(const KeyCodeSet& codes, bool& game_focused) {
+    KeySnapshot snapshot;
+    game_focused = game_window_focused();
+    if (game_focused) {
+        read_key_codes(snapshot, codes);
+        return snapshot;
+    }
+    read_game_key_state(snapshot);
+    return snapshot;
+}
+
+void read_key_codes(KeySnapshot& snapshot, const KeyCodeSet& codes) {
+    const Win32Table* w = win32_table();
+    codes.for_each([&](u8 vk) { snapshot.bytes[vk] = w && w->get_async_key_state(vk) < 0 ? 0x80 : 0x00; });
 }
 
 bool key_down(const KeySnapshot& snapshot, u8 index) {

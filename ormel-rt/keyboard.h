@@ -17,6 +17,48 @@ struct KeySnapshot {
     bool vk_down(u8 vk) const { return (bytes[vk] & 0x80) != 0; }
 };
 
+// Virtual-key codes a focused snapshot asks Windows for (only codes 8 to 254 can be in
+// it): each GetAsyncKeyState call is a trip into the system, so a frame asks only for
+// the keys some reader can look at.
+class KeyCodeSet {
+public:
+    static KeyCodeSet every_code();
+
+    void add(u8 vk) {
+        if (vk >= kFirstCode && vk <= kLastCode)
+            bits_[vk / 64] |= u64{1} << (vk % 64);
+    }
+    void add(const KeyCodeSet& other) {
+        for (usize w = 0; w < bits_.size(); ++w)
+            bits_[w] |= other.bits_[w];
+    }
+    bool contains(u8 vk) const { return (bits_[vk / 64] >> (vk % 64)) & 1; }
+    // The codes of this set that `other` lacks.
+    KeyCodeSet without(const KeyCodeSet& other) const {
+        KeyCodeSet out;
+        for (usize w = 0; w < bits_.size(); ++w)
+            out.bits_[w] = bits_[w] & ~other.bits_[w];
+        return out;
+    }
+    bool empty() const { return (bits_[0] | bits_[1] | bits_[2] | bits_[3]) == 0; }
+    usize size() const;
+    bool operator==(const KeyCodeSet&) const = default;
+
+    // Calls fn(vk) for every code, lowest first.
+    template <typename Fn>
+    void for_each(Fn&& fn) const {
+        for (usize w = 0; w < bits_.size(); ++w)
+            for (u64 rest = bits_[w]; rest; rest &= rest - 1)
+                fn(static_cast<u8>(w * 64 + static_cast<usize>(__builtin_ctzll(rest))));
+    }
+
+    static constexpr u8 kFirstCode = 8;
+    static constexpr u8 kLastCode = 254;
+
+private:
+    std::array<u64, 4> bits_{};
+};
+
 // True when the game process owns the foreground window; false when any of the
 // Windows functions it needs is missing.
 bool game_window_focused();
@@ -27,6 +69,12 @@ KeySnapshot keyboard_snapshot();
 // The same, telling whether the game window had the focus, so that the frame's other
 // readers need not ask Windows again.
 KeySnapshot keyboard_snapshot(bool& game_focused);
+// The same, but with the focus only the codes of `codes` are asked; the others read as
+// up. Without the focus the game's state is whole anyway.
+KeySnapshot keyboard_snapshot(const KeyCodeSet& codes, bool& game_focused);
+// Asks Windows for `codes` now and writes their bytes into `snapshot` (a focused
+// snapshot that a reader joining mid-frame widens).
+void read_key_codes(KeySnapshot& snapshot, const KeyCodeSet& codes);
 
 // The key is down; Shift, Ctrl and Alt also through their left or right key.
 bool key_down(const KeySnapshot& snapshot, u8 index);

@@ -13,6 +13,7 @@
 #include "ormel-rt/keys.h"
 #include "ormel/context.h"
 #include "ormel/events/events_state.h"
+#include "ormel/keyboard_interest.h"
 #include "ormel/language_switch.h"
 #include "ormel/menu/menu_host.h"
 #include "ormel/movie/movie_scene.h"
@@ -92,6 +93,8 @@ struct RuntimeState {
     // The game's own language, switched once when the settings ask for one.
     LanguageSwitch language_switch;
     KeySnapshot keyboard{};
+    // The codes the focused snapshot asks for, and who reads beyond the bindings.
+    KeyboardInterest key_interest;
     // Whether the game window had the focus when the frame's snapshot was taken.
     bool game_focused = false;
     // Read for the button prompts, only while the mod has prompt actions.

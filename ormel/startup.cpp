@@ -192,6 +192,7 @@ RuntimeState* start_runtime(u32 mode, u32 thread_id) {
 
     // 13-15. Key bindings, the warnings, the bindings in force.
     resolve_bindings(*state, warnings, count);
+    build_key_interest(*state);
     for (const std::string& w : warnings)
         log_fmt("config: {}", w);
     for (const ActionState& a : state->actions) {

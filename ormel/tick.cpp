@@ -73,7 +73,7 @@ void runtime_tick(RuntimeState& state, u64 now) {
     // 1. Bus heartbeat.
     bus_heartbeat_phase(state, now);
     // 2. Key bindings.
-    state.keyboard = keyboard_snapshot(state.game_focused);
+    take_keyboard_snapshot(state, now);
     key_binding_edges(state, now, fired, key_edges);
     // 3. Button-prompt presses, with the pad reading; only for a mod with prompt actions.
     if (!state.prompt_defs.empty())

@@ -226,6 +226,7 @@ void open_mod_menu(RuntimeState& state, usize index, u64 now) {
         return;
     }
     open_menu_page(host.stack, page.release_value());
+    set_key_reader(state, KeyReader::Menus, true);
     const PadReadings& readings = frame_pad_readings(state, now);
     log_fmt("menu opened; {}", pad_sources_text(readings));
     update_menu_input(host, state.keyboard, readings, pad_menu_chord(state), now);

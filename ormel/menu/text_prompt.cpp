@@ -60,6 +60,7 @@ void text_prompt_phase(RuntimeState& state, u64 now) {
     MenuPage page = menu_page_new(std::move(request->title), kTextPromptPageId, default_prompt_texts(text));
     page.search = text;
     open_menu_page(host.stack, std::move(page));
+    set_key_reader(state, KeyReader::Menus, true);
     KeySnapshot keys = keyboard_snapshot();
     update_menu_input(host, keys, read_gameinput_pad(keys, now), pad_menu_chord_in_force(state), now);
     host.key_queue.clear();

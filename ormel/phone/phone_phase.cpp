@@ -121,6 +121,7 @@ void phone_phase_work(RuntimeState& state, u64 now) {
     if (!p.setup_done) [[unlikely]]
         setup(state, now);
     const bool on_screen = phone_on_screen(now);
+    set_key_reader(state, KeyReader::Phone, on_screen);
     const bool header_due = now - p.last_header_ms >= kPhoneHeaderMs || now < p.last_header_ms;
 
     const bool host_up = surface_host_up();
@@ -207,6 +208,7 @@ void phone_control_hold_work(RuntimeState& state, u64 now) {
     PhoneState& p = state.phone;
     const bool on_screen = phone_on_screen(now);
     if (on_screen) {
+        set_key_reader(state, KeyReader::Phone, true);
         if (frame_pad(state, now).buttons & pad_button::Y)
             p.y_hold_until = now + kPhoneYHoldMs;
     } else if (now >= p.y_hold_until) {

@@ -158,6 +158,7 @@ void build_prompt_records(RuntimeState& state) {
 void button_prompt_presses(RuntimeState& state, FiredList& fired, u64 now_ms) {
     track_pad_device(state.pad_device, frame_pad_poll(state.frame_pads, state.ticks, now_ms, state.game_focused),
                      state.keyboard);
+    follow_last_device(state);
     auto ctx = state.context.borrow();
     const PromptState& p = ctx->prompts;
     // Nothing shown and nothing pressed: the idle frame stops here.

@@ -45,6 +45,7 @@ struct WindowsModules::State {
     mutable std::mutex mu;
     bool key_down[256] = {};
     bool key_pressed[256] = {}; // pressed since the last GetAsyncKeyState of that key
+    std::uint64_t async_key_calls = 0;
     void* foreground = nullptr;
     struct Owner {
         u32 thread_id;
@@ -231,6 +232,7 @@ ORMEL_MSABI i16 u_get_async_key_state(i32 vk) {
     if (vk < 0 || vk > 255)
         return 0;
     std::lock_guard<std::mutex> g(s.mu);
+    ++s.async_key_calls;
     i16 r = static_cast<i16>((s.key_down[vk] ? 0x8000 : 0) | (s.key_pressed[vk] ? 1 : 0));
     s.key_pressed[vk] = false;
     return r;
@@ -423,6 +425,11 @@ void WindowsModules::set_key_down(int vk, bool down) {
         state_->key_pressed[vk] = true;
     state_->key_down[vk] = down;
 }
+std::uint64_t WindowsModules::async_key_state_calls() const {
+    std::lock_guard<std::mutex> g(state_->mu);
+    return state_->async_key_calls;
+}
+
 void WindowsModules::set_foreground_window(void* window) {
     std::lock_guard<std::mutex> g(state_->mu);
     state_->foreground = window;

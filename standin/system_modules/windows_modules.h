@@ -61,6 +61,7 @@ public:
     void fail_virtual_protect(bool on);
 
     // Calls seen.
+    std::uint64_t async_key_state_calls() const;
     std::uint64_t sleep_calls() const;
     std::uint32_t last_sleep_ms() const;
     std::uint64_t flush_instruction_cache_calls() const;
