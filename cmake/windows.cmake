@@ -21,6 +21,23 @@ set_target_properties(ormel_vellmark PROPERTIES PREFIX "" OUTPUT_NAME "ormel_vel
 
 ormel_place_fonts_notice(${CMAKE_BINARY_DIR}/mods)
 
+# The same DLL asking Windows for every key code in every focused frame, as the library
+# did before it kept the set of keys its readers look at: only the before-and-after
+# benchmark (./dev winbench) builds it.
+add_library(ormel_vellmark_every_key SHARED EXCLUDE_FROM_ALL ${ORMEL_LIBRARY_SOURCES} ${ORMEL_LIBRARY_ASM}
+  ${CMAKE_SOURCE_DIR}/ormel-rt/win_forwarders.S ${ORMEL_GENERATED_SOURCES}
+  ${CMAKE_SOURCE_DIR}/ormel-rt/exports.def)
+get_target_property(ormel_dll_options ormel_vellmark COMPILE_OPTIONS)
+get_target_property(ormel_dll_link_options ormel_vellmark LINK_OPTIONS)
+target_include_directories(ormel_vellmark_every_key PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/gen)
+target_compile_definitions(ormel_vellmark_every_key PRIVATE ORMEL_FREESTANDING_DLL=1 ORMEL_FULL_KEY_SNAPSHOT=1)
+target_compile_options(ormel_vellmark_every_key PRIVATE ${ormel_dll_options})
+target_link_options(ormel_vellmark_every_key PRIVATE ${ormel_dll_link_options})
+target_link_libraries(ormel_vellmark_every_key PRIVATE -Wl,--start-group stdc++ gcc -Wl,--end-group)
+set_target_properties(ormel_vellmark_every_key PROPERTIES PREFIX "" OUTPUT_NAME "ormel_vellmark"
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-every-key LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-every-key
+  ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-every-key)
+
 # The DLL's binary shape is checked on every build; a broken shape fails it.
 add_custom_command(TARGET ormel_vellmark POST_BUILD
   COMMAND ${CMAKE_SOURCE_DIR}/tools/check_dll_shape.sh $<TARGET_FILE:ormel_vellmark>
