@@ -1,12 +1,14 @@
 #include "vellmark/crew/crew_services.h"
 
+#include "vellmark/crew/followers.h"
+
 namespace ormel {
 
 // Recruiting fills this.
 Status scan_for_recruits(const CallCtx&, ModStateCell&, bool) { return {}; }
-// Followers and backup fill these.
-Status call_backup_with_retry(const CallCtx&, const SharedModState&, BackupTarget) { return {}; }
-u64 send_followers_home(const CallCtx&, ModStateCell&, std::optional<u32>, bool) { return 0; }
+u64 send_followers_home(const CallCtx& ctx, ModStateCell& state, std::optional<u32> soldier, bool quiet) {
+    return send_followers_home(ctx, *state.borrow(), soldier, quiet);
+}
 // Crew requests fill these.
 Status answer_request_yes(const CallCtx&, ModStateCell&) { return {}; }
 Status answer_request_no(const CallCtx&, ModStateCell&) { return {}; }
@@ -24,15 +26,11 @@ void clear_yacht_visit(const CallCtx&, OwnedYachtState&) {}
 void clear_jet_entities(const CallCtx&, OwnedJetState&) {}
 
 // Follower upkeep fills these.
-void prune_followers(const CallCtx&, ModState&) {}
 std::vector<Follower> prune_led_job_squads(const CallCtx&, ModState&, const ActiveOp*) { return {}; }
 void update_followers(const CallCtx&, ModState&, u64) {}
-void fix_crew_relationships(const CallCtx&, ModState&) {}
 
 // Squad job dispatch fills this.
 void dispatch_squad(const CallCtx&, ModStateCell&) {}
-// The led-job squad's weapons fill this.
-std::optional<u32> crew_weapon_for_tier(u8, u8) { return std::nullopt; }
 
 // The manager meeting and briefing fill these two, the owned yacht and jet the others.
 Status call_manager_suv(const CallCtx&, ModStateCell&, HighRiskOp) { return {}; }

@@ -13,6 +13,7 @@
 #include "ormel/game/screen_text.h"
 #include "vellmark/controls/controls.h"
 #include "vellmark/crew/crew_services.h"
+#include "vellmark/crew/followers.h"
 #include "vellmark/mod/persistence.h"
 #include "vellmark/testscript/quicktest.h"
 #include "vellmark/tick/tick_steps.h"
@@ -359,13 +360,17 @@ TickWorldResult tick_world(const CallCtx& ctx, ModStateCell& cell) {
     }
     // 18-20.
     {
-        auto s = cell.borrow();
-        prune_followers(ctx, *s);
-        (void)prune_led_job_squads(ctx, *s, nullptr);
-        update_followers(ctx, *s, now);
-        fix_crew_relationships(ctx, *s);
-        crew_looks_step(ctx, *s);
-        companion_groups_step(ctx, *s);
+        Notices notices;
+        {
+            auto s = cell.borrow();
+            prune_followers(ctx, *s, notices);
+            (void)prune_led_job_squads(ctx, *s, nullptr);
+            update_followers(ctx, *s, now);
+            fix_crew_relationships(ctx, *s);
+            crew_looks_step(ctx, *s);
+            companion_groups_step(ctx, *s);
+        }
+        show_notices(notices);
     }
     // 21.
     digest_step(ctx, *cell.borrow());

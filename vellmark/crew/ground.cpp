@@ -1,0 +1,24 @@
+#include "vellmark/crew/ground.h"
+
+#include "ormel/game/probes.h"
+
+namespace ormel {
+
+namespace {
+constexpr float kHeightQueryAboveM = 40.0f;
+constexpr float kProbeReachM = 60.0f;
+constexpr u32 kProbeMapFlags = 1;
+} // namespace
+
+float ground_z_at(float x, float y, float z) {
+    Result<std::optional<float>> ground = ground_height({x, y, z + kHeightQueryAboveM});
+    if (ground.is_ok() && ground.value())
+        return *ground.value() + kAboveGroundM;
+    Result<std::optional<ProbeHit>> hit = shape_probe({x, y, z + kProbeReachM}, {x, y, z - kProbeReachM}, kProbeMapFlags,
+                                                      std::nullopt);
+    if (hit.is_ok() && hit.value())
+        return hit.value()->position.z + kAboveGroundM;
+    return z;
+}
+
+} // namespace ormel
