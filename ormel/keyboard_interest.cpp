@@ -12,7 +12,7 @@ constinit bool g_full_snapshot = false;
 #endif
 
 // A build for the before-and-after benchmark asks for every code, as the library did
-// before it kept the set.
+// before it kept the set (taken at start-up).
 bool full_snapshot() {
 #if defined(ORMEL_FULL_KEY_SNAPSHOT)
     return true;
@@ -35,7 +35,7 @@ KeyCodeSet key_table_codes() {
 }
 
 KeyCodeSet codes_for(const KeyboardInterest& interest) {
-    if (has(interest.readers, KeyReader::Menus) || has(interest.readers, KeyReader::Phone))
+    if (full_snapshot() || has(interest.readers, KeyReader::Menus) || has(interest.readers, KeyReader::Phone))
         return KeyCodeSet::every_code();
     KeyCodeSet set = interest.bindings;
     if (has(interest.readers, KeyReader::Device))
@@ -78,7 +78,7 @@ void set_key_reader(RuntimeState& state, KeyReader reader, bool on) {
     k.codes = codes_for(k);
     // Without the focus the snapshot is the game's whole state already.
     const KeyCodeSet added = k.codes.without(before);
-    if (!state.game_focused || added.empty() || full_snapshot())
+    if (!state.game_focused || added.empty())
         return;
     read_key_codes(state.keyboard, added);
     // A pad reading taken earlier in this frame saw the narrower snapshot.
@@ -90,8 +90,7 @@ void set_key_reader(RuntimeState& state, KeyReader reader, bool on) {
 void take_keyboard_snapshot(RuntimeState& state, u64 now) {
     if (has(state.key_interest.readers, KeyReader::Menus) && menus_take_no_input(state, now))
         set_key_reader(state, KeyReader::Menus, false);
-    state.keyboard = keyboard_snapshot(full_snapshot() ? KeyCodeSet::every_code() : state.key_interest.codes,
-                                       state.game_focused);
+    state.keyboard = keyboard_snapshot(state.key_interest.codes, state.game_focused);
 }
 
 void follow_last_device(RuntimeState& state) {

@@ -40,7 +40,8 @@ void follow_last_device(RuntimeState& state);
 
 #if ORMEL_TEST_SEAMS
 namespace testing_only {
-// Every focused snapshot asks for every code, as before the interest set.
+// Every focused snapshot of a runtime started from now on asks for every code, as before
+// the interest set.
 void set_full_key_snapshot(bool on);
 } // namespace testing_only
 #endif
