@@ -28,8 +28,10 @@ void add_once(FiredList& list, u64 index) {
 void key_binding_edges(RuntimeState& state, u64 now, FiredList& fired, KeyEdges& edges) {
     // Nothing held before and no key down now: no binding can change, and this is
     // nearly every frame of play.
-    if (!state.any_action_held && !any_key_down(state.keyboard))
+    if (!state.any_action_held && !any_key_down(state.keyboard)) {
+        state.keys_up_tick = state.ticks;
         return;
+    }
     bool any_held = false;
     for (u64 i = 0; i < state.actions.size(); ++i) {
         ActionState& a = state.actions[i];

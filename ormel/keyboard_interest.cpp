@@ -81,6 +81,8 @@ void set_key_reader(RuntimeState& state, KeyReader reader, bool on) {
     if (!state.game_focused || added.empty())
         return;
     read_key_codes(state.keyboard, added);
+    // Nor does the key-binding pass's finding that every key was up hold any more.
+    state.keys_up_tick = ~u64{0};
     // A pad reading taken earlier in this frame saw the narrower snapshot.
     FramePads& f = state.frame_pads;
     if (f.readings_tick == state.ticks)

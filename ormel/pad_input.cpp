@@ -4,25 +4,9 @@
 
 namespace ormel {
 
-namespace {
-
-constexpr u8 kTriggerActiveAbove = 40;
-constexpr i32 kStickActiveBeyond = 12000;
-
-i32 magnitude(i16 v) { return v < 0 ? -i32(v) : i32(v); }
-
-} // namespace
-
-bool pad_active(const PadPoll& pads) {
-    const PadState& s = pads.state;
-    return (s.buttons | pads.bus_buttons) != 0 || s.left_trigger > kTriggerActiveAbove ||
-           s.right_trigger > kTriggerActiveAbove || magnitude(s.left_stick_x) > kStickActiveBeyond ||
-           magnitude(s.left_stick_y) > kStickActiveBeyond;
-}
-
-void track_pad_device(PadDeviceState& device, const PadPoll& pads, const KeySnapshot& keys) {
+void track_pad_device(PadDeviceState& device, const PadPoll& pads, bool table_key_down) {
     const bool active = pad_active(pads);
-    const bool key_down_now = any_table_key_down(keys);
+    const bool key_down_now = table_key_down;
     if (active && !device.pad_active_before)
         device.last_input_pad = true;
     if (key_down_now && !device.key_down_before)

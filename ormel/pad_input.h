@@ -41,10 +41,22 @@ const PadPoll& frame_pad_poll(RuntimeState& state, u64 now_ms);
 const PadReadings& frame_pad_readings(RuntimeState& state, u64 now_ms);
 
 // Buttons (bus buttons included) down, a trigger above 40 or a stick axis beyond 12000.
-bool pad_active(const PadPoll& pads);
+// Asked every frame: each axis is one unsigned range check.
+inline bool pad_active(const PadPoll& pads) {
+    constexpr u8 kTriggerActiveAbove = 40;
+    constexpr u32 kStickActiveBeyond = 12000;
+    const PadState& s = pads.state;
+    const auto beyond = [](i16 v) { return static_cast<u32>(v + i32{kStickActiveBeyond}) > 2 * kStickActiveBeyond; };
+    return (s.buttons | pads.bus_buttons) != 0 || s.left_trigger > kTriggerActiveAbove ||
+           s.right_trigger > kTriggerActiveAbove || beyond(s.left_stick_x) || beyond(s.left_stick_y);
+}
 
 // One frame: which device was used last and which pad buttons went down. On a frame
 // where the pad and a key both start, the keyboard counts as used last.
-void track_pad_device(PadDeviceState& device, const PadPoll& pads, const KeySnapshot& keys);
+// `table_key_down`: some key of the key table is down in the frame's snapshot.
+void track_pad_device(PadDeviceState& device, const PadPoll& pads, bool table_key_down);
+inline void track_pad_device(PadDeviceState& device, const PadPoll& pads, const KeySnapshot& keys) {
+    track_pad_device(device, pads, any_table_key_down(keys));
+}
 
 } // namespace ormel

@@ -65,6 +65,9 @@ struct RuntimeState {
     std::vector<ActionState> actions;
     // Some action's binding was held at the last key-binding pass.
     bool any_action_held = false;
+    // The tick whose key-binding pass found no key down at all, so that the frame's
+    // later readers of the snapshot need not look again; ~0: none.
+    u64 keys_up_tick = ~u64{0};
     // One host per registered menu, in registration order, then hosts made on demand.
     std::vector<MenuHost> menu_hosts;
     // The tick in which the menus last held back the game's controls.

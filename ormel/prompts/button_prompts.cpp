@@ -91,9 +91,9 @@ LivePromptList find_live_prompts(ModContext& ctx, u64 now_ms) {
 
 void scan_siblings(ModContext& ctx, u64 now_ms) {
     PromptState& p = ctx.prompts;
-    if (p.last_scan && (now_ms > *p.last_scan ? now_ms - *p.last_scan : 0) < kSiblingScanMs)
+    if (now_ms < p.next_scan)
         return;
-    p.last_scan = now_ms;
+    p.next_scan = now_ms > ~u64{0} - kSiblingScanMs ? ~u64{0} : now_ms + kSiblingScanMs;
     p.playstation = false;
     if (!ctx.bus.attached())
         return;
@@ -120,8 +120,10 @@ Result<PromptResult> push_prompt(ModCell& context, u64 now_ms, std::string_view 
     if (!ours)
         return Error::unsupported(kOtherLayout);
     forget_button(p, button);
-    if (result == PromptResult::Shown)
+    if (result == PromptResult::Shown) {
         p.shown.push_back({index, expiry});
+        p.rows_until = std::max(p.rows_until, expiry);
+    }
     return result;
 }
 
@@ -155,16 +157,13 @@ void build_prompt_records(RuntimeState& state) {
     state.context.borrow()->prompts.records = std::move(records);
 }
 
-void button_prompt_presses(RuntimeState& state, FiredList& fired, u64 now_ms) {
-    track_pad_device(state.pad_device, frame_pad_poll(state.frame_pads, state.ticks, now_ms, state.game_focused),
-                     state.keyboard);
-    follow_last_device(state);
+namespace {
+
+// The phases' work past their idle checks, out of line so that an idle frame does not
+// pay for its stack frame.
+[[gnu::noinline]] void prompt_presses(RuntimeState& state, FiredList& fired, u64 now_ms) {
     auto ctx = state.context.borrow();
     const PromptState& p = ctx->prompts;
-    // Nothing shown and nothing pressed: the idle frame stops here.
-    if (p.shown.empty() && fired.empty())
-        return;
-
     LivePromptList live;
     if (!p.shown.empty() && !prompts_held_off(state, *ctx, now_ms))
         live = find_live_prompts(*ctx, now_ms);
@@ -205,12 +204,11 @@ void button_prompt_presses(RuntimeState& state, FiredList& fired, u64 now_ms) {
             block_game_control(control);
 }
 
-void prompt_bar_phase(RuntimeState& state, u64 now_ms) {
+[[gnu::noinline]] void draw_prompt_bar(RuntimeState& state, u64 now_ms) {
     auto ctx = state.context.borrow();
-    scan_siblings(*ctx, now_ms);
     PromptState& p = ctx->prompts;
-    // No bar on the screen and no live row: a look without the lock settles it (a row
-    // being written now is seen whole by the next frame).
+    // A row of this mod's may be gone early (withdrawn): a look without the lock settles
+    // it (a row being written now is seen whole by the next frame).
     if (!p.bar_text) {
         const bus::PromptTable* table = ctx->bus.attached() ? &bus::prompt_table_of(*ctx->bus.block)
                                                             : p.local_table.get();
@@ -246,6 +244,33 @@ void prompt_bar_phase(RuntimeState& state, u64 now_ms) {
     clear_help_text();
     if (show_help_text(text, kBarShownMs))
         p.bar_text = std::move(text);
+}
+
+} // namespace
+
+void button_prompt_presses(RuntimeState& state, FiredList& fired, u64 now_ms) {
+    // The device used last is followed on every frame, shown prompt or not: the bar of
+    // the next prompt shows the buttons of that device.
+    const bool table_key_down = state.keys_up_tick != state.ticks && any_table_key_down(state.keyboard);
+    track_pad_device(state.pad_device, frame_pad_poll(state.frame_pads, state.ticks, now_ms, state.game_focused),
+                     table_key_down);
+    follow_last_device(state);
+    // Nothing shown and nothing pressed: the idle frame stops here.
+    if (fired.empty() && state.context.borrow_shared()->prompts.shown.empty())
+        return;
+    prompt_presses(state, fired, now_ms);
+}
+
+void prompt_bar_phase(RuntimeState& state, u64 now_ms) {
+    {
+        auto ctx = state.context.borrow();
+        scan_siblings(*ctx, now_ms);
+        // No bar on the screen and no live row of this mod's: this mod draws nothing and
+        // has nothing to clear, whatever the other mods show.
+        if (!ctx->prompts.bar_text && now_ms >= ctx->prompts.rows_until)
+            return;
+    }
+    draw_prompt_bar(state, now_ms);
 }
 
 void unload_prompts(RuntimeState& state) {

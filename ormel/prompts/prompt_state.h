@@ -38,10 +38,15 @@ struct PromptState {
     std::vector<ShownPrompt> shown;
     // Taken in place of the shared table while the mod holds no bus slot.
     std::unique_ptr<bus::PromptTable> local_table;
+    // No row of this mod is live from then on: the latest expiry a push wrote. Only
+    // this mod writes rows under its owner number, so until then the bar has nothing
+    // of its own to draw.
+    u64 rows_until = 0;
     // The bar text this mod last put into the game's help-text box.
     std::optional<std::string> bar_text;
-    // The sibling scan for the PlayStation names, every 2000 ms.
-    std::optional<u64> last_scan;
+    // The sibling scan for the PlayStation names, every 2000 ms: the time the next
+    // one is due (0 before the first).
+    u64 next_scan = 0;
     bool playstation = false;
 };
 

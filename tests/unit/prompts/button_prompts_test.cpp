@@ -305,6 +305,36 @@ TEST_F(ButtonPrompts, TheBarFollowsTheDeviceAndTheStyleAndIsRedrawnOnlyWhenItCha
     EXPECT_EQ(help_box().back(), cleared());
 }
 
+// The idle frames skip the prompt work, not the device tracking: the first bar after
+// them names the device used last, and a button already held when its prompt comes up
+// is no press.
+TEST_F(ButtonPrompts, TheDeviceIsFollowedWhileNoPromptIsShown) {
+    on_bus();
+    start();
+    frame();
+    pad(pad_button::Y);
+    frame();
+    ASSERT_EQ(push("ostrel_chat", "Answer").value(), PromptResult::Shown);
+    frame();
+    EXPECT_EQ(help_box().back(), shown("(Y) Answer"));
+    EXPECT_TRUE(ran.empty());
+    pad(0);
+    frame();
+    pad(pad_button::Y);
+    frame();
+    EXPECT_EQ(ran, std::vector<std::string>{"ostrel_chat"});
+
+    withdraw_prompt(state->context, "ostrel_chat");
+    frame();
+    key(0x57, true); // W: a key no action is bound to
+    frame();
+    key(0x57, false);
+    frame();
+    ASSERT_EQ(push("ostrel_chat", "Answer").value(), PromptResult::Shown);
+    frame();
+    EXPECT_EQ(help_box().back(), shown("[K] Answer"));
+}
+
 TEST_F(ButtonPrompts, TheLowestOwnerAmongTheRowsDraws) {
     on_bus(); // owner 3
     start();
