@@ -28,6 +28,8 @@ inline constexpr u64 kCmdTaskEnterVehicle = 0x4BF9CB0;
 inline constexpr u32 kTimeoutCap = 0x7FFFFFFF;
 // (ped, -1)
 inline constexpr u64 kCmdTaskStandStill = 0x44C84E0;
+// (ped, other ped, -1, 0, 0): the ped waits by the other, facing it.
+inline constexpr u64 kCmdTaskWaitBy = 0x44C87F0;
 // (ped, -1000.0, 0)
 inline constexpr u64 kCmdTaskWander = 0x44CA840;
 inline constexpr float kWanderRadius = -1000.0f;
@@ -62,6 +64,9 @@ inline constexpr u64 kCmdSeatOccupant = 0x4A85110;          // (vehicle, seat) -
 inline constexpr u64 kCmdSetVehicleEngine = 0x4A93160;      // (vehicle, on, 1, 0)
 inline constexpr u64 kCmdSetVehiclePaintRgb = 0x4A90010;    // (vehicle, r, g, b)
 inline constexpr u64 kCmdScriptHealth = 0x3C09F50;          // (entity) -> 1 result
+// (vehicle) -> 1 result: the vehicle's seat layout; 4 or more on some vehicles whose rear
+// seats the game keeps for itself.
+inline constexpr u64 kCmdVehicleSeatLayout = 0x4A87440;
 
 // The occupants looked at: the driver and at most this many passengers.
 inline constexpr u32 kOccupantPassengerLimit = 15;

@@ -104,6 +104,14 @@ Result<TaskRef> task_stand_still(const Ped& ped) {
     });
 }
 
+Status task_wait_by(const Ped& ped, const Ped& other) {
+    TRY(ped_target_task(ped, other, gb::kCmdTaskWaitBy, 0, [](CommandArgs& a) -> Status {
+        a.push_i32(-1).push_u32(0).push_u32(0);
+        return {};
+    }));
+    return {};
+}
+
 Result<TaskRef> task_wander(const Ped& ped) {
     return ped_task(ped, gb::kCmdTaskWander, gb::kTaskWander, [](CommandArgs& a) -> Status {
         a.push_f32(gb::kWanderRadius).push_u32(0);

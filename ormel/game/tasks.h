@@ -34,6 +34,8 @@ Result<TaskRef> task_attack(const Ped& ped, const Entity& target, u32 flags);
 Result<TaskRef> task_enter_vehicle(const Ped& ped, const Vehicle& vehicle, std::optional<u8> passenger, u32 move,
                                    std::optional<u64> timeout_ms);
 Result<TaskRef> task_stand_still(const Ped& ped);
+// The ped waits by the other ped until given another task.
+Status task_wait_by(const Ped& ped, const Ped& other);
 Result<TaskRef> task_wander(const Ped& ped);
 Status cancel_ped_tasks(const Ped& ped);
 Status task_cruise(const Ped& driver, const Vehicle& vehicle, float speed);

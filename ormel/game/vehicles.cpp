@@ -54,6 +54,11 @@ Result<u32> vehicle_passenger_seats(const Vehicle& vehicle) {
     return count_of(r);
 }
 
+Result<i32> vehicle_seat_layout(const Vehicle& vehicle) {
+    const CommandResults r = TRY(vehicle_command(vehicle, gb::kCmdVehicleSeatLayout, 1, [](CommandArgs&) {}));
+    return r.i32_at(0);
+}
+
 Result<u32> vehicle_door_count(const Vehicle& vehicle) {
     const CommandResults r = TRY(vehicle_command(vehicle, gb::kCmdVehicleDoorCount, 1, [](CommandArgs&) {}));
     return count_of(r);

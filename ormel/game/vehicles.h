@@ -21,6 +21,8 @@ u32 direct_seat_number(const Seat& seat);
 // Negative answers give 0.
 Result<u32> vehicle_passenger_seats(const Vehicle& vehicle);
 Result<u32> vehicle_door_count(const Vehicle& vehicle);
+// The game's seat-layout value of the vehicle, as it answers it.
+Result<i32> vehicle_seat_layout(const Vehicle& vehicle);
 Result<u32> vehicle_door_value(const Vehicle& vehicle, u8 door);
 Result<bool> is_seat_free(const Vehicle& vehicle, const Seat& seat);
 // None for an empty seat, or one whose occupant is not a live ped.

@@ -122,6 +122,7 @@ enum class TaskKind : std::uint8_t {
     Attack,
     EnterVehicle,
     StandStill,
+    WaitBy,
     Wander,
     Cruise,
     DriveTo
@@ -365,6 +366,8 @@ public:
     void set_seat_ready_frames(std::uint32_t frames);
     void set_seats_ready(const EntityRef& vehicle, bool ready);
     void set_passenger_seats(const EntityRef& vehicle, std::uint32_t seats);
+    // What the seat-layout command answers for the vehicle (0 at first).
+    void set_seat_layout(const EntityRef& vehicle, std::int32_t layout);
     // The game object that takes new vehicles into their set-up, and whether it takes them.
     void set_vehicle_setup_host(bool present, bool accepts = true);
     void set_damage_host(bool present);

@@ -156,6 +156,12 @@ void add_task_commands(std::vector<CommandEntry>& commands) {
         if (Task* t = give(s, a, TaskKind::StandStill, tasks::kTypeStandStill, n))
             t->timeout = i32_of("task_stand_still", a[2]);
     });
+    add(commands, "task_wait_by", [](Game::State& s, const uint64_t* a, uint32_t n, uint64_t*) {
+        if (Task* t = give(s, a, TaskKind::WaitBy, 0, n)) {
+            t->target_id = id_of_words(s, a + 2);
+            t->timeout = i32_of("task_wait_by", a[4]);
+        }
+    });
     add(commands, "task_wander", [](Game::State& s, const uint64_t* a, uint32_t n, uint64_t*) {
         if (Task* t = give(s, a, TaskKind::Wander, tasks::kTypeWander, n)) {
             t->radius = f32_of("task_wander", a[2]);
@@ -233,6 +239,7 @@ void step_tasks_before(Game::State& s, float dt) {
             break;
         }
         case TaskKind::StandStill:
+        case TaskKind::WaitBy:
             t.status = tasks::kTaskRunning;
             if (!in)
                 ped->velocity = {};

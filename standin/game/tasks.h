@@ -16,6 +16,7 @@ struct EntityState;
 struct VehicleState {
     std::uint32_t passenger_seats = 3;
     std::uint32_t doors = 4;
+    std::int32_t seat_layout = 0;
     std::map<std::int32_t, std::uint32_t> occupants; // command seat -> ped id
     std::uint64_t seat_manager = 0;
     std::uint64_t ready_at_frame = 0; // seat manager ready from this frame on

@@ -225,6 +225,10 @@ void add_vehicle_commands(std::vector<CommandEntry>& commands) {
                             if (VehicleState* v = vehicle_of_words(s, a))
                                 r[0] = v->passenger_seats;
                         }});
+    commands.push_back({"vehicle_seat_layout", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
+                            if (VehicleState* v = vehicle_of_words(s, a))
+                                r[0] = static_cast<uint32_t>(v->seat_layout);
+                        }});
     commands.push_back({"vehicle_door_count", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
                             if (VehicleState* v = vehicle_of_words(s, a))
                                 r[0] = v->doors;
@@ -348,6 +352,10 @@ void Game::set_seats_ready(const EntityRef& vehicle, bool ready) {
 
 void Game::set_passenger_seats(const EntityRef& vehicle, uint32_t seats) {
     vehicle_state(*state_, known_entity(*state_, vehicle)).passenger_seats = seats;
+}
+
+void Game::set_seat_layout(const EntityRef& vehicle, std::int32_t layout) {
+    vehicle_state(*state_, known_entity(*state_, vehicle)).seat_layout = layout;
 }
 
 void Game::set_damage_host(bool present) {

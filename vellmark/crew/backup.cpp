@@ -14,6 +14,7 @@
 #include "vellmark/crew/crew_model_pick.h"
 #include "vellmark/crew/crew_models.h"
 #include "vellmark/crew/crew_services.h"
+#include "vellmark/crew/follower_upkeep.h"
 #include "vellmark/crew/followers.h"
 #include "vellmark/crew/ground.h"
 #include "vellmark/mod/persistence.h"
@@ -130,7 +131,7 @@ Status spawn_under_borrow(const CallCtx& ctx, ModState& s, std::optional<u32> on
         notices.notify("Could not call backup right now. Try again on open ground.");
         return {};
     }
-    update_followers(ctx, s, ctx.now);
+    update_followers(ctx, s, ctx.now, notices);
     const u64 with_boss = backup_count(s);
     ops_log_push(s, format("[BACKUP] {} soldier(s) with the boss", with_boss));
     save_mod_state(ctx, s);

@@ -27,7 +27,6 @@ void clear_jet_entities(const CallCtx&, OwnedJetState&) {}
 
 // Follower upkeep fills these.
 std::vector<Follower> prune_led_job_squads(const CallCtx&, ModState&, const ActiveOp*) { return {}; }
-void update_followers(const CallCtx&, ModState&, u64) {}
 
 // Squad job dispatch fills this.
 void dispatch_squad(const CallCtx&, ModStateCell&) {}

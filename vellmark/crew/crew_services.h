@@ -45,10 +45,10 @@ void clear_jet_entities(const CallCtx& ctx, OwnedJetState& jet);
 // The job the boss leads on site, for one tick; borrows the state itself.
 void run_led_job(const CallCtx& ctx, ModStateCell& state, u64 now);
 
-// The followers' step of the mod tick; the pruning and the relationships are in followers.h.
+// The followers' step of the mod tick; the pruning and the relationships are in followers.h,
+// the followers' orders in follower_upkeep.h.
 // Releases the led-job squad followers whose job is over (every job when none).
 std::vector<Follower> prune_led_job_squads(const CallCtx& ctx, ModState& state, const ActiveOp* job);
-void update_followers(const CallCtx& ctx, ModState& state, u64 now);
 
 // The player's dispatch on the state's plan (squad job dispatch). Borrows the state itself
 // and shows its own texts.

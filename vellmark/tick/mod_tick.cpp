@@ -13,6 +13,7 @@
 #include "ormel/game/screen_text.h"
 #include "vellmark/controls/controls.h"
 #include "vellmark/crew/crew_services.h"
+#include "vellmark/crew/follower_upkeep.h"
 #include "vellmark/crew/followers.h"
 #include "vellmark/mod/persistence.h"
 #include "vellmark/testscript/quicktest.h"
@@ -365,7 +366,7 @@ TickWorldResult tick_world(const CallCtx& ctx, ModStateCell& cell) {
             auto s = cell.borrow();
             prune_followers(ctx, *s, notices);
             (void)prune_led_job_squads(ctx, *s, nullptr);
-            update_followers(ctx, *s, now);
+            update_followers(ctx, *s, now, notices);
             fix_crew_relationships(ctx, *s);
             crew_looks_step(ctx, *s);
             companion_groups_step(ctx, *s);

@@ -56,6 +56,7 @@ enum class Cmd : std::uint16_t {
     TaskAttack,
     TaskEnterVehicle,
     TaskStandStill,
+    TaskWaitBy,
     TaskWander,
     CancelPedTasks,
     TaskCruise,
@@ -68,6 +69,7 @@ enum class Cmd : std::uint16_t {
     SetVehicleEngine,
     SetVehiclePaintRgb,
     ScriptHealth,
+    VehicleSeatLayout,
     Count
 };
 
@@ -81,6 +83,7 @@ inline constexpr CommandSlot kCommands[] = {
     {Cmd::TaskAttack, 0x044C74A0, "task_attack", 9, 0},
     {Cmd::TaskEnterVehicle, 0x04BF9CB0, "task_enter_vehicle", 8, 0},
     {Cmd::TaskStandStill, 0x044C84E0, "task_stand_still", 3, 0},
+    {Cmd::TaskWaitBy, 0x044C87F0, "task_wait_by", 7, 0},
     {Cmd::TaskWander, 0x044CA840, "task_wander", 4, 0},
     {Cmd::CancelPedTasks, 0x044BD540, "cancel_ped_tasks", 7, 0},
     {Cmd::TaskCruise, 0x044C9430, "task_cruise", 7, 0},
@@ -93,6 +96,7 @@ inline constexpr CommandSlot kCommands[] = {
     {Cmd::SetVehicleEngine, 0x04A93160, "set_vehicle_engine", 5, 0},
     {Cmd::SetVehiclePaintRgb, 0x04A90010, "set_vehicle_paint_rgb", 5, 0},
     {Cmd::ScriptHealth, 0x03C09F50, "script_health", 2, 1},
+    {Cmd::VehicleSeatLayout, 0x04A87440, "vehicle_seat_layout", 2, 1},
 };
 static_assert(sizeof kCommands / sizeof kCommands[0] == static_cast<std::size_t>(Cmd::Count));
 

@@ -41,6 +41,7 @@ TEST(BindingTasks, CommandsAtFixedOffsets) {
             {gb::kCmdTaskAttack, st::Cmd::TaskAttack},
             {gb::kCmdTaskEnterVehicle, st::Cmd::TaskEnterVehicle},
             {gb::kCmdTaskStandStill, st::Cmd::TaskStandStill},
+            {gb::kCmdTaskWaitBy, st::Cmd::TaskWaitBy},
             {gb::kCmdTaskWander, st::Cmd::TaskWander},
             {gb::kCmdCancelPedTasks, st::Cmd::CancelPedTasks},
             {gb::kCmdTaskCruise, st::Cmd::TaskCruise},
@@ -53,6 +54,7 @@ TEST(BindingTasks, CommandsAtFixedOffsets) {
             {gb::kCmdSetVehicleEngine, st::Cmd::SetVehicleEngine},
             {gb::kCmdSetVehiclePaintRgb, st::Cmd::SetVehiclePaintRgb},
             {gb::kCmdScriptHealth, st::Cmd::ScriptHealth},
+            {gb::kCmdVehicleSeatLayout, st::Cmd::VehicleSeatLayout},
         },
         st::kCommands);
 }
