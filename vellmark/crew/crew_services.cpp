@@ -39,7 +39,8 @@ Status deliver_jet(const CallCtx&, ModStateCell&) { return {}; }
 
 // Crew talk fills this.
 std::string speaker_display_name(const std::optional<Handle>&, u64) { return {}; }
-// Driver dialogue fills this.
+// Driver dialogue fills these.
+void drop_ride_conversation_lines(TalkState&) {}
 void start_ride_conversation(const CallCtx&, TalkState&, bool, std::string_view, const std::optional<Handle>&, u64,
                              std::span<const std::string>) {}
 

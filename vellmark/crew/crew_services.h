@@ -67,6 +67,8 @@ Status deliver_jet(const CallCtx& ctx, ModStateCell& state);
 
 // Crew talk: the name a driver is spoken of by.
 std::string speaker_display_name(const std::optional<Handle>& driver, u64 seed);
+// Driver dialogue: the queued lines of the ride conversations dropped (a request expired).
+void drop_ride_conversation_lines(TalkState& talk);
 // Driver dialogue: the lines said one after another as one ride conversation.
 void start_ride_conversation(const CallCtx& ctx, TalkState& talk, bool speech, std::string_view driver,
                              const std::optional<Handle>& vehicle, u64 seed, std::span<const std::string> lines);

@@ -342,10 +342,14 @@ TickWorldResult tick_world(const CallCtx& ctx, ModStateCell& cell) {
     }
     // 12-14.
     {
-        auto s = cell.borrow();
-        morale_drift_step(ctx, *s);
-        request_expiry_step(ctx, *s);
-        family_fund_step(ctx, *s);
+        Notices notices;
+        {
+            auto s = cell.borrow();
+            morale_drift_step(ctx, *s);
+            request_expiry_step(ctx, *s, notices);
+            family_fund_step(ctx, *s, notices);
+        }
+        show_notices(notices);
     }
     // 15.
     hangout_scan_step(ctx, *cell.borrow());
@@ -374,7 +378,11 @@ TickWorldResult tick_world(const CallCtx& ctx, ModStateCell& cell) {
         show_notices(notices);
     }
     // 21.
-    digest_step(ctx, *cell.borrow());
+    {
+        Notices notices;
+        digest_step(ctx, *cell.borrow(), notices);
+        show_notices(notices);
+    }
     // 22.
     periodic_save(ctx, *cell.borrow());
     return {};

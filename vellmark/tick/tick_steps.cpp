@@ -11,16 +11,8 @@ void meeting_ride_step(const CallCtx&, ModState&) {}
 // The owned yacht and jet fill these.
 void owned_yacht_step(const CallCtx&, ModState&) {}
 void owned_jet_step(const CallCtx&, ModState&) {}
-// Crew upkeep fills these.
-void morale_drift_step(const CallCtx&, ModState&) {}
-void request_expiry_step(const CallCtx&, ModState&) {}
-void family_fund_step(const CallCtx&, ModState&) {}
+// The gang scan fills this.
 void hangout_scan_step(const CallCtx&, ModState&) {}
-void companion_groups_step(const CallCtx&, ModState&) {}
-void digest_step(const CallCtx&, ModState&) {}
-// Managers in the tick fill these.
-void managers_step(const CallCtx&, ModState&, Notices&) {}
-void manager_lines_step(const CallCtx&, ModState&, Notices&) {}
 // Crew looks fill this.
 void crew_looks_step(const CallCtx&, ModState&) {}
 

@@ -19,8 +19,8 @@ void owned_yacht_step(const CallCtx& ctx, ModState& state);
 void owned_jet_step(const CallCtx& ctx, ModState& state);
 // Steps 12 to 14: morale per game day, the request's expiry, the family fund's bill.
 void morale_drift_step(const CallCtx& ctx, ModState& state);
-void request_expiry_step(const CallCtx& ctx, ModState& state);
-void family_fund_step(const CallCtx& ctx, ModState& state);
+void request_expiry_step(const CallCtx& ctx, ModState& state, Notices& notices);
+void family_fund_step(const CallCtx& ctx, ModState& state, Notices& notices);
 // Step 15.
 void hangout_scan_step(const CallCtx& ctx, ModState& state);
 // Steps 16 and 17.
@@ -29,6 +29,6 @@ void manager_lines_step(const CallCtx& ctx, ModState& state, Notices& notices);
 // Steps 19 to 21.
 void crew_looks_step(const CallCtx& ctx, ModState& state);
 void companion_groups_step(const CallCtx& ctx, ModState& state);
-void digest_step(const CallCtx& ctx, ModState& state);
+void digest_step(const CallCtx& ctx, ModState& state, Notices& notices);
 
 } // namespace ormel
