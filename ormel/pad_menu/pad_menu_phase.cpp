@@ -165,6 +165,10 @@ void pad_menu_refresh(RuntimeState& state, u64 now) {
     const BusAttachment bus = state.context.borrow_shared()->bus;
     if (!bus.attached())
         return;
+    // Everything below follows from the menu and pad values and their owners (and this
+    // mod's own settings): while those read as at the last look, so does its answer.
+    if (bus_exports_unchanged(bus, now, kPadMenuKinds, pm.bus_seen))
+        return;
     const std::vector<BusExportInfo> exports = bus_list_exports(bus, now, kPadMenuKinds);
     const std::optional<std::string> host = pick_pad_menu_host(exports);
     const PadChordValue own{state.settings.pad_menu_chord, state.settings.pad_menu_hold_ms};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ormel-rt/base.h"
+#include "ormel-rt/bus/exports_seen.h"
 
 namespace ormel {
 
@@ -47,6 +48,8 @@ struct PadMenuState {
     bool forwarding = false;  // this mod writes the bus pad word
 
     PadChordCache chord_cache;
+    // The menu and pad values the last look decided from.
+    BusExportsSeen bus_seen;
 
     // The picker's menu record, once made: an index among the runtime's menus.
     bool picker_created = false;

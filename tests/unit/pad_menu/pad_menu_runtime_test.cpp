@@ -375,6 +375,40 @@ TEST_F(PadMenu, TheHostRoleMovesWhenTheHostStopsBeating) {
                                         "moved first on the bus for older mods)"}));
 }
 
+// The look once a second answers from the values themselves, not only from mods coming
+// and going: a value another mod rewrites in its slot is noticed by the next look.
+TEST_F(PadMenu, AValueRewrittenInItsSlotIsNoticedByTheNextLook) {
+    make_block();
+    other(0, "ormel-bravo", {{3, "open_bravo", "Bravo"}, {4, "pad_host", "4"}, {4, "pad_chord", "LB + RB;900"}});
+    start();
+    frames(3000);
+    struct Step {
+        const char* name;
+        const char* value;
+        const char* line;
+    };
+    const Step steps[] = {
+        {"pad_chord", "X + Y;300", "pad menu: X + Y held 300 ms, hosted by ormel-bravo"},
+        {"pad_host", "1",
+         "pad menu: this mod hosts the chord, View + DPadDown held 600 ms (its menu moved first on the bus for older "
+         "mods)"},
+        {"pad_host", "9", "pad menu: X + Y held 300 ms, hosted by ormel-bravo"},
+    };
+    for (const Step& s : steps) {
+        for (bus::Export& e : block()->exports) {
+            if (e.owner == 1 && std::string_view(e.name) == s.name) {
+                std::memset(e.value, 0, sizeof e.value);
+                std::memcpy(e.value, s.value, std::strlen(s.value));
+            }
+        }
+        const usize before = pad_menu_lines().size();
+        frames(3000);
+        const std::vector<std::string> lines = pad_menu_lines();
+        ASSERT_EQ(lines.size(), before + 1) << s.value;
+        EXPECT_EQ(lines.back(), s.line);
+    }
+}
+
 TEST_F(PadMenu, WithAnOlderModThisModMovesItsMenuFirstAndForwardsThePadWhileAMenuIsOpen) {
     make_block();
     other(0, "ormel-old", {{3, "old_menu", "Old"}});
