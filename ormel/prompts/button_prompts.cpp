@@ -89,10 +89,9 @@ LivePromptList find_live_prompts(ModContext& ctx, u64 now_ms) {
     return live;
 }
 
-void scan_siblings(ModContext& ctx, u64 now_ms) {
+// Out of line: it is due once in 2000 ms.
+[[gnu::noinline]] void scan_siblings(ModContext& ctx, u64 now_ms) {
     PromptState& p = ctx.prompts;
-    if (now_ms < p.next_scan)
-        return;
     p.next_scan = now_ms > ~u64{0} - kSiblingScanMs ? ~u64{0} : now_ms + kSiblingScanMs;
     p.playstation = false;
     if (!ctx.bus.attached())
@@ -252,9 +251,12 @@ void button_prompt_presses(RuntimeState& state, FiredList& fired, u64 now_ms) {
     // The device used last is followed on every frame, shown prompt or not: the bar of
     // the next prompt shows the buttons of that device.
     const bool table_key_down = state.keys_up_tick != state.ticks && any_table_key_down(state.keyboard);
-    track_pad_device(state.pad_device, frame_pad_poll(state.frame_pads, state.ticks, now_ms, state.game_focused),
-                     table_key_down);
-    follow_last_device(state);
+    const PadPoll& pads = frame_pad_poll(state.frame_pads, state.ticks, now_ms, state.game_focused);
+    // Unchanged, the device used last still matches the keys read for it.
+    if (!pad_device_unchanged(state.pad_device, pads, table_key_down)) {
+        track_pad_device(state.pad_device, pads, table_key_down);
+        follow_last_device(state);
+    }
     // Nothing shown and nothing pressed: the idle frame stops here.
     if (fired.empty() && state.context.borrow_shared()->prompts.shown.empty())
         return;
@@ -264,7 +266,8 @@ void button_prompt_presses(RuntimeState& state, FiredList& fired, u64 now_ms) {
 void prompt_bar_phase(RuntimeState& state, u64 now_ms) {
     {
         auto ctx = state.context.borrow();
-        scan_siblings(*ctx, now_ms);
+        if (now_ms >= ctx->prompts.next_scan)
+            scan_siblings(*ctx, now_ms);
         // No bar on the screen and no live row of this mod's: this mod draws nothing and
         // has nothing to clear, whatever the other mods show.
         if (!ctx->prompts.bar_text && now_ms >= ctx->prompts.rows_until)

@@ -88,4 +88,33 @@ TEST(PadDevice, NewPressesAreButtonsThatWentDown) {
     }
 }
 
+// The tick skips the tracking on frames it calls unchanged: on each of them the
+// tracking would indeed change nothing, and the frame of a quiet keyboard and a pad at
+// rest (or none) is one of them, whichever device was used last.
+TEST(PadDevice, AFrameCalledUnchangedIsOneTheTrackingWouldNotChange) {
+    PadDeviceState keyboard_last;
+    PadDeviceState pad_last;
+    pad_last.last_input_pad = true;
+    PadDeviceState key_held;
+    key_held.key_down_before = true;
+    PadDeviceState pad_held;
+    pad_held.pad_active_before = true;
+    PadDeviceState button_held;
+    button_held.pad_buttons_before = 0x1000;
+    const PadDeviceState befores[] = {keyboard_last, pad_last, key_held, pad_held, button_held};
+    const PadPoll polls[] = {PadPoll{},        pad(0),      pad(0, 300, -200),
+                             pad(0, 0, 0, 12), pad(0x1000), pad(0, 0, 0, 0, 0, 0x0100)};
+    for (const PadDeviceState& before : befores)
+        for (const PadPoll& poll : polls)
+            for (bool key : {false, true}) {
+                if (!pad_device_unchanged(before, poll, key))
+                    continue;
+                PadDeviceState after = before;
+                track_pad_device(after, poll, key);
+                EXPECT_EQ(after, before) << poll.state.buttons << " " << poll.state.left_stick_x << " " << key;
+            }
+    EXPECT_TRUE(pad_device_unchanged(keyboard_last, pad(0), false));
+    EXPECT_TRUE(pad_device_unchanged(pad_last, PadPoll{}, false));
+}
+
 } // namespace
