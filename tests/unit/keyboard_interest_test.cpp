@@ -35,12 +35,11 @@ public:
         return menu_page_new(
             "Crew", 1, {menu_item_new("Follow", MenuItemKind::Action), menu_item_new("Wait", MenuItemKind::Action)});
     }
-    Status on_event(const CallCtx&, std::vector<MenuPage>& pages, const MenuEvent& e) override {
+    Status on_event(const CallCtx&, std::vector<MenuPage>&, const MenuEvent& e) override {
         if (e.kind == MenuEvent::Kind::Select)
             g_heard.push_back(format("select {}", e.item));
         else if (e.kind == MenuEvent::Kind::Closed)
             g_heard.push_back("closed");
-        (void)pages;
         return {};
     }
     void on_close(const CallCtx&) override { g_heard.push_back("menu closed"); }
@@ -188,6 +187,9 @@ TEST_F(KeyInterest, TheSetFollowsItsReaders) {
         // A focused frame asks Windows for exactly the set.
         EXPECT_EQ(frame(), s.expected.size());
     }
+    // In the background the game's own key state serves, whatever the set.
+    windows().set_foreground_window(nullptr);
+    EXPECT_EQ(frame(), 0u);
     EXPECT_EQ(kBindingCodes.size(), 13u);
     EXPECT_EQ(table.size(), 92u);
     EXPECT_EQ(g_heard, (std::vector<std::string>{"menu open", "closed", "menu closed", "ask", "answer -"}));
