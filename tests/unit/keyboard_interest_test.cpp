@@ -208,6 +208,28 @@ TEST_F(KeyInterest, AKeyHeldAsAMenuOpensIsNoPressOnePressedAfterIs) {
     EXPECT_EQ(g_heard, (std::vector<std::string>{"menu open", "select 0"}));
 }
 
+// The phone reads every code only once it is on the screen: Tab, held as it comes up,
+// is no press (no flip of the app); Tab pressed on it is.
+TEST_F(KeyInterest, AKeyHeldAsThePhoneComesUpIsNoPressOnePressedOnItIs) {
+    constexpr u8 kVkTab = 0x09;
+    const auto notifications = [&] {
+        usize n = 0;
+        for (const standin::ScreenText& t : game->screen_texts())
+            n += t.kind == standin::ScreenText::Kind::Notification;
+        return n;
+    };
+    start();
+    key(kVkTab, true);
+    frame();
+    phone_drawn = true;
+    frames(100);
+    EXPECT_EQ(notifications(), 0u);
+    key(kVkTab, false);
+    frames(100);
+    tap(kVkTab);
+    EXPECT_EQ(notifications(), 1u);
+}
+
 TEST_F(KeyInterest, AKeyHeldAsThePadTakesOverIsNotTheKeyboardAgain) {
     start();
     key(kVkW, true); // held, outside the set, while the pad is used
