@@ -388,6 +388,14 @@ std::optional<EntityRef> Game::entity_of(uint64_t object) const {
     return std::nullopt;
 }
 
+std::vector<EntityRef> Game::live(Kind kind) const {
+    std::vector<EntityRef> out;
+    for (const auto& [id, e] : state_->entities)
+        if (e.ref.kind == kind)
+            out.push_back(e.ref);
+    return out;
+}
+
 float Game::health(const EntityRef& e) const { return known_entity(*state_, e).health; }
 
 } // namespace standin

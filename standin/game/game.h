@@ -352,6 +352,8 @@ public:
     // An object of the model as the game's own world has one: drawn, with its model info.
     EntityRef place_object(std::uint64_t model_hash, const Vec& position);
     std::optional<EntityRef> entity_of(std::uint64_t object) const;
+    // Every live entity of the kind, the oldest first (the library's creations too).
+    std::vector<EntityRef> live(Kind kind) const;
     std::uint64_t model_of(const EntityRef& e) const; // 0 when it has no model info
     // The entity's model info becomes that of a model added with add_model (0: none).
     void set_model(const EntityRef& e, std::uint64_t model_hash);

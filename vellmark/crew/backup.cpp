@@ -35,6 +35,17 @@ u64 backup_count(const ModState& s) {
     return n;
 }
 
+bool may_come(const Soldier& s, std::optional<u32> only) {
+    return s.status.is(SoldierStatus::Kind::Available) && (!only || s.id == *only);
+}
+
+// The requests made for soldiers' own models while waiting, when the wait is given up.
+void give_back_waited_models(const CallCtx& ctx, const ModState& s, std::optional<u32> only) {
+    for (const Soldier& soldier : s.soldiers)
+        if (may_come(soldier, only) && soldier.model != 0 && !is_refused_model(soldier.model))
+            release_model(ctx.context, soldier.model);
+}
+
 struct BackupRetryTask {
     SharedModState state;
     std::optional<u32> soldier;
@@ -50,6 +61,8 @@ struct BackupRetryTask {
         const Status result = spawn_backup_soldiers(CallCtx{ctx.context, now}, state.cell(), soldier);
         if (retry_verdict(result, now, first_ms, window_ms) == RetryVerdict::TryAgain)
             return TimerAnswer::at(now + 1);
+        if (result.is_error() && result.error().kind() == ErrorKind::ModelStreaming)
+            give_back_waited_models(ctx, *state.cell().borrow(), soldier);
         return TimerAnswer::stop();
     }
 };
@@ -76,7 +89,7 @@ Status spawn_under_borrow(const CallCtx& ctx, ModState& s, std::optional<u32> on
     std::vector<usize> picked;
     for (usize i = 0; i < s.soldiers.size() && picked.size() < limit - before; ++i) {
         const Soldier& soldier = s.soldiers[i];
-        if (soldier.status.is(SoldierStatus::Kind::Available) && (!only || soldier.id == *only))
+        if (may_come(soldier, only))
             picked.push_back(i);
     }
     if (picked.empty()) {
@@ -121,8 +134,10 @@ Status spawn_under_borrow(const CallCtx& ctx, ModState& s, std::optional<u32> on
             if (ped.error().kind() == ErrorKind::ModelStreaming && spawned == 0)
                 return ped.error();
             log_fmt("vellmark: backup spawn failed: {}", ped.error());
+            release_model(ctx.context, model);
             continue;
         }
+        release_model(ctx.context, model);
         ++spawned;
         if (summon_follower(ctx, s, ped.value(), ids[k]))
             ++joined;

@@ -9,7 +9,8 @@ namespace ormel {
 
 // The wanted model (requested, whatever the game answers) unless it is 0 or refused;
 // else the crew models from entry `start` on: the first loaded, else the first still
-// streaming in, else entry `start` when every request failed.
+// streaming in, else entry `start` when every request failed. The caller gives the
+// answer's request back once it has spawned.
 u64 pick_crew_model(const CallCtx& ctx, u64 wanted, u64 start);
 
 } // namespace ormel

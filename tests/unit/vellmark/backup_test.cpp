@@ -87,6 +87,7 @@ TEST_F(Backup, WaitsForTheModelsAndGivesUpWhenTheWindowCloses) {
     play(1000);
     EXPECT_EQ(cell().borrow()->followers.size(), 2u);
     EXPECT_EQ(game().model_of(follower_ref(0)), kSlowModel);
+    EXPECT_EQ(game().model_requests(), 0u);
 
     // A model the game does not know holds the call back until the window closes.
     send_followers_home(ctx(), cell(), std::nullopt, true);
@@ -98,6 +99,7 @@ TEST_F(Backup, WaitsForTheModelsAndGivesUpWhenTheWindowCloses) {
     EXPECT_TRUE(cell().borrow()->followers.empty());
     EXPECT_TRUE(game().calls_named("create_ped").empty());
     EXPECT_TRUE(context().borrow()->schedule.pending.empty());
+    EXPECT_EQ(game().model_requests(), 0u); // every request made for the call went back
 }
 
 TEST_F(Backup, AFourthFollowerTakesSlotZero) {

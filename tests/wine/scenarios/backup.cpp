@@ -1,0 +1,84 @@
+// Backup in the real DLL: two soldiers of the stored roster are called by the backup
+// action, walk with the boss, take the seats of his car and are sent home again.
+#include <string>
+
+#include "standin/game/game.h"
+#include "standin/game/game_imports.h"
+#include "standin/host/win/win_host.h"
+
+namespace {
+
+constexpr std::uint64_t kSoldierModel = 0x00000000501D1E55;
+constexpr std::uint32_t kPlayerGroup = 0x6F0783F5;
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+bool shown(const standin::Game& game, const std::string& text) {
+    for (const standin::ScreenText& t : game.screen_texts())
+        if (t.text == text)
+            return true;
+    return false;
+}
+
+} // namespace
+
+WIN_SCENARIO(backup_walks_rides_and_goes_home) {
+    host.write_game_file("mods\\ormel-vellmark\\store.txt",
+                         "# Ormel store 1\n"
+                         "ostrel.next_id\t3\n"
+                         "ostrel.soldiers\t1|Rico|0|5|5|5|15|501d1e55|0|0|0|;2|Kilo|0|9|5|5|15|501d1e55|0|0|0|\n");
+    standin::Game game;
+    game.add_model({kSoldierModel, standin::ModelKind::Ped, 3});
+    game.add_model({0x00000000CA7CA7CA, standin::ModelKind::Vehicle, 2});
+    game.know_group(kPlayerGroup);
+    auto me = game.spawn(standin::Kind::Ped, {{100, 200, 10}});
+    game.set_player(&me);
+    WCHECK(host.load());
+    standin::GameImports::install();
+    standin::link_game_image(*host.link());
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            host.advance_ms(16);
+            game.step(16);
+            host.game_input(1, 2, 3, 4);
+        }
+    };
+    frames(5); // start-up, the start hook, the state loaded
+
+    WCHECK_EQ(host.queue_action("ostrel_backup"), 0);
+    frames(60); // the models stream in, the retry spawns them
+    WCHECK(shown(game, "Vellmark: 2 soldier(s) with you."));
+    std::string log = host.read_game_file("ormel.log");
+    WCHECK(has(log, "vellmark: backup 1 as model 501d1e55"));
+    WCHECK(has(log, "vellmark: backup 2 as model 501d1e55"));
+    std::vector<standin::EntityRef> crew;
+    for (const standin::EntityRef& e : game.live(standin::Kind::Ped))
+        if (e.id != me.id)
+            crew.push_back(e);
+    WCHECK_EQ(crew.size(), 2u);
+    for (const auto& c : crew)
+        WCHECK_EQ(game.group_of(c), kPlayerGroup);
+
+    // The boss gets into a car: they walk in and sit down.
+    auto car = game.spawn(standin::Kind::Vehicle, {{104, 200, 10}});
+    frames(4);
+    game.put_in_seat(me, car, -1);
+    frames(5 * 63); // five mod ticks
+    for (const auto& c : crew)
+        WCHECK(game.seat_of(c).has_value());
+
+    // Out again; 1500 ms later they follow him out; then they are sent home.
+    game.leave_vehicle(me);
+    frames(4 * 63);
+    for (const auto& c : crew)
+        WCHECK(!game.seat_of(c).has_value());
+    WCHECK_EQ(host.queue_action("ostrel_dismiss"), 0);
+    frames(3);
+    WCHECK(shown(game, "Sent 2 soldier(s) home."));
+    for (const auto& c : crew)
+        WCHECK(game.task_of(c).kind == standin::TaskKind::Wander);
+    WCHECK_EQ(host.unload(), 0);
+    // Every model request, blip and outfit the mod took went back.
+    for (const auto& [what, count] : game.unreleased())
+        WCHECK(what.empty() && count == 0);
+}
