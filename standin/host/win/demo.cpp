@@ -7,6 +7,7 @@
 #include "standin/game/game_imports.h"
 #include "standin/host/register_probe.h"
 #include "standin/host/win/bus_peer.h"
+#include "standin/host/win/demo_backup.h"
 #include "standin/host/win/win_host.h"
 
 namespace {
@@ -85,6 +86,7 @@ void run_demo(winhost::Host& host) {
     say("the host unloads the mod");
     std::printf("demo: ormel_unload() = %d\n", host.unload());
     std::printf("demo: ormel_unload() again = %d\n", host.unload());
+    demo::backup_walks_with_the_boss(host);
     two_mods_on_one_bus(host);
 }
 
