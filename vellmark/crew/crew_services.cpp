@@ -25,9 +25,6 @@ void clear_meetup_entities(const CallCtx&, Meeting&) {}
 void clear_yacht_visit(const CallCtx&, OwnedYachtState&) {}
 void clear_jet_entities(const CallCtx&, OwnedJetState&) {}
 
-// Follower upkeep fills these.
-std::vector<Follower> prune_led_job_squads(const CallCtx&, ModState&, const ActiveOp*) { return {}; }
-
 // Squad job dispatch fills this.
 void dispatch_squad(const CallCtx&, ModStateCell&) {}
 

@@ -236,6 +236,42 @@ TEST_F(Backup, CrewPedsStayOnTheBossesSide) {
               1u);
 }
 
+TEST_F(Backup, LedJobSquadsAreHandedOverOrLetGo) {
+    for (const char* name : {"Rico", "Kilo", "Dex", "Toro"})
+        add_soldier(name);
+    ActiveOp waiting;
+    waiting.led = true;
+    waiting.start_min = 500;
+    waiting.crew = {2};
+    ActiveOp site = waiting;
+    site.start_min = 700;
+    site.crew = {3};
+    std::vector<standin::EntityRef> peds;
+    {
+        auto s = cell().borrow();
+        s->active_ops = {waiting, site};
+        for (u32 id = 1; id <= 4; ++id) {
+            const Ped p = new_ped();
+            ASSERT_TRUE(summon_follower(ctx(), *s, p, id));
+            peds.push_back(ref_of(p));
+        }
+        s->followers[1].kind = s->followers[2].kind = s->followers[3].kind = follower_kind::kLedJobSquad;
+        s->followers[1].led_job = LedJobRef{500, 2};
+        s->followers[2].led_job = LedJobRef{700, 3};
+        s->followers[3].led_job = LedJobRef{900, 4}; // its job was resolved meanwhile
+    }
+    auto s = cell().borrow();
+    const ActiveOp on_site = s->active_ops[1];
+    std::vector<Follower> handed = prune_led_job_squads(ctx(), *s, &on_site);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].soldier_id, 3u);
+    ASSERT_EQ(s->followers.size(), 2u); // the backup follower and the waiting job's member
+    EXPECT_EQ(s->followers[1].soldier_id, 2u);
+    EXPECT_EQ(game().task_of(peds[3]).kind, standin::TaskKind::Wander);
+    EXPECT_EQ(log_count("vellmark: led job squad member 4 leaves the boss (job over)"), 1u);
+    EXPECT_EQ(log_count("vellmark: led job squad member 3 leaves the boss (job over)"), 0u);
+}
+
 TEST(CrewFormation, Offsets) {
     struct Case {
         u64 slot;
