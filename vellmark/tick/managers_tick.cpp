@@ -86,7 +86,8 @@ bool recruit(const CallCtx& ctx, ModState& s, Manager& manager, u64 m, u64 r, No
     }
     if (m < manager.next_free_min)
         return false;
-    if (s.soldiers.size() >= soldier_cap_for_rep(s.rep)) {
+    // An id that cannot advance would be given twice: that waits like a full roster.
+    if (s.soldiers.size() >= soldier_cap_for_rep(s.rep) || s.next_id == 0xFFFFFFFFu) {
         manager.next_free_min = m + kRosterFullRetryMin;
         return false;
     }
@@ -100,7 +101,7 @@ bool recruit(const CallCtx& ctx, ModState& s, Manager& manager, u64 m, u64 r, No
     soldier.name = p.name;
     soldier.model = p.model;
     soldier.id = s.next_id;
-    s.next_id = s.next_id == 0xFFFFFFFFu ? s.next_id : s.next_id + 1;
+    ++s.next_id;
     soldier.elite = p.tier == prospect_tier::kElite;
     soldier.cmb = p.cmb;
     soldier.stl = p.stl;

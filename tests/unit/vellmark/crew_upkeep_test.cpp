@@ -188,6 +188,14 @@ TEST_F(Managers, TheRecruitersTimingAndCap) {
     s->game_minutes = 1480;
     managers_step(ctx(), *s, notices);
     EXPECT_EQ(s->managers[0].next_free_min, 1540u);
+
+    // So does an id that cannot advance: no soldier gets the last id twice.
+    s->soldiers.resize(1);
+    s->next_id = 0xFFFFFFFFu;
+    s->game_minutes = 1540;
+    managers_step(ctx(), *s, notices);
+    EXPECT_EQ(s->soldiers.size(), 1u);
+    EXPECT_EQ(s->managers[0].next_free_min, 1600u);
 }
 
 TEST_F(Managers, AManagerNearTheBossSpeaksThenStaysQuietFor90s) {
