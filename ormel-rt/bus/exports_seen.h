@@ -17,8 +17,9 @@ struct BusExportsSeen {
         u32 slot = 0;
         u32 generation = 0;
         bool alive = false;
-        bus::Export bytes{};
-        char owner_name[bus::kNameField]{};
+        // Compared and copied a word at a time.
+        alignas(8) bus::Export bytes{};
+        alignas(8) char owner_name[bus::kNameField]{};
     };
     std::vector<Value> values;
     bool taken = false; // false until the first look
