@@ -18,8 +18,6 @@ public:
 
 private:
     SharedModState state_;
-    u64 last_refresh_ms_ = 0;
-    u64 page_log_ = 0; // the page-log bookkeeping of the mod's pages
 };
 
 } // namespace ormel
