@@ -1,5 +1,6 @@
 #include "standin/host/native_host.h"
 #include "standin/host/file_faults.h"
+#include "standin/host/embedded_settings.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -435,7 +436,9 @@ NativeHost::~NativeHost() {
 NativeHost* NativeHost::current() { return g_host; }
 
 void NativeHost::fill(LinkBlock& b) {
-    fill_link_block(b, g_cells, state_->options, reinterpret_cast<u64>(&standin_default_handler));
+    HostOptions options = state_->options;
+    options.embedded_settings = embedded_settings_for(options, folder_.read(kModSettingsFile));
+    fill_link_block(b, g_cells, options, reinterpret_cast<u64>(&standin_default_handler));
 }
 
 void NativeHost::set_embedded_settings(std::string text) { state_->options.embedded_settings = std::move(text); }

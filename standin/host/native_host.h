@@ -37,7 +37,9 @@ public:
 
     static NativeHost* current();
 
-    // Fills `block` (the library's ORMEL_LINK by default) as the family host does.
+    // Fills `block` (the library's ORMEL_LINK by default) as the family host does; the
+    // embedded settings are the game folder's mods/ormel_vellmark.toml unless
+    // set_embedded_settings gave a text of its own.
     void fill(ormel::LinkBlock& block);
     void fill() { fill(ORMEL_LINK); }
     void set_continuation(u64 address);

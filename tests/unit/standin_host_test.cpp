@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "standin/host/debug_capture.h"
 #include "standin/host/game_folder.h"
@@ -88,6 +89,35 @@ TEST(HostGameFolder, AFolderTheOptionsNameOutlivesTheHost) {
     }
     EXPECT_EQ(standin::GameFolder(kept).read("ormel.log"), "log");
     std::filesystem::remove_all(kept);
+}
+
+TEST(HostEmbeddedSettings, TheModsSettingsFileGoesIntoTheBlockByWholeLines) {
+    standin::NativeHost host;
+    auto embedded = [&] {
+        auto block = std::make_unique<ormel::LinkBlock>();
+        host.fill(*block);
+        return std::string(block->embedded_settings);
+    };
+    EXPECT_EQ(embedded(), ""); // no file
+    host.write_game_file("mods/ormel_vellmark.toml", "[mod]\nmax_backup = 2\n[keys]\nostrel_scan = F9");
+    EXPECT_EQ(embedded(), "[mod]\nmax_backup = 2\n[keys]\nostrel_scan = F9");
+
+    // Too long for the field: cut after the last whole line that fits, never in a
+    // character; one line that alone is too long gives nothing.
+    const std::string line = "# \xC3\xA9" + std::string(95, 'x') + "\n"; // 100 bytes
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += line;
+    host.write_game_file("mods/ormel_vellmark.toml", text + "# " + std::string(200, 'y') + "\n");
+    EXPECT_EQ(embedded(), text);
+    host.write_game_file("mods/ormel_vellmark.toml", std::string(95, 'x') + line + std::string(4000, 'z') + "\n");
+    EXPECT_EQ(embedded(), std::string(95, 'x') + line);
+    host.write_game_file("mods/ormel_vellmark.toml", "# " + std::string(5000, 'z'));
+    EXPECT_EQ(embedded(), "");
+
+    // A text of the host's own takes the file's place.
+    host.set_embedded_settings("[ormel]\nlog_file = false\n");
+    EXPECT_EQ(embedded(), "[ormel]\nlog_file = false\n");
 }
 
 } // namespace

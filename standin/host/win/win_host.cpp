@@ -1,6 +1,7 @@
 #include "standin/host/win/win_host.h"
 
 #include "standin/host/debug_capture.h"
+#include "standin/host/embedded_settings.h"
 #include "standin/host/link_cells.h"
 
 #include <algorithm>
@@ -346,7 +347,10 @@ Host::Host(HostOptions options) : options_(std::move(options)), folder_(game_fol
 Host* current_host() { return g_host; }
 
 void fill_block(ormel::LinkBlock& b, const HostOptions& options) {
-    standin::fill_link_block(b, g_cells, options, reinterpret_cast<std::uint64_t>(&game_cheat_handler));
+    HostOptions filled = options;
+    filled.embedded_settings =
+        standin::embedded_settings_for(options, g_host ? g_host->read_game_file(standin::kModSettingsFile) : "");
+    standin::fill_link_block(b, g_cells, filled, reinterpret_cast<std::uint64_t>(&game_cheat_handler));
 }
 
 bool Host::load() {
@@ -405,6 +409,12 @@ std::vector<std::uint64_t> heap_blocks_held() {
 std::size_t files_held() {
     std::lock_guard<std::mutex> g(g_heap_mu);
     return g_open_files.size();
+}
+
+std::size_t library_threads_running() {
+    std::lock_guard<std::mutex> g(g_heap_mu);
+    return static_cast<std::size_t>(std::count_if(g_library_threads.begin(), g_library_threads.end(),
+                                                  [](HANDLE t) { return WaitForSingleObject(t, 0) != WAIT_OBJECT_0; }));
 }
 
 void Host::advance_ms(std::uint64_t ms) { g_virtual_micros += ms * 1000; }

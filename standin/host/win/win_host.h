@@ -81,8 +81,11 @@ Host* current_host();
 // yet, and the number of files opened through its CreateFileW cell and not closed.
 std::vector<std::uint64_t> heap_blocks_held();
 std::size_t files_held();
+// Threads the library started through the host that have not ended yet.
+std::size_t library_threads_running();
 
-// Fills a link block as the family host does, with this host's functions.
+// Fills a link block as the family host does, with this host's functions; the embedded
+// settings are the game folder's mods\ormel_vellmark.toml unless the options give a text.
 void fill_block(ormel::LinkBlock& block, const HostOptions& options);
 
 // In the library test program (the library's sources built into the host itself):

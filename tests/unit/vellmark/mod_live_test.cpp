@@ -111,7 +111,10 @@ TEST_F(ModLive, AKeyTheFrameworkLoadedAtItsOldDefaultRunsMovedForOneStart) {
     ASSERT_EQ(runtime_cell().tag, RuntimeTag::Running);
     EXPECT_EQ(count("vellmark: `ostrel_scan` moved from alt+o to O (the old default)"), 1u);
     EXPECT_EQ(count("action `ostrel_scan_moved` on O"), 1u);
-    EXPECT_EQ(count("action `ostrel_dismiss` on U"), 1u);
+    // The player's own binding is no old default: the file keeps it, and the host hands
+    // the file to the framework with the rest of its text.
+    EXPECT_EQ(count("action `ostrel_dismiss` on Numpad3"), 1u);
+    EXPECT_NE(host().read_game_file("mods/ormel_vellmark.toml").find("ostrel_dismiss = \"numpad3\""), std::string::npos);
     // The next start finds both texts equal and registers the plain name.
     testing_only::reset_runtime_cells();
     host().write_game_file("ormel.toml", "[keys]\nostrel_scan = \"O\"\n");
