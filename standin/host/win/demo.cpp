@@ -1,14 +1,26 @@
-// The scripted play session shown by `./dev demo`.
+// The scripted play session shown by `./dev demo`: the real mod in the real DLL, then a
+// sibling mod and a second copy on the mods' bus.
 #include <cstdio>
 #include <cstring>
 
 #include "ormel-rt/game_build/input.h"
 #include "standin/game/game_image.h"
 #include "standin/game/game_imports.h"
-#include "standin/host/register_probe.h"
 #include "standin/host/win/bus_peer.h"
 #include "standin/host/win/demo_backup.h"
+#include "standin/host/win/demo_play.h"
 #include "standin/host/win/win_host.h"
+
+namespace winhost {
+
+// The steps of the play session, each in its own file demo_<feature>.cpp, in the order played.
+void demo_map_dll(DemoPlay& play);
+void demo_mod_start(DemoPlay& play);
+void demo_mod_tick(DemoPlay& play);
+void demo_menu_key(DemoPlay& play);
+void demo_mod_unload(DemoPlay& play);
+
+} // namespace winhost
 
 namespace {
 
@@ -26,7 +38,9 @@ void two_mods_on_one_bus(winhost::Host& host) {
     standin::GameImage::instance().commit(ormel::game_build::kKeyStateHalvesOffset, 512);
     standin::GameImage::instance().commit(ormel::game_build::kKeyStateFlipIndexOffset, 4);
     auto now = [&] { return winhost::host_now_ms(*host.link()); };
-    BusPeer sibling(BusPeer::create_block());
+    // The block the mod made when it started stays for the mods that come after it.
+    std::uint8_t* block = BusPeer::find_block();
+    BusPeer sibling(block ? block : BusPeer::create_block());
     sibling.join("ormel-glyphor", "2.0.1", now());
     sibling.publish(4, "pad_host", "2");
 
@@ -62,30 +76,20 @@ void two_mods_on_one_bus(winhost::Host& host) {
 }
 
 void run_demo(winhost::Host& host) {
-    say("mapping mods\\ormel_vellmark.dll (sections, relocations; no imports, no entry point)");
-    if (!host.load())
-        return winhost::check_failed(__FILE__, __LINE__, "the DLL did not map");
-    std::printf("demo: mapped at %p, %zu bytes; ORMEL_LINK magic %.8s version %u, filled %u\n",
-                static_cast<void*>(host.dll().base), host.dll().size, host.link()->magic, host.link()->version,
-                host.link()->filled);
-    say("the game calls its cheat-input handler; the detour runs the framework first");
-    host.link()->hook_continuation = reinterpret_cast<std::uint64_t>(&standin_probe_handler);
-    ProbeRegs in{40, 2, 0, 0, 0, 0, 0, 0};
-    std::uint64_t r = standin_probe_call(&in, host.dll().find_export("ormel_input_hook"));
-    std::printf("demo: the game's handler ran with (%llu, %llu) and answered %llu\n",
-                static_cast<unsigned long long>(standin_probe_seen.rcx),
-                static_cast<unsigned long long>(standin_probe_seen.rdx), static_cast<unsigned long long>(r));
-    for (int frame = 0; frame < 3; ++frame) {
-        host.advance_ms(16);
-        standin_probe_call(&in, host.dll().find_export("ormel_input_hook"));
+    using namespace winhost;
+    {
+        standin::Game game;
+        DemoPlay play{host, game};
+        demo_map_dll(play);
+        if (!host.link())
+            return;
+        demo_mod_start(play);
+        demo_mod_tick(play);
+        demo_menu_key(play);
+        demo_mod_unload(play);
     }
-    say("another thread queues the action \"menu\" by name");
-    std::printf("demo: ormel_queue_action(\"menu\") = %d (-1: no mod has registered it yet)\n",
-                host.queue_action("menu"));
-    std::printf("demo: ormel_queue_action(<invalid UTF-8>) = %d\n", host.queue_action("\xff"));
-    say("the host unloads the mod");
-    std::printf("demo: ormel_unload() = %d\n", host.unload());
-    std::printf("demo: ormel_unload() again = %d\n", host.unload());
+    // Steps that bring their own game and map the DLL afresh.
+    host.release();
     demo::backup_walks_with_the_boss(host);
     two_mods_on_one_bus(host);
 }
