@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ormel-rt/game_build/input.h"
+#include "standin/game/game.h"
 #include "standin/game/game_image.h"
 #include "standin/game/game_imports.h"
 #include "standin/host/win/bus_peer.h"
@@ -34,6 +35,7 @@ void say(const char* text) {
 void two_mods_on_one_bus(winhost::Host& host) {
     using winhost::BusPeer;
     say("two mods on one bus: a sibling mod of another build, then a copy of this mod from another file name");
+    standin::Game game; // the copy plays in a game of its own
     standin::GameImports::install();
     standin::GameImage::instance().commit(ormel::game_build::kKeyStateHalvesOffset, 512);
     standin::GameImage::instance().commit(ormel::game_build::kKeyStateFlipIndexOffset, 4);
