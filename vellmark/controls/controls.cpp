@@ -59,9 +59,6 @@ void stop_pad_latch_thread() {
 TimerAnswer publish_prompts_task(const CallCtx&, ModStateCell&, u64 now) { return TimerAnswer::at(now + 250); }
 // The pad shortcuts fill this.
 TimerAnswer pad_shortcuts_task(const CallCtx&, ModStateCell&, u64 now) { return TimerAnswer::at(now + 50); }
-// The menu hint fills this; until then no hint is shown and the store is left alone,
-// so the hint still comes once it exists.
-TimerAnswer menu_hint_task(MenuHintTask&, const CallCtx&, u64) { return TimerAnswer::stop(); }
 // The prompt style setting fills this.
 u8 resolve_prompt_style(const CallCtx&) { return 0; }
 

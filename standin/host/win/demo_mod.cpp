@@ -1,6 +1,7 @@
 // The mod as a player meets it: the DLL maps, its actions are listed, the player spawns
 // and the mod starts, its one-second tick follows the game clock, the menu key opens
 // the crew menu, and the host unloads it.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -95,7 +96,8 @@ void demo_mod_start(DemoPlay& play) {
 
 void demo_mod_tick(DemoPlay& play) {
     play.game.set_clock(21, 58);
-    demo_say("eight seconds of play: the mod's tick runs once a second, its job clock on the game clock");
+    demo_say("eight seconds of play: the mod's tick runs once a second, its job clock on the game clock; the menu "
+             "hint comes after six");
     for (int second = 0; second < 8; ++second) {
         play.play(1000);
         show_new_screen_texts(play);
@@ -103,6 +105,11 @@ void demo_mod_tick(DemoPlay& play) {
             demo_say("  the game clock: " + clock_text(play.game.clock()));
     }
     DEMO_CHECK(play.game.clock() == std::make_pair(22u, 2u));
+    // Six seconds after the start the mod tells how its menu opens, once.
+    const std::vector<standin::ScreenText>& texts = play.game.screen_texts();
+    DEMO_CHECK(std::count(texts.begin(), texts.end(),
+                          standin::ScreenText{standin::ScreenText::Kind::Notification,
+                                              "Vellmark: press F7 to open the Crew menu.", 0, 0}) == 1);
 }
 
 void demo_menu_key(DemoPlay& play) {
