@@ -21,16 +21,23 @@ namespace {
 constexpr std::string_view kPath = "mods/ormel_vellmark.quicktest";
 constexpr std::string_view kLinePrefix = "vellmark: quicktest ";
 
-// The game with a player, so that the commands that need the boss find him.
+// The game with a player, so that the commands that need the boss find him. The
+// stand-in's heap area only grows (bank transactions, placements), so a long run gets a
+// fresh game every so many inputs instead of filling it.
+constexpr unsigned kInputsPerGame = 4096;
+
 standin::Game& game() {
-    static standin::Game* game = [] {
+    static standin::Game* game = nullptr;
+    static standin::EntityRef player;
+    static unsigned inputs = 0;
+    if (game == nullptr || ++inputs % kInputsPerGame == 0) {
         (void)fuzz::host();
-        auto* g = new standin::Game({});
-        ORMEL_LINK.image_base = g->base();
-        static standin::EntityRef player = g->spawn(standin::Kind::Ped, {{100, 200, 10}});
-        g->set_player(&player);
-        return g;
-    }();
+        delete game;
+        game = new standin::Game({});
+        ORMEL_LINK.image_base = game->base();
+        player = game->spawn(standin::Kind::Ped, {{100, 200, 10}});
+        game->set_player(&player);
+    }
     return *game;
 }
 
