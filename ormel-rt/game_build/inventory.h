@@ -107,6 +107,9 @@ inline constexpr u64 kFnDrawWeaponScript = 0x4AA3160;
 // (ped, 7) -> 1 result, non-zero when the ped holds it ready.
 inline constexpr u64 kCmdPedWeapon = 0x4A82950;
 inline constexpr u64 kCmdPedArmed = 0x4A89230;
+// (ped, weapon hash, address of a zeroed i32 receiving the rounds) -> 1 result, non-zero
+// when the game could count the rounds in that weapon's clip.
+inline constexpr u64 kCmdPedClipRounds = 0x4A81CC0;
 inline constexpr u32 kPedArmedQuery = 7;
 inline constexpr std::array<u32, 3> kUnarmedWeapons = {0, 0x5595784F, 0xA2719263};
 

@@ -146,6 +146,18 @@ Result<HeldWeapon> ped_weapon(const Ped& ped) {
     return HeldWeapon{call_command_at(gb::kCmdPedArmed, armed, 1).bool_at(0), hash};
 }
 
+std::optional<i32> ped_clip_rounds(const Ped& ped, u32 hash) {
+    Result<Handle> handle = script_handle(ped);
+    if (handle.is_error())
+        return std::nullopt;
+    i32 rounds = 0;
+    CommandArgs args;
+    args.push(handle.value()).push_u32(hash).push_address(&rounds);
+    if (!call_command_at(gb::kCmdPedClipRounds, args, 1).bool_at(0))
+        return std::nullopt;
+    return rounds;
+}
+
 void WeaponEntry::fmt_display(TextSink& sink) const {
     if (display_name.empty())
         format_to(sink, "0x{:08x}", hash);

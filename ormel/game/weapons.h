@@ -2,6 +2,7 @@
 // holds, and the game's weapons with their groups.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct HeldWeapon {
     u32 hash = 0; // meaningful only when armed
 };
 Result<HeldWeapon> ped_weapon(const Ped& ped);
+// Rounds in the clip of the ped's weapon `hash`; none when the game can't count them.
+std::optional<i32> ped_clip_rounds(const Ped& ped, u32 hash);
 
 struct WeaponEntry {
     std::string display_name; // empty when the game has no label for it

@@ -413,6 +413,8 @@ public:
     std::string drawn_by(const EntityRef& ped) const;       // "equip" or "script"
     void set_weapon_state(const EntityRef& ped, bool ready, bool stance);
     void set_drawn_weapon(const EntityRef& ped, std::uint32_t hash);
+    // Rounds left in the drawn weapon's clip; negative: the game can't count them.
+    void set_clip_rounds(const EntityRef& ped, std::int32_t rounds);
     void set_equip_works(bool works);
     // Item takes the inventory still carries out before it refuses every later one (-1: no limit).
     void set_takes_left(std::int64_t takes);

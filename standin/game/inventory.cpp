@@ -408,6 +408,16 @@ void add_inventory_commands(std::vector<CommandEntry>& commands) {
             wrong("ped_armed: unexpected query");
         r[0] = e && e->ref.kind == Kind::Ped && inventory_of(s, *e).drawn != 0;
     });
+    add(commands, "ped_clip_rounds", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
+        EntityState* e = by_handle_words(s, a);
+        if (!e || e->ref.kind != Kind::Ped || a[3] == 0)
+            return;
+        const InventoryEntity& inv = inventory_of(s, *e);
+        if (inv.drawn == 0 || word32("ped_clip_rounds", a[2]) != inv.drawn || inv.clip_rounds < 0)
+            return;
+        *reinterpret_cast<int32_t*>(a[3]) = inv.clip_rounds;
+        r[0] = 1;
+    });
     add(commands, "new_outfit", [](Game::State& s, const uint64_t*, uint32_t, uint64_t* r) {
         const uint32_t id = s.inventory.next_outfit;
         r[0] = id;
@@ -609,6 +619,10 @@ uint32_t Game::unlocked_outfit_reads() const { return state_->inventory.unlocked
 
 void Game::set_drawn_weapon(const EntityRef& ped, uint32_t hash) {
     inventory_of(*state_, *state_->by_id(ped.id)).drawn = hash;
+}
+
+void Game::set_clip_rounds(const EntityRef& ped, int32_t rounds) {
+    inventory_of(*state_, *state_->by_id(ped.id)).clip_rounds = rounds;
 }
 
 } // namespace standin

@@ -34,8 +34,9 @@ struct InventoryEntity {
     std::map<std::uint32_t, HeldItem> items;
     std::uint64_t weapon_state = 0;
     std::uint64_t equipment = 0;
-    std::uint32_t drawn = 0; // the weapon the ped holds out
-    std::string drawn_by;    // "equip" or "script"
+    std::uint32_t drawn = 0;       // the weapon the ped holds out
+    std::string drawn_by;          // "equip" or "script"
+    std::int32_t clip_rounds = 30; // in the drawn weapon's clip; negative: the game can't count
     std::vector<OutfitItem> clothes;
     std::optional<std::pair<std::uint64_t, std::uint32_t>> applied;
 };

@@ -3,6 +3,7 @@
 #include "ormel-rt/host.h"
 #include "ormel-rt/link.h"
 #include "ormel-rt/log.h"
+#include "vellmark/talk/crew_speech.h"
 
 namespace ormel {
 
@@ -55,8 +56,11 @@ void stop_pad_latch_thread() {
     g_latch.state.store(pad_latch_state::kStopped);
 }
 
-// The button prompts fill this.
-TimerAnswer publish_prompts_task(const CallCtx&, ModStateCell&, u64 now) { return TimerAnswer::at(now + 250); }
+// The button prompts fill the rest of this; the crew speech queue plays here.
+TimerAnswer publish_prompts_task(const CallCtx& ctx, ModStateCell& state, u64 now) {
+    pump_crew_speech_queue(ctx, state, now);
+    return TimerAnswer::at(now + 250);
+}
 // The pad shortcuts fill this.
 TimerAnswer pad_shortcuts_task(const CallCtx&, ModStateCell&, u64 now) { return TimerAnswer::at(now + 50); }
 // The prompt style setting fills this.

@@ -14,8 +14,6 @@ Status answer_request_yes(const CallCtx&, ModStateCell&) { return {}; }
 Status answer_request_no(const CallCtx&, ModStateCell&) { return {}; }
 // Driver dialogue fills this.
 Status ask_driver_to_talk(const CallCtx&, ModStateCell&) { return {}; }
-// Crew talk fills this.
-void register_crew_speech_style(const CallCtx&, u8) {}
 
 // The led job fills these two.
 std::vector<u32> clear_led_job_site(const CallCtx&, ModState&, LedJob&, bool) { return {}; }
@@ -34,8 +32,6 @@ bool heist_briefing_step(const CallCtx&, ModStateCell&, u64) { return false; }
 Status travel_to_yacht(const CallCtx&, ModStateCell&) { return {}; }
 Status deliver_jet(const CallCtx&, ModStateCell&) { return {}; }
 
-// Crew talk fills this.
-std::string speaker_display_name(const std::optional<Handle>&, u64) { return {}; }
 // Driver dialogue fills these.
 void drop_ride_conversation_lines(TalkState&) {}
 void start_ride_conversation(const CallCtx&, TalkState&, bool, std::string_view, const std::optional<Handle>&, u64,

@@ -70,6 +70,7 @@ static_assert(sizeof kFunctions / sizeof kFunctions[0] == static_cast<std::size_
 enum class Cmd : std::uint16_t {
     PedWeapon,
     PedArmed,
+    PedClipRounds,
     NewOutfit,
     ReleaseOutfit,
     OutfitAddItem,
@@ -85,6 +86,7 @@ using CommandSlot = CommandSlotOf<Cmd>;
 inline constexpr CommandSlot kCommands[] = {
     {Cmd::PedWeapon, 0x04A82950, "ped_weapon", 5, 1},
     {Cmd::PedArmed, 0x04A89230, "ped_armed", 3, 1},
+    {Cmd::PedClipRounds, 0x04A81CC0, "ped_clip_rounds", 4, 1},
     {Cmd::NewOutfit, 0x03E8F4A0, "new_outfit", 0, 1},
     {Cmd::ReleaseOutfit, 0x03E8EE50, "release_outfit", 1, 0},
     {Cmd::OutfitAddItem, 0x03E82810, "outfit_add_item", 2, 1},

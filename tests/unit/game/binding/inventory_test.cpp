@@ -45,6 +45,7 @@ TEST(BindingInventory, CommandsAtFixedOffsets) {
         {
             {gb::kCmdPedWeapon, si::Cmd::PedWeapon},
             {gb::kCmdPedArmed, si::Cmd::PedArmed},
+            {gb::kCmdPedClipRounds, si::Cmd::PedClipRounds},
             {gb::kCmdNewOutfit, si::Cmd::NewOutfit},
             {gb::kCmdReleaseOutfit, si::Cmd::ReleaseOutfit},
             {gb::kCmdOutfitAddItem, si::Cmd::OutfitAddItem},
