@@ -32,10 +32,6 @@ bool heist_briefing_step(const CallCtx&, ModStateCell&, u64) { return false; }
 Status travel_to_yacht(const CallCtx&, ModStateCell&) { return {}; }
 Status deliver_jet(const CallCtx&, ModStateCell&) { return {}; }
 
-// Driver dialogue fills these.
-void drop_ride_conversation_lines(TalkState&) {}
-void start_ride_conversation(const CallCtx&, TalkState&, bool, std::string_view, const std::optional<Handle>&, u64,
-                             std::span<const std::string>) {}
 
 // Crew requests fill these; until then a request is the first kind at no cost, and
 // storing it only records it.

@@ -69,8 +69,9 @@ Status deliver_jet(const CallCtx& ctx, ModStateCell& state);
 std::string speaker_display_name(const std::optional<Handle>& driver, u64 seed);
 // Driver dialogue: the queued lines of the ride conversations dropped (a request expired).
 void drop_ride_conversation_lines(TalkState& talk);
-// Driver dialogue: the lines said one after another as one ride conversation.
-void start_ride_conversation(const CallCtx& ctx, TalkState& talk, bool speech, std::string_view driver,
+// Driver dialogue: the lines said one after another, 5500 ms apart, as one ride
+// conversation by the driver (named by speaker_display_name with the seed).
+void start_ride_conversation(const CallCtx& ctx, TalkState& talk, bool speech, const std::optional<Handle>& driver,
                              const std::optional<Handle>& vehicle, u64 seed, std::span<const std::string> lines);
 
 // Crew requests: a new request drawn for the requester, a kind's cost, the pitch the

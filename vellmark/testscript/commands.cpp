@@ -286,7 +286,7 @@ Status favour(ScriptRun& run, const ScriptLine& line) {
         request.cost = request_cost(request.kind, now(run)).cost;
     }
     const std::vector<std::string> pitch = request_pitch_text(request.cost, request.kind);
-    start_ride_conversation(run.ctx, s->talk, s->speech, name, vehicle, created, pitch);
+    start_ride_conversation(run.ctx, s->talk, s->speech, requester, vehicle, created, pitch);
     store_request(*s, static_cast<CrewRequest&&>(request), 1);
     return {};
 }
