@@ -32,6 +32,10 @@ inline constexpr u64 kHashPedIsHuman = 0x566D8862467FF9E2;
 // (handle, group hash): the group a ped falls back to, the second of the two
 // relationship-group commands, here called by its hash.
 inline constexpr u64 kHashSetPedDefaultGroup = kRelationshipRecords[1].hash;
+// () -> 1 result, the first word of the other playable character's ped handle (0: none).
+inline constexpr u64 kHashPartnerPed = 0xDA47D31E9BE29968;
+// The second word of every ped's script handle.
+inline constexpr u64 kPedHandleKindWord = 1;
 
 // Values the orders carry.
 inline constexpr u32 kFlightMode = 4;

@@ -71,6 +71,8 @@ inline constexpr float kProbeMaxMetres = 5000.0f;
 // (address of four f32 {x, y, z, 0}, address of a zeroed f32 out, address of 16
 // zeroed bytes) -> found.
 inline constexpr u64 kFnGroundHeight = 0x19AFE80;
+// (x, y) -> f32: the map's height there, as the game answers it (0 where it has none).
+inline constexpr u64 kFnHeightAt = 0x4E78810;
 // Script command: (point, address of four f32 preset to NaN) -> 1 result.
 inline constexpr u64 kCmdScriptGroundZ = 0x4A87930;
 

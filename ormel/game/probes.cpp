@@ -14,6 +14,7 @@ namespace gb = game_build;
 namespace {
 
 using GroundHeightFn = bool(ORMEL_MSABI*)(const float* point, float* z, u8* scratch);
+using HeightAtFn = float(ORMEL_MSABI*)(float x, float y);
 
 } // namespace
 
@@ -69,6 +70,12 @@ Result<std::optional<float>> ground_height(const Vec3& point) {
     if (!game_function<GroundHeightFn>(gb::kFnGroundHeight)(p, &z, scratch) || !math::finite(z))
         return std::optional<float>();
     return std::optional<float>(z);
+}
+
+Result<float> height_at(float x, float y) {
+    if (!math::finite(x) || !math::finite(y))
+        return Error::invalid_argument("the point must be finite");
+    return game_function<HeightAtFn>(gb::kFnHeightAt)(x, y);
 }
 
 Result<GroundZ> script_ground_z(const Vec3& point) {

@@ -28,6 +28,11 @@ Result<std::optional<ProbeHit>> shape_probe(const Vec3& start, const Vec3& end, 
 // finite height; InvalidArgument for a point that is not finite.
 Result<std::optional<float>> ground_height(const Vec3& point);
 
+// The map's height at (x, y) through the game's height function, as it answers (the
+// caller judges a 0 or a number that is not finite); InvalidArgument for a point that is
+// not finite.
+Result<float> height_at(float x, float y);
+
 struct GroundZ {
     bool found = false;
     float z = 0;

@@ -474,7 +474,11 @@ public:
     // Raw skeleton fields for the readability checks.
     void set_skeleton(const EntityRef& ped, std::uint32_t bones, std::int32_t matrices, std::int16_t slot);
     void set_camera(int which, const CameraSpec& camera);
+    // One node answered wherever the query is; without it, the nearest node added.
     void set_road_node(std::optional<RoadNodeSpec> node);
+    void add_road_node(const RoadNodeSpec& node);
+    // The other playable character's ped (null: none), as the partner query answers it.
+    void set_partner(const EntityRef* ped);
     void set_point_occupied(std::uint32_t answer);
     bool frozen(const EntityRef& e) const;
     std::uint32_t door_lock(const EntityRef& vehicle) const;

@@ -27,6 +27,9 @@ void write_floats(uint64_t address, const Vec& v) {
     std::memcpy(reinterpret_cast<void*>(address), f, sizeof f);
 }
 
+static_assert(mod_commands::kPedHandleKindWord == static_cast<uint64_t>(Kind::Ped) + 1,
+              "a ped's handle carries its kind word");
+
 } // namespace
 
 void add_mod_commands(std::vector<CommandEntry>& commands) {
@@ -47,10 +50,23 @@ void add_mod_commands(std::vector<CommandEntry>& commands) {
         word_vec("nearest_road_node", a);
         if (word_f32("nearest_road_node", a[5]) != 3.0f || a[6] != 0)
             wrong("nearest_road_node: unexpected arguments");
-        if (!s.mod_commands.road_node)
+        const Vec at = word_vec("nearest_road_node", a);
+        const RoadNodeSpec* node = s.mod_commands.road_node ? &*s.mod_commands.road_node : nullptr;
+        float best = 0;
+        for (const RoadNodeSpec& n : s.mod_commands.road_nodes) {
+            if (s.mod_commands.road_node)
+                break;
+            const float dx = n.position.x - at.x, dy = n.position.y - at.y, dz = n.position.z - at.z;
+            const float d = dx * dx + dy * dy + dz * dz;
+            if (!node || d < best) {
+                node = &n;
+                best = d;
+            }
+        }
+        if (!node)
             return;
-        write_floats(a[2], s.mod_commands.road_node->position);
-        *reinterpret_cast<float*>(a[3]) = s.mod_commands.road_node->heading;
+        write_floats(a[2], node->position);
+        *reinterpret_cast<float*>(a[3]) = node->heading;
         r[0] = 1;
     });
     add(commands, "set_vehicle_door_lock", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t*) {
@@ -70,6 +86,13 @@ void add_mod_commands(std::vector<CommandEntry>& commands) {
         EntityState* e = by_handle_words(s, a);
         r[0] = e && !s.mod_commands.animals.count(e->ref.id);
     });
+    add(commands, "partner_ped", [](Game::State& s, const uint64_t*, uint32_t, uint64_t* r) {
+        if (!s.mod_commands.partner)
+            return;
+        auto it = s.entities.find(*s.mod_commands.partner);
+        if (it != s.entities.end())
+            r[0] = it->second.handle_word;
+    });
     add(commands, "ped_in_combat_with", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
         EntityState* e = by_handle_words(s, a);
         r[0] = e && s.mod_commands.in_combat.count(e->ref.id);
@@ -79,6 +102,10 @@ void add_mod_commands(std::vector<CommandEntry>& commands) {
 // ---- Tests' view ---------------------------------------------------------------------------
 
 void Game::set_road_node(std::optional<RoadNodeSpec> node) { state_->mod_commands.road_node = node; }
+void Game::add_road_node(const RoadNodeSpec& node) { state_->mod_commands.road_nodes.push_back(node); }
+void Game::set_partner(const EntityRef* ped) {
+    state_->mod_commands.partner = ped ? std::optional<uint32_t>(ped->id) : std::nullopt;
+}
 void Game::set_point_occupied(uint32_t answer) { state_->mod_commands.occupied = answer; }
 
 bool Game::frozen(const EntityRef& e) const {

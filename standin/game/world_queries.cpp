@@ -4,6 +4,7 @@
 // and the cameras.
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +64,13 @@ ORMEL_MSABI bool ground_height(const float* p, float* out, const uint8_t* scratc
         return false;
     *out = *z;
     return true;
+}
+
+// The map's height at (x, y): the highest ground there, 0 where there is none (open water).
+ORMEL_MSABI float height_at(float x, float y) {
+    auto& s = game_state();
+    s.enter("height_at", {std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(y)});
+    return ground_at(s, x, y, std::numeric_limits<float>::infinity()).value_or(0.0f);
 }
 
 ORMEL_MSABI uint64_t player_record_of_id(uint32_t id) {
@@ -222,6 +230,7 @@ void step_probes(Game::State& s) {
 void* world_query_function(Fn fn) {
     switch (fn) {
     case Fn::GroundHeight: return reinterpret_cast<void*>(&ground_height);
+    case Fn::HeightAt: return reinterpret_cast<void*>(&height_at);
     case Fn::PlayerRecordOfId: return reinterpret_cast<void*>(&player_record_of_id);
     case Fn::SetWantedLevel: return reinterpret_cast<void*>(&set_wanted_level);
     case Fn::PedSkeleton: return reinterpret_cast<void*>(&ped_skeleton);

@@ -4,11 +4,18 @@
 
 namespace ormel {
 
-// Recruiting fills this.
-Status scan_for_recruits(const CallCtx&, ModStateCell&, bool) { return {}; }
 u64 send_followers_home(const CallCtx& ctx, ModStateCell& state, std::optional<u32> soldier, bool quiet) {
     return send_followers_home(ctx, *state.borrow(), soldier, quiet);
 }
+// The led-job squad fills this.
+void spawn_led_job_squad(const CallCtx&, ModStateCell&, u64, u32, std::vector<u32>, u32) {}
+// Crew talk fills these: nothing is said, so the callers show their messages.
+bool say_crew_line(const CallCtx&, ModState&, const Handle&, std::string_view, std::string_view, u8, u8) {
+    return false;
+}
+bool report_finished_job(const CallCtx&, ModState&, const ResolvedJob&) { return false; }
+// The morale rules fill this.
+std::optional<std::string> morale_after_won_job(ModState&, const ResolvedJob&) { return std::nullopt; }
 // Crew requests fill these.
 Status answer_request_yes(const CallCtx&, ModStateCell&) { return {}; }
 Status answer_request_no(const CallCtx&, ModStateCell&) { return {}; }
@@ -23,8 +30,6 @@ void clear_meetup_entities(const CallCtx&, Meeting&) {}
 void clear_yacht_visit(const CallCtx&, OwnedYachtState&) {}
 void clear_jet_entities(const CallCtx&, OwnedJetState&) {}
 
-// Squad job dispatch fills this.
-void dispatch_squad(const CallCtx&, ModStateCell&) {}
 
 // The manager meeting and briefing fill these two, the owned yacht and jet the others.
 Status call_manager_suv(const CallCtx&, ModStateCell&, HighRiskOp) { return {}; }

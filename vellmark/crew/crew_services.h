@@ -13,6 +13,8 @@
 #include "ormel-rt/base.h"
 #include "ormel-rt/error.h"
 #include "ormel/context.h"
+#include "ormel/game/entity.h"
+#include "vellmark/jobs/finished_job.h"
 #include "vellmark/state/state_cell.h"
 
 namespace ormel {
@@ -25,6 +27,19 @@ struct BackupTarget {
 // Scans civilians near the boss into the prospects; with `recruit_on_second_scan`,
 // scanning the same nearest ped again within 15000 ms recruits it. Borrows the state.
 Status scan_for_recruits(const CallCtx& ctx, ModStateCell& state, bool recruit_on_second_scan);
+// Recruits the prospect at that index of the last scan.
+Status recruit_prospect(const CallCtx& ctx, ModStateCell& state, usize index);
+// The squad that rides with the boss to a led job, spawned once the state is released.
+void spawn_led_job_squad(const CallCtx& ctx, ModStateCell& state, u64 op_start_min, u32 first_crew_id,
+                         std::vector<u32> squad, u32 attempt);
+// A line of a crew ped through the crew's speech style; false when nothing was said.
+bool say_crew_line(const CallCtx& ctx, ModState& state, const Handle& ped, std::string_view speaker,
+                   std::string_view line, u8 line_class, u8 mode);
+// A finished job told by one of its crew (or its manager) near the boss; false when
+// nobody said it, so the caller shows the message instead.
+bool report_finished_job(const CallCtx& ctx, ModState& state, const ResolvedJob& job);
+// After a won job: the morale rule; a text when a soldier walked off.
+std::optional<std::string> morale_after_won_job(ModState& state, const ResolvedJob& job);
 // Spawns backup soldiers as followers, retrying 250 ms later while models stream.
 Status call_backup_with_retry(const CallCtx& ctx, const SharedModState& state, BackupTarget target);
 // Answers how many followers were sent home. Quiet (unload): every follower, peds

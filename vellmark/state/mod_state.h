@@ -29,6 +29,7 @@ namespace ormel {
 // Limits of the lists.
 inline constexpr usize kOpsLogMax = 30;
 inline constexpr usize kProspectsMax = 8;
+inline constexpr usize kRecruitedPedsMax = 64;
 inline constexpr usize kHangoutsMax = 48;
 inline constexpr usize kGangGroupsMax = 32;
 inline constexpr usize kFallenMax = 6;
@@ -188,6 +189,9 @@ struct ModState {
     std::vector<ModelCacheEntry> model_cache; // by garage kind
     std::vector<u32> crew_blips;
     std::vector<Prospect> prospects; // at most 8, best first
+    // Civilians taken into the crew this run, newest last (at most 64): a scan passes them
+    // by, so a ped who stays standing there is never recruited twice.
+    std::vector<Handle> recruited_peds;
     std::vector<Follower> followers;
     std::vector<Handle> looks_done;
     std::vector<u32> companion_groups;

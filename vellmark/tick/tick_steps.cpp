@@ -2,8 +2,6 @@
 
 namespace ormel {
 
-// Finished jobs and pay-outs fill this.
-void finished_job_step(const CallCtx&, ModStateCell&) {}
 // The high-risk op outcome fills this.
 void high_risk_outcome_step(const CallCtx&, ModState&, Notices&) {}
 // The manager meeting ride fills this.

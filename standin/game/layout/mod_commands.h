@@ -26,6 +26,10 @@ inline constexpr HashedCommand kHashedCommands[] = {
     {0x03AC94F6EDA40B54ull, "is_point_occupied", 4, 1},     {0x9D26A0FB82422FB7ull, "ped_relationship_group", 2, 1},
     {0x9959D871B7A60E03ull, "ped_in_combat_with", 4, 1},    {0x9268240B607556B2ull, "hold_to_orders_a", 3, 0},
     {0xF043FD1068E2C789ull, "hold_to_orders_b", 3, 0},      {0x566D8862467FF9E2ull, "ped_is_human", 2, 1},
+    {0xDA47D31E9BE29968ull, "partner_ped", 0, 1},
 };
+
+// The second word of a ped's script handle (the stand-in's entity kind plus one).
+inline constexpr std::uint64_t kPedHandleKindWord = 1;
 
 } // namespace standin::layout::mod_commands

@@ -25,6 +25,7 @@ enum class Fn : std::uint16_t {
     SetWaypoint,
     // Heights, the player, the head bone.
     GroundHeight,
+    HeightAt,
     PlayerRecordOfId,
     SetWantedLevel,
     PedSkeleton,
@@ -49,6 +50,7 @@ inline constexpr FunctionSlot kFunctions[] = {
     {Fn::ReleaseGameString, 0x00C1B950, "release_game_string", false},
     {Fn::SetWaypoint, 0x022E06E0, "set_waypoint", false},
     {Fn::GroundHeight, 0x019AFE80, "ground_height", false},
+    {Fn::HeightAt, 0x04E78810, "height_at", false},
     {Fn::PlayerRecordOfId, 0x00D01E10, "player_record_of_id", false},
     {Fn::SetWantedLevel, 0x02367480, "set_wanted_level", false},
     {Fn::PedSkeleton, 0x04E258A0, "ped_skeleton", false},

@@ -199,6 +199,7 @@ TEST_F(ModTick, ThePeriodicSaveWritesOnlyWhileJobsOrManagersExist) {
     EXPECT_EQ(testing_only::mod_state_saves(), 1u);
     cell().borrow()->managers.clear();
     cell().borrow()->active_ops.resize(1);
+    cell().borrow()->active_ops[0].end_min = 100000; // still under way
     advance(60000);
     tick();
     EXPECT_EQ(testing_only::mod_state_saves(), 2u);
@@ -208,6 +209,8 @@ TEST_F(ModTick, ALedJobsTargetGetsItsMarkerOnceTheGameTakesIt) {
     {
         auto s = cell().borrow();
         s->active_ops.resize(2);
+        for (ActiveOp& op : s->active_ops)
+            op.end_min = 100000; // still under way
         s->active_ops[0].led = true;
         s->active_ops[0].kind = 2;
         s->active_ops[0].target_pos = MapPoint{300, 400};

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ormel-rt/format.h"
 #include "vellmark/crew/crew_models.h"
 #include "vellmark/crew/recruiting.h"
 #include "vellmark/state/mod_state.h"
@@ -322,12 +323,24 @@ TEST(Recruit, RefusalsChangeNothing) {
     EXPECT_TRUE(state.ops_log.empty());
 }
 
-TEST(Recruit, TheLastIdStays) {
+TEST(Recruit, RecruitingStopsWhenTheNextIdCannotAdvance) {
     ModState state;
-    state.next_id = 0xFFFFFFFFu;
+    state.next_id = 0xFFFFFFFEu;
     state.prospects = one_prospect(0);
-    EXPECT_EQ(recruit_prospect_into(state, 0, {}).id, 0xFFFFFFFFu);
+    state.prospects.push_back(one_prospect(0).front());
+    const RecruitResult first = recruit_prospect_into(state, 0, {});
+    ASSERT_TRUE(first.joined);
+    EXPECT_EQ(first.id, 0xFFFFFFFEu);
     EXPECT_EQ(state.next_id, 0xFFFFFFFFu);
+    // The id left would be one already given: refused, and nothing moves.
+    const std::vector<Prospect> left = state.prospects;
+    const RecruitResult second = recruit_prospect_into(state, 0, {});
+    EXPECT_FALSE(second.joined);
+    EXPECT_EQ(second.message, format("No new crew id is left for {}: nobody more can join.", left[0].name));
+    EXPECT_EQ(state.prospects, left);
+    EXPECT_EQ(state.soldiers.size(), 1u);
+    EXPECT_EQ(state.next_id, 0xFFFFFFFFu);
+    EXPECT_EQ(state.ops_log.size(), 1u);
 }
 
 } // namespace

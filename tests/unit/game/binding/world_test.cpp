@@ -25,6 +25,7 @@ TEST(BindingWorld, FunctionOffsets) {
             {gb::kFnReleaseGameString, sw::Fn::ReleaseGameString},
             {gb::kFnSetWaypoint, sw::Fn::SetWaypoint},
             {gb::kFnGroundHeight, sw::Fn::GroundHeight},
+            {gb::kFnHeightAt, sw::Fn::HeightAt},
             {gb::kFnPlayerRecordOfId, sw::Fn::PlayerRecordOfId},
             {gb::kFnSetWantedLevel, sw::Fn::SetWantedLevel},
             {gb::kFnPedSkeleton, sw::Fn::PedSkeleton},
