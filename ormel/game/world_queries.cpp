@@ -26,9 +26,11 @@ using PlayerRecordFn = u64(ORMEL_MSABI*)(u32 ped_id);
 using SetWantedFn = void(ORMEL_MSABI*)(u64 ped, u32 level, u32, u32, u32);
 using GroupKnownFn = u64(ORMEL_MSABI*)(u32 group_hash);
 
-bool group_known(u32 group) { return game_function<GroupKnownFn>(gb::kFnRelationshipGroupKnown)(group) != 0; }
-
 } // namespace
+
+bool relationship_group_known(u32 group) {
+    return game_function<GroupKnownFn>(gb::kFnRelationshipGroupKnown)(group) != 0;
+}
 
 Result<std::vector<Entity>> entities_in_radius(EntityKind kind, const Vec3& center, float radius) {
     if (!(radius >= 0.0f))
@@ -152,7 +154,7 @@ Result<u8> criminal_status_tier(ModCell& context) {
 }
 
 Status set_group_relation(u32 group_a, u32 group_b, u32 relation) {
-    if (!group_known(group_a) || !group_known(group_b))
+    if (!relationship_group_known(group_a) || !relationship_group_known(group_b))
         return Error::not_found();
     CommandArgs args;
     args.push_u32(relation).push_hash(group_a).push_hash(group_b);

@@ -47,6 +47,8 @@ Status set_wanted_level(const Ped& ped, u32 level);
 // 1 to 4 from the first of the four profile values that does not hand over.
 Result<u8> criminal_status_tier(ModCell& context);
 
+// Whether the game knows the relationship group.
+bool relationship_group_known(u32 group);
 // NotFound unless the game knows both groups.
 Status set_group_relation(u32 group_a, u32 group_b, u32 relation);
 // Hostile both ways between the group and the player's group.

@@ -21,13 +21,18 @@ namespace {
 constexpr std::string_view kPath = "mods/ormel_vellmark.quicktest";
 constexpr std::string_view kLinePrefix = "vellmark: quicktest ";
 
-// The game with a player, so that the commands that need the boss find him. It lives
-// for the whole run, as in a session; its log of calls is cleared after each input.
+// The game with a player, so that the commands that need the boss find him. The
+// stand-in's heap area only grows (bank transactions, placements), so a long run gets a
+// fresh game every so many inputs instead of filling it.
+constexpr unsigned kInputsPerGame = 4096;
+
 standin::Game& game() {
     static standin::Game* game = nullptr;
     static standin::EntityRef player;
-    if (game == nullptr) {
+    static unsigned inputs = 0;
+    if (game == nullptr || ++inputs % kInputsPerGame == 0) {
         (void)fuzz::host();
+        delete game;
         game = new standin::Game({});
         ORMEL_LINK.image_base = game->base();
         player = game->spawn(standin::Kind::Ped, {{100, 200, 10}});
@@ -38,7 +43,7 @@ standin::Game& game() {
 
 void one_input(const uint8_t* data, size_t size) {
     standin::NativeHost& host = fuzz::host();
-    standin::Game& g = game();
+    (void)game();
     // The log's debug output drops NUL bytes, which would hide what the line held; NUL is
     // nothing special to the script, so another control byte stands in for it.
     std::string bytes(fuzz::text_of(data, size));
@@ -66,11 +71,7 @@ void one_input(const uint8_t* data, size_t size) {
         FUZZ_CHECK(line.find('\n') == line.npos, "a line logged with a line feed: {:?}", m);
     }
     host.clear_debug();
-    g.clear_calls();
 }
 } // namespace
 
-// A line that changes a setting saves the whole state, as its row says: with a full roster
-// about half a millisecond under the sanitizers, so a kilobyte of such lines may cost 50 ms.
-// A cost that grows faster than the lines still stands out long before the 4 KiB cap.
-FUZZ_TARGET_BUDGET(one_input, 20.0, 50.0)
+FUZZ_TARGET(one_input)

@@ -7,8 +7,6 @@ namespace ormel {
 u64 send_followers_home(const CallCtx& ctx, ModStateCell& state, std::optional<u32> soldier, bool quiet) {
     return send_followers_home(ctx, *state.borrow(), soldier, quiet);
 }
-// The led-job squad fills this.
-void spawn_led_job_squad(const CallCtx&, ModStateCell&, u64, u32, std::vector<u32>, u32) {}
 // Crew talk fills these: nothing is said, so the callers show their messages.
 bool say_crew_line(const CallCtx&, ModState&, const Handle&, std::string_view, std::string_view, u8, u8) {
     return false;
@@ -22,9 +20,6 @@ Status answer_request_no(const CallCtx&, ModStateCell&) { return {}; }
 // Driver dialogue fills this.
 Status ask_driver_to_talk(const CallCtx&, ModStateCell&) { return {}; }
 
-// The led job fills these two.
-std::vector<u32> clear_led_job_site(const CallCtx&, ModState&, LedJob&, bool) { return {}; }
-void run_led_job(const CallCtx&, ModStateCell&, u64) {}
 // The manager meeting and the owned yacht and jet fill these.
 void clear_meetup_entities(const CallCtx&, Meeting&) {}
 void clear_yacht_visit(const CallCtx&, OwnedYachtState&) {}
@@ -54,6 +49,9 @@ std::vector<std::string> request_pitch_text(u32, RequestKind) { return {}; }
 void store_request(ModState& state, CrewRequest request, u64) {
     state.open_request = static_cast<CrewRequest&&>(request);
 }
+
+// The morale rules fill this.
+std::optional<std::string> morale_after_job(ModState&, std::span<const u32>, bool, u32, u64) { return std::nullopt; }
 
 // Party, funerals and the family fund fill these.
 Status throw_crew_party(const CallCtx&, ModStateCell&) { return {}; }

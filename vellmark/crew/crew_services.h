@@ -29,9 +29,6 @@ struct BackupTarget {
 Status scan_for_recruits(const CallCtx& ctx, ModStateCell& state, bool recruit_on_second_scan);
 // Recruits the prospect at that index of the last scan.
 Status recruit_prospect(const CallCtx& ctx, ModStateCell& state, usize index);
-// The squad that rides with the boss to a led job, spawned once the state is released.
-void spawn_led_job_squad(const CallCtx& ctx, ModStateCell& state, u64 op_start_min, u32 first_crew_id,
-                         std::vector<u32> squad, u32 attempt);
 // A line of a crew ped through the crew's speech style; false when nothing was said.
 bool say_crew_line(const CallCtx& ctx, ModState& state, const Handle& ped, std::string_view speaker,
                    std::string_view line, u8 line_class, u8 mode);
@@ -57,6 +54,10 @@ void clear_meetup_entities(const CallCtx& ctx, Meeting& meeting);
 void clear_yacht_visit(const CallCtx& ctx, OwnedYachtState& yacht);
 void clear_jet_entities(const CallCtx& ctx, OwnedJetState& jet);
 
+// The led job's squad spawned around the boss to ride with him, waiting for its models in
+// retries 250 ms apart (20 at most, then whoever's model is there). Borrows the state itself.
+void spawn_led_job_squad(const CallCtx& ctx, const SharedModState& state, u64 op_start_min, u32 first_crew_id,
+                         std::vector<u32> squad, u32 attempt);
 // The job the boss leads on site, for one tick; borrows the state itself.
 void run_led_job(const CallCtx& ctx, ModStateCell& state, u64 now);
 
@@ -67,7 +68,7 @@ std::vector<Follower> prune_led_job_squads(const CallCtx& ctx, ModState& state, 
 
 // The player's dispatch on the state's plan (squad job dispatch). Borrows the state itself
 // and shows its own texts.
-void dispatch_squad(const CallCtx& ctx, ModStateCell& state);
+void dispatch_squad(const CallCtx& ctx, const SharedModState& state);
 // The weapon hash a crew member of combat `stat` carries at Armory `tier` (the led-job
 // squad's weapons); none when the crew goes unarmed.
 std::optional<u32> crew_weapon_for_tier(u8 stat, u8 tier);
@@ -100,6 +101,10 @@ struct RequestCost {
 RequestCost request_cost(RequestKind kind, u64 seed);
 std::vector<std::string> request_pitch_text(u32 cost, RequestKind kind);
 void store_request(ModState& state, CrewRequest request, u64 ride_key);
+
+// After a job: the morale rule (the crew given may walk off); a text when someone did.
+std::optional<std::string> morale_after_job(ModState& state, std::span<const u32> crew, bool success, u32 lost,
+                                            u64 seed);
 
 // Party, funerals and the family fund; each borrows the state itself and shows its own texts.
 Status throw_crew_party(const CallCtx& ctx, ModStateCell& state);

@@ -63,7 +63,8 @@ private:
 
 } // namespace
 
-void dispatch_squad(const CallCtx& ctx, ModStateCell& cell) {
+void dispatch_squad(const CallCtx& ctx, const SharedModState& shared) {
+    ModStateCell& cell = shared.cell();
     DispatchOutcome out;
     std::optional<ActiveOp> led;
     {
@@ -102,7 +103,7 @@ void dispatch_squad(const CallCtx& ctx, ModStateCell& cell) {
         return;
     }
     if (led && !led->crew.empty())
-        spawn_led_job_squad(ctx, cell, led->start_min, led->crew.front(), out.led_squad, 0);
+        spawn_led_job_squad(ctx, shared, led->start_min, led->crew.front(), out.led_squad, 0);
     (void)show_subtitle(out.subtitle, kDispatchSubtitleMs);
     for (const std::string& line : out.log)
         log_fmt("{}", line);

@@ -238,6 +238,7 @@ struct ModState {
     u64 board_hold_ms = 0; // when the current enter press began, 0 = none
     u64 board_help_ms = 0;
     std::optional<u64> led_job_stamp;
+    std::vector<u64> led_setup_models; // model requests a led job's set-up holds while it waits
     std::optional<u64> chord_hold_since;
     bool chord_fired = false;
     u64 chord_last_open_ms = 0;

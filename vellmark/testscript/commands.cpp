@@ -129,7 +129,7 @@ Status dispatch(ScriptRun& run, const ScriptLine& line) {
         const std::optional<u64> squad = line.rest.size() > 1 ? parse_u64(line.rest[1]) : std::nullopt;
         s->squad_size = squad.value_or(kDefaultSquad);
     }
-    dispatch_squad(run.ctx, cell(run));
+    dispatch_squad(run.ctx, run.state);
     return {};
 }
 

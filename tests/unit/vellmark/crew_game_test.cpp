@@ -201,7 +201,7 @@ TEST_F(CrewGame, ADispatchedJobIsResolvedAndPaidOnceTheClockPassesItsEnd) {
     }
     game().set_clock(8, 0);
     tick(); // the job clock takes the game's time
-    dispatch_squad(ctx(), cell());
+    dispatch_squad(ctx(), *state_);
     u64 end = 0;
     {
         auto s = cell().borrow_shared();
@@ -259,7 +259,7 @@ TEST_F(CrewGame, AWaypointRaidGoesWhereTheGangIsAndNeverOutOnTheWater) {
     cell().borrow()->dispatch_kind = 0; // Gang Base Raid to the waypoint
 
     game().set_waypoint_raw(1500, 0, 1, 1);
-    dispatch_squad(ctx(), cell());
+    dispatch_squad(ctx(), *state_);
     const std::string water = "Your waypoint is out on the water: there is nothing there for a crew to hit.";
     EXPECT_EQ(last(Text::Kind::Subtitle), water);
     EXPECT_EQ(last(Text::Kind::Notification), format("Gang Base Raid not sent. {}", water));
@@ -267,7 +267,7 @@ TEST_F(CrewGame, AWaypointRaidGoesWhereTheGangIsAndNeverOutOnTheWater) {
     EXPECT_TRUE(cell().borrow_shared()->active_ops.empty());
 
     game().set_waypoint_raw(400, 300, 1, 1);
-    dispatch_squad(ctx(), cell());
+    dispatch_squad(ctx(), *state_);
     auto s = cell().borrow_shared();
     ASSERT_EQ(s->active_ops.size(), 1u);
     EXPECT_EQ(s->active_ops[0].target, "Waypoint (400, 300)");
