@@ -7,11 +7,6 @@ namespace ormel {
 u64 send_followers_home(const CallCtx& ctx, ModStateCell& state, std::optional<u32> soldier, bool quiet) {
     return send_followers_home(ctx, *state.borrow(), soldier, quiet);
 }
-// Crew talk fills these: nothing is said, so the callers show their messages.
-bool say_crew_line(const CallCtx&, ModState&, const Handle&, std::string_view, std::string_view, u8, u8) {
-    return false;
-}
-bool report_finished_job(const CallCtx&, ModState&, const ResolvedJob&) { return false; }
 // The morale rules fill this.
 std::optional<std::string> morale_after_won_job(ModState&, const ResolvedJob&) { return std::nullopt; }
 // Crew requests fill these.
