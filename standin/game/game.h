@@ -59,7 +59,7 @@ struct GameOptions {
     std::uint32_t vehicle_capacity = 32;
     std::uint32_t object_capacity = 32;
     std::uint32_t building_capacity = 8;
-    std::uint32_t model_info_capacity = 8;
+    std::uint32_t model_info_capacity = 32;
     std::uint32_t item_size = 0x200;
     // Hashed commands whose handlers are left out of the image.
     std::vector<std::uint64_t> missing_commands;
@@ -484,6 +484,13 @@ public:
     std::uint32_t door_lock(const EntityRef& vehicle) const;
     void set_ped_group(const EntityRef& ped, std::uint32_t group);
     void set_in_combat(const EntityRef& ped, bool fighting);
+    // The ped fights only that entity (null: nobody); the combat query with any other
+    // target answers no.
+    void set_in_combat_with(const EntityRef& ped, const EntityRef* target);
+    // The mod's orders hold (its first behaviour switch) on a ped, and how many live peds
+    // it is still on for: 0 once the mod let every ped it took go.
+    bool held_to_orders(const EntityRef& ped) const;
+    std::size_t peds_held_to_orders() const;
     // The ped counts as an animal for the human query.
     void set_animal(const EntityRef& ped, bool animal);
     void set_vehicle_labels(std::uint64_t model_hash, std::uint32_t name_label, std::uint32_t second_label);

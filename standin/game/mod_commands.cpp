@@ -34,9 +34,9 @@ static_assert(mod_commands::kPedHandleKindWord == static_cast<uint64_t>(Kind::Pe
 
 void add_mod_commands(std::vector<CommandEntry>& commands) {
     // Orders and switches the stand-in only logs.
-    for (const char* name : {"new_ped_defaults_a", "new_ped_defaults_b", "heli_fly_to", "drive_to_point",
-                             "boat_drive_to", "open_parachute", "clear_ped_tasks", "combat_ready_a", "combat_ready_b",
-                             "combat_ready_c", "hold_to_orders_a", "hold_to_orders_b"})
+    for (const char* name :
+         {"new_ped_defaults_a", "new_ped_defaults_b", "heli_fly_to", "drive_to_point", "boat_drive_to", "open_parachute",
+          "clear_ped_tasks", "combat_ready_a", "combat_ready_b", "combat_ready_c", "hold_to_orders_b"})
         add(commands, name, [](Game::State&, const uint64_t*, uint32_t, uint64_t*) {});
     add(commands, "set_entity_frozen", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t*) {
         if (EntityState* e = by_handle_words(s, a))
@@ -93,9 +93,29 @@ void add_mod_commands(std::vector<CommandEntry>& commands) {
         if (it != s.entities.end())
             r[0] = it->second.handle_word;
     });
+    // The first switch is the one the mod turns off again to let a ped go.
+    add(commands, "hold_to_orders_a", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t*) {
+        EntityState* e = by_handle_words(s, a);
+        if (!e)
+            return;
+        if (word32("hold_to_orders_a", a[2]))
+            s.mod_commands.held_to_orders.insert(e->ref.id);
+        else
+            s.mod_commands.held_to_orders.erase(e->ref.id);
+    });
+    // (ped, other or an empty handle for anyone) -> 1 result.
     add(commands, "ped_in_combat_with", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
         EntityState* e = by_handle_words(s, a);
-        r[0] = e && s.mod_commands.in_combat.count(e->ref.id);
+        if (!e)
+            return;
+        const bool anyone = a[2] == 0 && a[3] == 0;
+        EntityState* other = anyone ? nullptr : by_handle_words(s, a + 2);
+        if (s.mod_commands.in_combat.count(e->ref.id)) {
+            r[0] = 1;
+            return;
+        }
+        auto it = s.mod_commands.fighting.find(e->ref.id);
+        r[0] = it != s.mod_commands.fighting.end() && (anyone || (other && other->ref.id == it->second));
     });
 }
 
@@ -133,5 +153,22 @@ void Game::set_in_combat(const EntityRef& ped, bool fighting) {
     else
         state_->mod_commands.in_combat.erase(ped.id);
 }
+
+void Game::set_in_combat_with(const EntityRef& ped, const EntityRef* target) {
+    state_->mod_commands.in_combat.erase(ped.id);
+    if (target)
+        state_->mod_commands.fighting[ped.id] = target->id;
+    else
+        state_->mod_commands.fighting.erase(ped.id);
+}
+
+std::size_t Game::peds_held_to_orders() const {
+    std::size_t n = 0;
+    for (const EntityRef& ped : live(Kind::Ped))
+        n += state_->mod_commands.held_to_orders.count(ped.id);
+    return n;
+}
+
+bool Game::held_to_orders(const EntityRef& ped) const { return state_->mod_commands.held_to_orders.count(ped.id) != 0; }
 
 } // namespace standin

@@ -134,20 +134,32 @@ std::vector<u64> guard_models_seen(const CallCtx& ctx, const Vec3& site, const s
 }
 
 Status place_guards(const CallCtx& ctx, ModState& s, const ActiveOp& op, const LedBoss& boss, const Vec3& site,
-                    Enemies& out) {
+                    bool window_open, Enemies& out) {
     const u32 n = led_guard_count(op.crew.size(), op.kind == kGangBaseRaid);
     const std::optional<u32> group = guard_group();
     const std::optional<u32> weapon = crew_weapon_for_tier(5, 1);
     Result<Handle> boss_handle = script_handle(boss.ped);
     const std::vector<u64> seen =
         guard_models_seen(ctx, site, boss_handle.is_ok() ? std::optional<Handle>(boss_handle.value()) : std::nullopt);
+    auto model_of = [&](u32 i) {
+        return seen.empty() ? game_build::kGuardFallbackModels[(i + 3) % 4] : seen[(i + 3) % seen.size()];
+    };
+    // Every guard's model is asked for first, so that the guards come together, not one
+    // model a tick; once the window has passed, whoever's model is there comes.
+    bool streaming = false;
     for (u32 i = 0; i < n; ++i) {
-        const u64 model = seen.empty() ? game_build::kGuardFallbackModels[(i + 3) % 4] : seen[(i + 3) % seen.size()];
+        const u64 model = model_of(i);
+        Result<bool> loaded = request_model(ctx.context, ctx.now, model);
+        hold_model(s, model);
+        streaming = streaming || loaded.is_error() || !loaded.value();
+    }
+    if (streaming && window_open)
+        return Error::model_streaming();
+    for (u32 i = 0; i < n; ++i) {
+        const u64 model = model_of(i);
         const PlanePoint p = led_guard_place(i, n, {site.x, site.y});
         const Vec3 at{p.x, p.y, ground_z_at(p.x, p.y, site.z)};
         const float heading = fast_atan2(p.x, p.y, boss.at.x, boss.at.y);
-        (void)request_model(ctx.context, ctx.now, model);
-        hold_model(s, model);
         Result<Ped> guard = spawn_ped(ctx.context, ctx.now, model, at, heading);
         if (guard.is_error()) {
             if (guard.error().kind() == ErrorKind::ModelStreaming && out.peds.empty())
@@ -312,7 +324,7 @@ void led_job_setup(const CallCtx& ctx, ModState& s, const LedBoss& boss, Notices
             }
         }
         if (!enemies.real)
-            ready = place_guards(ctx, s, *op, boss, site, enemies);
+            ready = place_guards(ctx, s, *op, boss, site, window_open, enemies);
     }
     // 6.
     if (ready.is_error()) {

@@ -271,9 +271,12 @@ void led_job_fight(const CallCtx& ctx, ModState& s, const LedBoss& boss, LedJob 
             Result<Handle> h = script_handle(member);
             if (h.is_error())
                 continue;
+            // The crew is out of the state during the run, so the scan cannot tell it apart.
             bool known = false;
             for (const Handle& e : job.enemies)
                 known = known || e == h.value();
+            for (const CrewPed& c : job.crew)
+                known = known || c.ped == h.value();
             if (known)
                 continue;
             job.enemies.push_back(h.value());
