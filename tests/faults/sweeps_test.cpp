@@ -30,6 +30,14 @@ void report(const faults::Scenario& s, const faults::SweepResult& r) {
         std::printf("  %s\n", f.c_str());
 }
 
+// Sweeps the scenario; it must reach more than `min_calls` file calls and find nothing.
+void expect_clean_sweep(const faults::Scenario& s, u64 min_calls) {
+    faults::SweepResult r = faults::sweep(s);
+    report(s, r);
+    EXPECT_GT(r.file_calls, min_calls);
+    EXPECT_EQ(r.findings, std::vector<std::string>{});
+}
+
 bool logged_starting(standin::NativeHost& host, std::string_view prefix) {
     auto lines = host.log_messages();
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
@@ -91,13 +99,7 @@ faults::Scenario store_write_back_scenario() {
     return s;
 }
 
-TEST(FileFaults, TheStoresWriteBackLeavesTheOldOrTheNewStore) {
-    faults::Scenario s = store_write_back_scenario();
-    faults::SweepResult r = faults::sweep(s);
-    report(s, r);
-    EXPECT_GT(r.file_calls, 5u);
-    EXPECT_EQ(r.findings, std::vector<std::string>{});
-}
+TEST(FileFaults, TheStoresWriteBackLeavesTheOldOrTheNewStore) { expect_clean_sweep(store_write_back_scenario(), 5); }
 
 // ---- The log --------------------------------------------------------------------
 
@@ -138,13 +140,7 @@ faults::Scenario log_scenario() {
     return s;
 }
 
-TEST(FileFaults, TheLogKeepsWholeLinesAndTheDebugOutputKeepsEveryLine) {
-    faults::Scenario s = log_scenario();
-    faults::SweepResult r = faults::sweep(s);
-    report(s, r);
-    EXPECT_GT(r.file_calls, 3u);
-    EXPECT_EQ(r.findings, std::vector<std::string>{});
-}
+TEST(FileFaults, TheLogKeepsWholeLinesAndTheDebugOutputKeepsEveryLine) { expect_clean_sweep(log_scenario(), 3); }
 
 // ---- The phone's launcher and page files ----------------------------------------------
 
@@ -187,13 +183,7 @@ faults::Scenario launcher_scenario() {
     return s;
 }
 
-TEST(FileFaults, ThePhonesLauncherAndPageFilesAreOldOrNewWhole) {
-    faults::Scenario s = launcher_scenario();
-    faults::SweepResult r = faults::sweep(s);
-    report(s, r);
-    EXPECT_GT(r.file_calls, 8u);
-    EXPECT_EQ(r.findings, std::vector<std::string>{});
-}
+TEST(FileFaults, ThePhonesLauncherAndPageFilesAreOldOrNewWhole) { expect_clean_sweep(launcher_scenario(), 8); }
 
 // ---- The mod's settings file: the migration and the default keys ---------------------
 
@@ -243,12 +233,6 @@ faults::Scenario mod_settings_scenario() {
     return s;
 }
 
-TEST(FileFaults, TheModsSettingsFileMigratesOnceWhateverTheFilesDo) {
-    faults::Scenario s = mod_settings_scenario();
-    faults::SweepResult r = faults::sweep(s);
-    report(s, r);
-    EXPECT_GT(r.file_calls, 8u);
-    EXPECT_EQ(r.findings, std::vector<std::string>{});
-}
+TEST(FileFaults, TheModsSettingsFileMigratesOnceWhateverTheFilesDo) { expect_clean_sweep(mod_settings_scenario(), 8); }
 
 } // namespace

@@ -3,9 +3,8 @@
 // shown in the store.
 #include <gtest/gtest.h>
 
-#include "tests/unit/game/fixture_world.h"
+#include "tests/unit/vellmark/mod_world.h"
 #include "ormel/store.h"
-#include "standin/game/game_imports.h"
 #include "vellmark/controls/controls.h"
 
 namespace {
@@ -33,37 +32,13 @@ TEST(MenuHint, TheTextNamesTheChordInTheStyleAndTheKey) {
         EXPECT_EQ(menu_hint_text(row.style, row.chord, row.key), row.text) << int(row.style) << " " << int(row.chord);
 }
 
-class MenuHintTaskTest : public GameWorld {
+class MenuHintTaskTest : public ModWorld {
 protected:
-    void SetUp() override {
-        GameWorld::SetUp();
-        standin::GameImports::install();
-        host().fill();
-        standin::link_game_image(ORMEL_LINK);
-        set_link_pointer();
-        context_ = std::make_unique<ModCell>(std::string("ormel-vellmark"));
-        state_ = SharedModState::create();
-    }
-    void TearDown() override {
-        state_.reset();
-        context_.reset();
-        GameWorld::TearDown();
-    }
     TimerAnswer run(MenuHintTask& task) {
         advance(1000);
         return menu_hint_task(task, CallCtx{*context_, now_ms()}, now_ms());
     }
-    std::vector<std::string> notifications() {
-        std::vector<std::string> out;
-        for (const standin::ScreenText& t : game().screen_texts())
-            if (t.kind == standin::ScreenText::Kind::Notification)
-                out.push_back(t.text);
-        return out;
-    }
     std::optional<i64> shown() { return store_get_i64(*context_, "ostrel.menu_hint_shown"); }
-
-    std::unique_ptr<ModCell> context_;
-    std::optional<SharedModState> state_;
 };
 
 TEST_F(MenuHintTaskTest, ShownOnceAndMarkedInTheStore) {

@@ -2,10 +2,9 @@
 // jobs' target markers, the called-vehicle pass and the periodic save.
 #include <gtest/gtest.h>
 
-#include "tests/unit/game/fixture_world.h"
+#include "tests/unit/vellmark/mod_world.h"
 #include "ormel-rt/game_build/blip_colours.h"
 #include "ormel-rt/game_build/mod_tick.h"
-#include "standin/game/game_imports.h"
 #include "standin/game/layout/mod_tick.h"
 #include "vellmark/mod/persistence.h"
 #include "vellmark/tick/mod_tick.h"
@@ -86,40 +85,20 @@ TEST(JobClock, NoBossForgetsTheGameTimeOnly) {
     EXPECT_EQ(s.last_game_time, (GameTime{9, 0}));
 }
 
-class ModTick : public GameWorld {
+class ModTick : public ModWorld {
 protected:
     void SetUp() override {
-        GameWorld::SetUp();
-        standin::GameImports::install();
-        host().fill();
-        standin::link_game_image(ORMEL_LINK);
-        set_link_pointer();
+        ModWorld::SetUp();
         player_ = game().spawn(standin::Kind::Ped, {{100, 200, 10}});
         game().set_player(&player_);
-        context_ = std::make_unique<ModCell>(std::string("ormel-vellmark"));
-        state_ = SharedModState::create();
-        testing_only::reset_mod_state_saves();
     }
     void TearDown() override {
         testing_only::set_ride_step(nullptr);
-        state_.reset();
-        context_.reset();
-        GameWorld::TearDown();
+        ModWorld::TearDown();
     }
-    CallCtx ctx() { return CallCtx{*context_, now_ms()}; }
-    ModStateCell& cell() { return state_->cell(); }
     void tick() { ASSERT_FALSE(tick_world(ctx(), cell()).error.has_value()); }
-    std::vector<std::string> notifications() {
-        std::vector<std::string> out;
-        for (const standin::ScreenText& t : game().screen_texts())
-            if (t.kind == standin::ScreenText::Kind::Notification)
-                out.push_back(t.text);
-        return out;
-    }
 
     standin::EntityRef player_;
-    std::unique_ptr<ModCell> context_;
-    std::optional<SharedModState> state_;
 };
 
 TEST_F(ModTick, TheStandInClockIsReadFromTheGame) {
