@@ -58,11 +58,11 @@ ActionHandler key_action_handler(std::string_view name, const SharedModState& st
 
 ActionHandler prompt_action_handler(std::string_view name, const SharedModState& state) {
     if (name == "ostrel_yes")
-        return [s = state](const CallCtx& c) { return answer_request_yes(c, s.cell()); };
+        return [s = state](const CallCtx& c) { return answer_request_yes(c, s); };
     if (name == "ostrel_no")
-        return [s = state](const CallCtx& c) { return answer_request_no(c, s.cell()); };
+        return [s = state](const CallCtx& c) { return answer_request_no(c, s); };
     if (name == "ostrel_chat")
-        return [s = state](const CallCtx& c) { return ask_driver_to_talk(c, s.cell()); };
+        return [s = state](const CallCtx& c) { return ask_driver_to_talk(c, s); };
     return [s = state](const CallCtx& c) { return pull_over_ride(c, s.cell()); };
 }
 

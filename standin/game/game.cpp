@@ -79,6 +79,15 @@ uint64_t Game::State::ped_record(EntityState& e) {
 }
 
 Fault Game::State::fault(std::string_view name) const {
+    if (auto one = one_call_faults.find(name); one != one_call_faults.end()) {
+        if (one->second.skip > 0) {
+            --one->second.skip;
+        } else {
+            const Fault f = one->second.fault;
+            one_call_faults.erase(one);
+            return f;
+        }
+    }
     auto it = faults.find(name);
     return it == faults.end() ? Fault::None : it->second;
 }
@@ -378,6 +387,15 @@ void Game::set_fault(std::string_view name, Fault fault) {
         std::abort();
     }
     state_->faults[std::string(name)] = fault;
+}
+
+void Game::fail_one_call(std::string_view name, std::uint32_t skip, Fault fault) {
+    if (!state_->known_names.count(name)) {
+        std::fprintf(stderr, "stand-in game: no function or command named %.*s\n", static_cast<int>(name.size()),
+                     name.data());
+        std::abort();
+    }
+    state_->one_call_faults[std::string(name)] = {skip, fault};
 }
 
 uint64_t Game::foreign_thread_calls() const { return state_->foreign_thread_calls; }

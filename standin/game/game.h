@@ -339,6 +339,9 @@ public:
     void clear_calls();
     // By function or command name as the log shows it; an unknown name aborts.
     void set_fault(std::string_view name, Fault fault);
+    // One call shows the fault: the first `skip` calls of `name` from now work, the next
+    // one fails, and later ones work again (a failure at one step of a longer path).
+    void fail_one_call(std::string_view name, std::uint32_t skip, Fault fault = Fault::AnswerZero);
     std::uint64_t foreign_thread_calls() const;
 
     // ---- Models, creation, vehicles, seats and tasks ----------------------

@@ -56,6 +56,11 @@ struct Game::State {
 
     std::vector<GameCall> calls;
     std::map<std::string, Fault, std::less<>> faults;
+    struct OneCallFault {
+        std::uint32_t skip = 0;
+        Fault fault = Fault::None;
+    };
+    mutable std::map<std::string, OneCallFault, std::less<>> one_call_faults;
     std::set<std::string, std::less<>> known_names;
     std::thread::id game_thread;
     std::uint64_t foreign_thread_calls = 0;

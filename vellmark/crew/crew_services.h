@@ -42,9 +42,11 @@ Status call_backup_with_retry(const CallCtx& ctx, const SharedModState& state, B
 // Answers how many followers were sent home. Quiet (unload): every follower, peds
 // deleted. Borrows the state.
 u64 send_followers_home(const CallCtx& ctx, ModStateCell& state, std::optional<u32> soldier, bool quiet);
-Status answer_request_yes(const CallCtx& ctx, ModStateCell& state);
-Status answer_request_no(const CallCtx& ctx, ModStateCell& state);
-Status ask_driver_to_talk(const CallCtx& ctx, ModStateCell& state);
+// The boss's answers to the open crew request, and asking the driver for news. Each
+// borrows the state and shows its own texts; the answers' reactions keep the state.
+Status answer_request_yes(const CallCtx& ctx, const SharedModState& state);
+Status answer_request_no(const CallCtx& ctx, const SharedModState& state);
+Status ask_driver_to_talk(const CallCtx& ctx, const SharedModState& state);
 // Defines or updates the speech style "crew", its bubble in the gang colour.
 void register_crew_speech_style(const CallCtx& ctx, u8 colour);
 

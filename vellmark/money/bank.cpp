@@ -182,6 +182,10 @@ std::vector<std::pair<u32, u64>> list_inventory_slots() {
     return out;
 }
 
+bool supports_unified_currency(u64 inventory) { return game_address_ok(inventory) && unified(inventory); }
+
+i64 currency_amount(u64 inventory, u32 kind) { return game_address_ok(inventory) ? amount_of(inventory, kind) : 0; }
+
 i64 bank_balance(u64 inventory) {
     if (!game_address_ok(inventory))
         return 0;

@@ -49,6 +49,10 @@ u32 player_character_index();
 // (slot id, slot) of the player's currency component; empty when any part is missing.
 std::vector<std::pair<u32, u64>> list_inventory_slots();
 
+// Whether the inventory keeps one currency for wallet and bank; false for an invalid one.
+bool supports_unified_currency(u64 inventory);
+// The game's amount of one currency kind in the inventory; 0 for an invalid one.
+i64 currency_amount(u64 inventory, u32 kind);
 // Dollars in the bank: the unified currency, else the older kinds summed (saturating).
 i64 bank_balance(u64 inventory);
 // Deposits at most 100,000 at a time.

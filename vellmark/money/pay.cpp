@@ -28,6 +28,8 @@ u64 give_back(const Ped& boss, u64 taken) {
 
 } // namespace
 
+u64 give_back_to_wallet(const Ped& boss, u64 amount) { return give_back(boss, amount); }
+
 bool take_from_wallet(const Ped& boss, u32 amount) {
     u64 taken = 0;
     while (taken < amount) {

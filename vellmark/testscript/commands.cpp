@@ -261,9 +261,9 @@ Status heist_own_jet(ScriptRun& run, const ScriptLine&) {
 
 // Crew requests, party, funerals and the family fund.
 
-Status yes(ScriptRun& run, const ScriptLine&) { return answer_request_yes(run.ctx, cell(run)); }
-Status no(ScriptRun& run, const ScriptLine&) { return answer_request_no(run.ctx, cell(run)); }
-Status chat(ScriptRun& run, const ScriptLine&) { return ask_driver_to_talk(run.ctx, cell(run)); }
+Status yes(ScriptRun& run, const ScriptLine&) { return answer_request_yes(run.ctx, run.state); }
+Status no(ScriptRun& run, const ScriptLine&) { return answer_request_no(run.ctx, run.state); }
+Status chat(ScriptRun& run, const ScriptLine&) { return ask_driver_to_talk(run.ctx, run.state); }
 
 Status favour(ScriptRun& run, const ScriptLine& line) {
     auto s = cell(run).borrow();
