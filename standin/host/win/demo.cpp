@@ -10,6 +10,7 @@
 #include "standin/host/win/bus_peer.h"
 #include "standin/host/win/demo_backup.h"
 #include "standin/host/win/demo_play.h"
+#include "standin/host/win/demo_requests.h"
 #include "standin/host/win/win_host.h"
 
 namespace winhost {
@@ -93,6 +94,8 @@ void run_demo(winhost::Host& host) {
     // Steps that bring their own game and map the DLL afresh.
     host.release();
     demo::backup_walks_with_the_boss(host);
+    host.release();
+    demo::requests_answered(host);
     two_mods_on_one_bus(host);
 }
 
