@@ -21,9 +21,10 @@ namespace {
 constexpr std::string_view kPath = "mods/ormel_vellmark.quicktest";
 constexpr std::string_view kLinePrefix = "vellmark: quicktest ";
 
-// The game with a player, so that the commands that need the boss find him. The
-// stand-in's heap area only grows (bank transactions, placements), so a long run gets a
-// fresh game every so many inputs instead of filling it.
+// The game with a player, so that the commands that need the boss find him. The stand-in
+// keeps what it was shown for tests to read back (the texts and their records in its heap
+// area, the spawned entities), so a long run gets a fresh game every so many inputs
+// instead of filling it; its log of calls is cleared after each input.
 constexpr unsigned kInputsPerGame = 4096;
 
 standin::Game& game() {
