@@ -9,6 +9,7 @@
 #include "standin/game/game_imports.h"
 #include "standin/host/win/bus_peer.h"
 #include "standin/host/win/demo_backup.h"
+#include "standin/host/win/demo_led_job.h"
 #include "standin/host/win/demo_play.h"
 #include "standin/host/win/demo_requests.h"
 #include "standin/host/win/win_host.h"
@@ -96,6 +97,7 @@ void run_demo(winhost::Host& host) {
     demo::backup_walks_with_the_boss(host);
     host.release();
     demo::requests_answered(host);
+    demo::led_job_to_a_win(host);
     two_mods_on_one_bus(host);
 }
 
