@@ -22,6 +22,7 @@ void demo_mod_start(DemoPlay& play);
 void demo_mod_tick(DemoPlay& play);
 void demo_menu_key(DemoPlay& play);
 void demo_mod_unload(DemoPlay& play);
+void demo_crew(Host& host);
 
 } // namespace winhost
 
@@ -98,6 +99,7 @@ void run_demo(winhost::Host& host) {
     host.release();
     demo::requests_answered(host);
     demo::led_job_to_a_win(host);
+    demo_crew(host);
     two_mods_on_one_bus(host);
 }
 

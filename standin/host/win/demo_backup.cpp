@@ -8,15 +8,12 @@
 #include <vector>
 
 #include "standin/game/game.h"
-#include "standin/game/game_imports.h"
+#include "standin/host/win/crew_play.h"
+#include "standin/host/win/demo_play.h"
 
 namespace demo {
 
 namespace {
-
-constexpr std::uint64_t kSoldierModel = 0x00000000501D1E55;
-constexpr std::uint64_t kCarModel = 0x00000000CA7CA7CA;
-constexpr std::uint32_t kPlayerGroup = 0x6F0783F5;
 
 void say(const char* text) {
     std::printf("demo: %s\n", text);
@@ -34,29 +31,13 @@ void show_new_texts(const standin::Game& game, std::size_t& seen) {
 
 void backup_walks_with_the_boss(winhost::Host& host) {
     say("backup: Rico and Kilo are in the roster; the boss presses the backup key (I)");
-    host.write_game_file("mods\\ormel-vellmark\\store.txt",
-                         "# Ormel store 1\n"
-                         "ostrel.next_id\t3\n"
-                         "ostrel.soldiers\t1|Rico|0|5|5|5|15|501d1e55|0|0|0|;2|Kilo|0|9|5|5|15|501d1e55|0|0|0|\n");
     standin::Game game;
-    game.add_model({kSoldierModel, standin::ModelKind::Ped, 3});
-    game.add_model({kCarModel, standin::ModelKind::Vehicle, 2});
-    game.know_group(kPlayerGroup);
-    standin::EntityRef boss = game.spawn(standin::Kind::Ped, {{100, 200, 10}});
-    game.set_player(&boss);
-    if (!host.load())
+    winhost::DemoPlay play{host, game};
+    if (!winhost::set_up_backup_roster(play))
         return winhost::check_failed(__FILE__, __LINE__, "the DLL did not map");
-    standin::GameImports::install();
-    standin::link_game_image(*host.link());
-    auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            host.advance_ms(16);
-            game.step(16);
-            host.game_input(1, 2, 3, 4);
-        }
-    };
+    const standin::EntityRef boss = play.player;
+    auto frames = [&](int n) { play.play(static_cast<std::uint64_t>(n) * 16); };
     std::size_t seen = 0;
-    frames(5);
     std::printf("demo: ormel_queue_action(\"ostrel_backup\") = %d\n", host.queue_action("ostrel_backup"));
     frames(60);
     show_new_texts(game, seen);
@@ -69,7 +50,7 @@ void backup_walks_with_the_boss(winhost::Host& host) {
     for (const standin::EntityRef& c : crew) {
         const standin::Vec at = game.position(c);
         std::printf("demo:   a soldier stands at (%.1f, %.1f), in the boss's group: %s\n", at.x, at.y,
-                    game.group_of(c) == kPlayerGroup ? "yes" : "no");
+                    game.group_of(c) == winhost::kPlayerGroup ? "yes" : "no");
     }
 
     frames(2 * 63); // two mod ticks: they form up behind him and wait while he stands

@@ -3,13 +3,11 @@
 #include <string>
 
 #include "standin/game/game.h"
-#include "standin/game/game_imports.h"
+#include "standin/host/win/crew_play.h"
+#include "standin/host/win/demo_play.h"
 #include "standin/host/win/win_host.h"
 
 namespace {
-
-constexpr std::uint64_t kSoldierModel = 0x00000000501D1E55;
-constexpr std::uint32_t kPlayerGroup = 0x6F0783F5;
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -23,27 +21,14 @@ bool shown(const standin::Game& game, const std::string& text) {
 } // namespace
 
 WIN_SCENARIO(backup_walks_rides_and_goes_home) {
-    host.write_game_file("mods\\ormel-vellmark\\store.txt",
-                         "# Ormel store 1\n"
-                         "ostrel.next_id\t3\n"
-                         "ostrel.soldiers\t1|Rico|0|5|5|5|15|501d1e55|0|0|0|;2|Kilo|0|9|5|5|15|501d1e55|0|0|0|\n");
     standin::Game game;
-    game.add_model({kSoldierModel, standin::ModelKind::Ped, 3});
-    game.add_model({0x00000000CA7CA7CA, standin::ModelKind::Vehicle, 2});
-    game.know_group(kPlayerGroup);
-    auto me = game.spawn(standin::Kind::Ped, {{100, 200, 10}});
-    game.set_player(&me);
-    WCHECK(host.load());
-    standin::GameImports::install();
-    standin::link_game_image(*host.link());
-    auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            host.advance_ms(16);
-            game.step(16);
-            host.game_input(1, 2, 3, 4);
-        }
-    };
-    frames(5); // start-up, the start hook, the state loaded
+    winhost::DemoPlay play{host, game};
+    const bool mapped = winhost::set_up_backup_roster(play);
+    WCHECK(mapped);
+    if (!mapped)
+        return;
+    const standin::EntityRef me = play.player;
+    auto frames = [&](int n) { play.play(static_cast<std::uint64_t>(n) * 16); };
 
     WCHECK_EQ(host.queue_action("ostrel_backup"), 0);
     frames(60); // the models stream in, the retry spawns them
@@ -57,7 +42,7 @@ WIN_SCENARIO(backup_walks_rides_and_goes_home) {
             crew.push_back(e);
     WCHECK_EQ(crew.size(), 2u);
     for (const auto& c : crew)
-        WCHECK_EQ(game.group_of(c), kPlayerGroup);
+        WCHECK_EQ(game.group_of(c), winhost::kPlayerGroup);
 
     // The boss gets into a car: they walk in and sit down.
     auto car = game.spawn(standin::Kind::Vehicle, {{104, 200, 10}});

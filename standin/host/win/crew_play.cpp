@@ -1,0 +1,118 @@
+#include "standin/host/win/crew_play.h"
+
+#include <windows.h>
+
+#include "standin/game/game_imports.h"
+
+namespace winhost {
+
+namespace {
+
+// Two of the crew's models: for the stand-in's second and third peds (the draw's seed is
+// the ped's script handle) both draw a Willing Soldier.
+constexpr std::uint64_t kFirstCivilianModel = 0xB71CA950F8EADFE5;
+constexpr std::uint64_t kSecondCivilianModel = 0xF469F100A0C99134;
+
+bool map_and_link(DemoPlay& play) {
+    if (!play.host.load())
+        return false;
+    standin::GameImports::install();
+    standin::link_game_image(*play.host.link());
+    play.frame();
+    play.play(64); // start-up, the start hook, the state loaded
+    return true;
+}
+
+} // namespace
+
+bool set_up_crew_game(DemoPlay& play) {
+    Host& host = play.host;
+    const std::string settings = "[mod]\nquick_test_input = true\n";
+    host.write_game_file("mods\\ormel_vellmark.toml", settings);
+    host.options().embedded_settings = settings;
+    DeleteFileW((host.game_dir() + L"mods\\ormel_vellmark.quicktest").c_str());
+    // A boss who plays it hard, sells jewelry to the fence that helps the odds most and
+    // has two veterans of 10 in every skill; the street's recruits are green.
+    host.write_game_file("mods\\ormel-vellmark\\store.txt",
+                         "# Ormel store 1\n"
+                         "ostrel.lethality\t2\n"
+                         "ostrel.fences\t1,0,1,1\n"
+                         "ostrel.next_id\t3\n"
+                         "ostrel.soldiers\t1|Rico|0|10|10|10|15|501d1e55|0|0|0|;2|Kilo|0|10|10|10|15|501d1e55|0|0|0|\n");
+    standin::Game& game = play.game;
+    play.player = game.spawn(standin::Kind::Ped, {{100, 200, 10}});
+    game.set_player(&play.player);
+    game.add_item(kCashItem, 0x11111111);
+    game.set_clock(8, 0);
+    return map_and_link(play);
+}
+
+void place_two_willing_soldiers(DemoPlay& play) {
+    standin::Game& game = play.game;
+    const standin::Vec at = game.position(play.player);
+    for (auto [dx, model] : {std::pair{4.0f, kFirstCivilianModel}, std::pair{7.0f, kSecondCivilianModel}}) {
+        game.add_model({model, standin::ModelKind::Ped, 2, true});
+        standin::EntityRef civilian = game.spawn(standin::Kind::Ped, {{at.x + dx, at.y, at.z}});
+        game.set_model(civilian, model);
+    }
+}
+
+bool set_up_backup_roster(DemoPlay& play) {
+    Host& host = play.host;
+    host.write_game_file("mods\\ormel-vellmark\\store.txt",
+                         "# Ormel store 1\n"
+                         "ostrel.next_id\t3\n"
+                         "ostrel.soldiers\t1|Rico|0|5|5|5|15|501d1e55|0|0|0|;2|Kilo|0|9|5|5|15|501d1e55|0|0|0|\n");
+    standin::Game& game = play.game;
+    game.add_model({kRosterModel, standin::ModelKind::Ped, 3});
+    game.add_model({kCarModel, standin::ModelKind::Vehicle, 2});
+    game.know_group(kPlayerGroup);
+    play.player = game.spawn(standin::Kind::Ped, {{100, 200, 10}});
+    game.set_player(&play.player);
+    if (!host.load())
+        return false;
+    standin::GameImports::install();
+    standin::link_game_image(*host.link());
+    play.play(5 * 16);
+    return true;
+}
+
+bool run_test_script(DemoPlay& play, std::string_view lines) {
+    play.host.write_game_file("mods\\ormel_vellmark.quicktest", lines);
+    for (int frame = 0; frame < 200 && play.host.game_file_exists("mods\\ormel_vellmark.quicktest"); ++frame)
+        play.frame();
+    if (play.host.game_file_exists("mods\\ormel_vellmark.quicktest"))
+        return false;
+    play.play(32);
+    return true;
+}
+
+bool dispatch_jewelry_heist(DemoPlay& play) { return run_test_script(play, "armory 3\nmorale 100\ndispatch 1 3 - 4\n"); }
+
+std::string last_shown(const standin::Game& game, standin::ScreenText::Kind kind) {
+    std::string out;
+    for (const standin::ScreenText& t : game.screen_texts())
+        if (t.kind == kind)
+            out = t.text;
+    return out;
+}
+
+void advance_game_clock(standin::Game& game, std::uint32_t minutes) {
+    const auto [hour, minute] = game.clock();
+    const std::uint32_t later = (hour * 60 + minute + minutes) % 1440;
+    game.set_clock(later / 60, later % 60);
+}
+
+std::string stored_value(const Host& host, std::string_view key) {
+    const std::string store = host.read_game_file("mods\\ormel-vellmark\\store.txt");
+    std::string head(1, '\n');
+    head.append(key);
+    head.push_back('\t');
+    const std::size_t at = store.find(head);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t from = at + head.size();
+    return store.substr(from, store.find('\n', from) - from);
+}
+
+} // namespace winhost

@@ -1,0 +1,53 @@
+// The stand-in worlds the crew's Wine scenarios and the demo's crew steps play in, set up
+// in one place so a scenario checks the very play the demo shows: the street where the
+// boss recruits, the roster that comes as backup, and the developer test script's input.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "standin/game/game.h"
+#include "standin/host/win/demo_play.h"
+#include "standin/host/win/win_host.h"
+
+namespace winhost {
+
+inline constexpr std::uint8_t kScanKey = 0x4F;    // O
+inline constexpr std::uint8_t kDismissKey = 0x55; // U
+inline constexpr std::uint32_t kCashItem = 0x7C407083;
+inline constexpr std::uint32_t kPlayerGroup = 0x6F0783F5;
+inline constexpr std::uint64_t kRosterModel = 0x00000000501D1E55;
+inline constexpr std::uint64_t kCarModel = 0x00000000CA7CA7CA;
+
+// The boss at (100, 200, 10) with a wallet, the test script's input switched on in the
+// player's settings file, no command file left by an earlier run, a store with High
+// Lethality, the first jewelry fence and the veterans Rico and Kilo (10 in every skill),
+// the game clock at 08:00. The DLL is mapped and linked to the game; false when it did not map.
+bool set_up_crew_game(DemoPlay& play);
+
+// Two civilians 4 m and 7 m east of the boss whose draws make both Willing Soldiers.
+void place_two_willing_soldiers(DemoPlay& play);
+
+// Rico and Kilo in the stored roster, their model and a car's known to the game, the
+// player's group known; the DLL is mapped and linked. False when it did not map.
+bool set_up_backup_roster(DemoPlay& play);
+
+// A command file for the test script, played until the mod has read it and a little
+// more so that what it shows is on screen. False when the mod never read it.
+bool run_test_script(DemoPlay& play, std::string_view lines);
+
+// The boss puts a full Armory behind the job and the crew's morale at 100, then the
+// test script sends four Available soldiers on a Jewelry Heist to Starfish Island Estates.
+bool dispatch_jewelry_heist(DemoPlay& play);
+
+// The latest subtitle and notification the game showed.
+std::string last_shown(const standin::Game& game, standin::ScreenText::Kind kind);
+
+// The game clock moved on by `minutes` (past midnight as the game's own clock goes).
+void advance_game_clock(standin::Game& game, std::uint32_t minutes);
+
+// A value of the mod's store file, or empty.
+std::string stored_value(const Host& host, std::string_view key);
+
+} // namespace winhost
