@@ -2,6 +2,7 @@
 // soldier of a won job walking off at low morale, half as often with the family fund.
 #include <gtest/gtest.h>
 
+#include "vellmark/crew/crew_services.h"
 #include "vellmark/favours/morale.h"
 #include "vellmark/state/mod_state.h"
 
@@ -99,6 +100,27 @@ TEST(MoraleAfterJob, ASoldierNoLongerOnTheRosterDoesNotWalk) {
         EXPECT_EQ(s.morale, 10);
         EXPECT_EQ(s.soldiers.size(), 2u);
     }
+}
+
+// The squad job's win passes its crew and its seed.
+TEST(MoraleAfterJob, AWonSquadJob) {
+    ResolvedJob job;
+    job.op.crew = {12};
+    ModState calm = crew_of(3, 60, false);
+    EXPECT_EQ(morale_after_won_job(calm, job), std::nullopt);
+    EXPECT_EQ(calm.morale, 62);
+    u64 seed = 0;
+    for (;; ++seed) {
+        ModState probe = crew_of(3, 0, false);
+        const u32 crew[] = {12};
+        if (morale_after_job(probe, crew, true, 0, seed))
+            break;
+    }
+    job.seed = seed;
+    ModState low = crew_of(3, 0, false);
+    EXPECT_TRUE(morale_after_won_job(low, job).has_value());
+    ASSERT_EQ(low.soldiers.size(), 2u);
+    EXPECT_EQ(low.soldiers[1].id, 11u) << "S2 of the job walked";
 }
 
 } // namespace
