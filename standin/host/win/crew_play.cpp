@@ -13,6 +13,28 @@ namespace {
 constexpr std::uint64_t kFirstCivilianModel = 0xB71CA950F8EADFE5;
 constexpr std::uint64_t kSecondCivilianModel = 0xF469F100A0C99134;
 
+constexpr std::uint64_t kManagerCivilianModel = 0x520D;
+constexpr std::uint64_t kGangModel = 0x724ABB11BF7F968F;
+constexpr std::uint32_t kGangGroup = 0x11223344;
+
+// The settings that switch the test script's input on, no command file left by an
+// earlier run, the store as given.
+void prepare_game_folder(Host& host, std::string_view store) {
+    const std::string settings = "[mod]\nquick_test_input = true\n";
+    host.write_game_file("mods\\ormel_vellmark.toml", settings);
+    host.options().embedded_settings = settings;
+    DeleteFileW((host.game_dir() + L"mods\\ormel_vellmark.quicktest").c_str());
+    host.write_game_file("mods\\ormel-vellmark\\store.txt", store);
+}
+
+void spawn_boss(DemoPlay& play) {
+    standin::Game& game = play.game;
+    play.player = game.spawn(standin::Kind::Ped, {{100, 200, 10}});
+    game.set_player(&play.player);
+    game.add_item(kCashItem, 0x11111111);
+    game.set_clock(8, 0);
+}
+
 bool map_and_link(DemoPlay& play) {
     if (!play.host.load())
         return false;
@@ -26,25 +48,80 @@ bool map_and_link(DemoPlay& play) {
 } // namespace
 
 bool set_up_crew_game(DemoPlay& play) {
-    Host& host = play.host;
-    const std::string settings = "[mod]\nquick_test_input = true\n";
-    host.write_game_file("mods\\ormel_vellmark.toml", settings);
-    host.options().embedded_settings = settings;
-    DeleteFileW((host.game_dir() + L"mods\\ormel_vellmark.quicktest").c_str());
     // A boss who plays it hard, sells jewelry to the fence that helps the odds most and
     // has two veterans of 10 in every skill; the street's recruits are green.
-    host.write_game_file("mods\\ormel-vellmark\\store.txt",
-                         "# Ormel store 1\n"
-                         "ostrel.lethality\t2\n"
-                         "ostrel.fences\t1,0,1,1\n"
-                         "ostrel.next_id\t3\n"
-                         "ostrel.soldiers\t1|Rico|0|10|10|10|15|501d1e55|0|0|0|;2|Kilo|0|10|10|10|15|501d1e55|0|0|0|\n");
-    standin::Game& game = play.game;
-    play.player = game.spawn(standin::Kind::Ped, {{100, 200, 10}});
-    game.set_player(&play.player);
-    game.add_item(kCashItem, 0x11111111);
-    game.set_clock(8, 0);
+    prepare_game_folder(play.host, "# Ormel store 1\n"
+                                   "ostrel.lethality\t2\n"
+                                   "ostrel.fences\t1,0,1,1\n"
+                                   "ostrel.next_id\t3\n"
+                                   "ostrel.soldiers\t1|Rico|0|10|10|10|15|501d1e55|0|0|0|;"
+                                   "2|Kilo|0|10|10|10|15|501d1e55|0|0|0|\n");
+    spawn_boss(play);
     return map_and_link(play);
+}
+
+bool set_up_managers_job(DemoPlay& play) {
+    prepare_game_folder(play.host, "# Ormel store 1\n"
+                                   "ostrel.rep\t250\n"
+                                   "ostrel.notify\t0\n"
+                                   "ostrel.lethality\t2\n"
+                                   "ostrel.fences\t1,0,1,1\n"
+                                   "ostrel.next_id\t3\n"
+                                   "ostrel.game_minutes\t480\n"
+                                   "ostrel.soldiers\t1|Rico|0|10|10|10|15|501d1e55|0|0|0|;"
+                                   "2|Kilo|0|10|10|10|15|501d1e55|0|0|0|\n"
+                                   "ostrel.active_ops\t1|Starfish Island Estates|1,2|3|10|2|0|741|480|600|0|0.0|0.0\n");
+    spawn_boss(play);
+    standin::Game& game = play.game;
+    game.set_camera(0, {{100, 190, 11}, {0, 0, 0}, 50});
+    game.add_model({kManagerCivilianModel, standin::ModelKind::Ped, 2, true});
+    standin::EntityRef civilian = game.spawn(standin::Kind::Ped, {{103, 200, 10}});
+    game.set_model(civilian, kManagerCivilianModel);
+    return map_and_link(play);
+}
+
+bool set_up_gang_raid(DemoPlay& play) {
+    prepare_game_folder(play.host, "# Ormel store 1\n"
+                                   "ostrel.next_id\t3\n"
+                                   "ostrel.soldiers\t1|Rico|0|10|10|10|15|501d1e55|0|0|0|;"
+                                   "2|Kilo|0|10|10|10|15|501d1e55|0|0|0|\n");
+    spawn_boss(play);
+    standin::Game& game = play.game;
+    game.add_model({kRosterModel, standin::ModelKind::Ped, 3});
+    game.know_group(kPlayerGroup);
+    game.know_group(kGangGroup);
+    game.add_ground({-1000, -1000, 1000, 1000, 10});
+    game.add_model({kGangModel, standin::ModelKind::Ped, 2, true});
+    for (float dy : {20.0f, 40.0f}) {
+        standin::EntityRef g = game.spawn(standin::Kind::Ped, {{400, 300 + dy, 10}});
+        game.set_model(g, kGangModel);
+        game.set_ped_group(g, kGangGroup);
+    }
+    game.set_waypoint_raw(400, 300, 1, 1);
+    return map_and_link(play);
+}
+
+bool lead_the_raid(DemoPlay& play) {
+    if (!run_test_script(play, "dispatch 0 0 lead 2\n"))
+        return false;
+    play.play(40 * 16);
+    standin::Game& game = play.game;
+    game.remove(play.player); // the boss turns up near the waypoint
+    play.player = game.spawn(standin::Kind::Ped, {{400, 270, 10}});
+    game.set_player(&play.player);
+    game.set_camera(0, {{400, 255, 11}, {0, 0, 0}, 50});
+    play.play(3 * 1008);
+    return true;
+}
+
+std::vector<std::string> speech_drawn(const standin::Game& game, std::size_t& from) {
+    const std::vector<std::string> frames = game.speech_frames();
+    std::vector<std::string> out;
+    for (std::size_t i = from; i < frames.size(); ++i)
+        if (!frames[i].empty() && (out.empty() || out.back() != frames[i]))
+            out.push_back(frames[i]);
+    from = frames.size();
+    return out;
 }
 
 void place_two_willing_soldiers(DemoPlay& play) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "standin/game/game.h"
 #include "standin/host/win/demo_play.h"
@@ -28,6 +29,24 @@ bool set_up_crew_game(DemoPlay& play);
 
 // Two civilians 4 m and 7 m east of the boss whose draws make both Willing Soldiers.
 void place_two_willing_soldiers(DemoPlay& play);
+
+// The manager's job: Rep 250, every job told at once, the veterans Rico and Kilo out on
+// a Jewelry Heist for the manager who will have id 3, its end 120 job minutes on; a
+// civilian 3 m east of the boss whose draw makes him an Operations Manager; the camera
+// behind the boss looking past him, so that lines over the two are drawn. The DLL is
+// mapped and linked; false when it did not map.
+bool set_up_managers_job(DemoPlay& play);
+
+// A Gang Base Raid to lead: Rico and Kilo in the roster, two members of a gang the game
+// knows standing at the waypoint (400, 300) on the ground. The DLL is mapped and
+// linked; false when it did not map.
+bool set_up_gang_raid(DemoPlay& play);
+// The test script sends Rico and Kilo on the raid for the boss to lead, and the boss
+// turns up 30 m short of the waypoint; played until the crew is with him.
+bool lead_the_raid(DemoPlay& play);
+
+// The texts the game's speech scene drew since frame `from` (its frame texts, in order).
+std::vector<std::string> speech_drawn(const standin::Game& game, std::size_t& from);
 
 // Rico and Kilo in the stored roster, their model and a car's known to the game, the
 // player's group known; the DLL is mapped and linked. False when it did not map.

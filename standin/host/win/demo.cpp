@@ -23,6 +23,7 @@ void demo_mod_tick(DemoPlay& play);
 void demo_menu_key(DemoPlay& play);
 void demo_mod_unload(DemoPlay& play);
 void demo_crew(Host& host);
+void demo_talk(Host& host);
 
 } // namespace winhost
 
@@ -100,6 +101,7 @@ void run_demo(winhost::Host& host) {
     demo::requests_answered(host);
     demo::led_job_to_a_win(host);
     demo_crew(host);
+    demo_talk(host);
     two_mods_on_one_bus(host);
 }
 
