@@ -420,6 +420,20 @@ std::size_t library_threads_running() {
 void Host::advance_ms(std::uint64_t ms) { g_virtual_micros += ms * 1000; }
 std::vector<std::string> Host::debug_lines() const { return g_debug.lines(); }
 std::vector<std::string> Host::log_messages() const { return standin::log_messages(debug_lines()); }
+
+bool Host::debug_has(std::string_view text) const {
+    for (const std::string& line : debug_lines())
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool Host::logged(std::string_view message) const {
+    for (const std::string& m : log_messages())
+        if (m == message)
+            return true;
+    return false;
+}
 void Host::clear_debug() { g_debug.clear(); }
 
 ScenarioRegistrar::ScenarioRegistrar(const char* name, ScenarioFn fn) { scenarios()[name] = fn; }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ormel-rt/link.h"
@@ -56,6 +57,9 @@ public:
     // messages in it.
     std::vector<std::string> debug_lines() const;
     std::vector<std::string> log_messages() const;
+    // A debug line holding `text`; a log message that is `message`.
+    bool debug_has(std::string_view text) const;
+    bool logged(std::string_view message) const;
     void clear_debug();
 
     // The game folder (with a backslash at its end), and its files by relative path.

@@ -39,11 +39,6 @@ void sibling_mod(Registrar& r) {
          }});
 }
 
-bool logged(winhost::Host& host, const std::string& message) {
-    std::vector<std::string> messages = host.log_messages();
-    return std::find(messages.begin(), messages.end(), message) != messages.end();
-}
-
 BusAttachment sibling_bus() { return runtime_cell().state->context.borrow_shared()->bus; }
 
 std::string names(const std::vector<BusModInfo>& mods) {
@@ -69,7 +64,7 @@ WIN_SCENARIO(bus_two_mods) {
     testing_only::set_registration(sibling_mod, "ormel-sibling");
     ormel_input_hook_entry();
     WCHECK(runtime_cell().tag == RuntimeTag::Running);
-    WCHECK(logged(host, "bus: at 0x4f5250000000, mod slot 0 (generation 1), 2 export(s); 0 other mod(s) running"));
+    WCHECK(host.logged("bus: at 0x4f5250000000, mod slot 0 (generation 1), 2 export(s); 0 other mod(s) running"));
 
     // The DLL is another mod: the next slot. This program runs in its own folder of
     // the build, beside the DLL's.
@@ -81,7 +76,7 @@ WIN_SCENARIO(bus_two_mods) {
     standin::link_game_image(*host.link());
     host.link()->mod_slot = (2u << 16) | 1;
     host.game_input(1, 2, 3, 4);
-    WCHECK(logged(host, "bus: at 0x4f5250000000, mod slot 1 (generation 1), 6 export(s); 1 other mod(s) running"));
+    WCHECK(host.logged("bus: at 0x4f5250000000, mod slot 1 (generation 1), 6 export(s); 1 other mod(s) running"));
     WCHECK(names(bus_list_mods(sibling_bus(), now())) == "ormel-sibling+ ormel-vellmark+ ");
     std::vector<BusExportInfo> values = bus_list_exports(sibling_bus(), now());
     WCHECK_EQ(values.size(), 8u);
@@ -95,7 +90,7 @@ WIN_SCENARIO(bus_two_mods) {
     WCHECK(r.is_ok() && r.value().code == 0);
     host.advance_ms(16);
     host.game_input(1, 2, 3, 4);
-    WCHECK(logged(host, "no action `ping` to run"));
+    WCHECK(host.logged("no action `ping` to run"));
 
     // A mod of another build calls this copy, and events go both ways.
     BusPeer third(BusPeer::find_block());
@@ -127,7 +122,7 @@ WIN_SCENARIO(bus_two_mods) {
         third.send("glyphor.burst", BusPeer::int_value(i));
     host.advance_ms(16);
     host.game_input(1, 2, 3, 4);
-    WCHECK(logged(host, "events: 44 event(s) from other mods were overwritten before this mod read them"));
+    WCHECK(host.logged("events: 44 event(s) from other mods were overwritten before this mod read them"));
 
     // A DLL that stops ticking stops counting as alive and is no longer called.
     for (int i = 0; i < 50; ++i) {

@@ -46,13 +46,6 @@ public:
 
 void menu_mod(Registrar& r) { r.register_menu(std::make_unique<TestMenu>(), {KeyBinding{0, 0, 0, 76}}); } // F6
 
-bool has_line(const winhost::Host& host, const std::string& text) {
-    for (const std::string& line : host.debug_lines())
-        if (line.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
 } // namespace
 
 WIN_SCENARIO(menu_hotkey_pad_and_release) {
@@ -115,9 +108,9 @@ WIN_SCENARIO(menu_hotkey_pad_and_release) {
     frames(64);
     WCHECK(!held);
     WCHECK((g_heard == std::vector<std::string>{"Closed", "on_close"}));
-    WCHECK(has_line(host, "menu: page \"Test menu\" [en]: First | Second | Third"));
-    WCHECK(has_line(host, "menu: Down"));
-    WCHECK(has_line(host, "menu: closed"));
+    WCHECK(host.debug_has("menu: page \"Test menu\" [en]: First | Second | Third"));
+    WCHECK(host.debug_has("menu: Down"));
+    WCHECK(host.debug_has("menu: closed"));
     WCHECK_EQ(game.foreign_thread_calls(), std::uint64_t{0});
 
     WCHECK_EQ(ormel_unload(), 0);

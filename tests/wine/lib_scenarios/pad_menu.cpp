@@ -46,13 +46,6 @@ public:
 
 void sibling_mod(Registrar& r) { r.register_menu(std::make_unique<SiblingMenu>(), {KeyBinding{0, 0, 0, 76}}); }
 
-bool has_line(const winhost::Host& host, const std::string& text) {
-    for (const std::string& line : host.debug_lines())
-        if (line.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
 } // namespace
 
 WIN_SCENARIO(pad_menu_across_mods) {
@@ -96,7 +89,7 @@ WIN_SCENARIO(pad_menu_across_mods) {
     // The sibling hosts; the older build, which takes the first menu value as the
     // host, finds the sibling's there now.
     frames(32);
-    WCHECK(has_line(host, "pad menu: this mod hosts the chord, View + DPadDown held 600 ms (its menu moved first "
+    WCHECK(host.debug_has("pad menu: this mod hosts the chord, View + DPadDown held 600 ms (its menu moved first "
                           "on the bus for older mods)"));
     std::vector<BusPeer::Export> exports = old.exports();
     WCHECK(!exports.empty() && exports[0].kind == 3 && exports[0].owner == 2 && exports[0].value == "Sibling");
@@ -105,7 +98,7 @@ WIN_SCENARIO(pad_menu_across_mods) {
     // The chord held 600 ms: the picker of both mods' menus.
     set_simulated_pad_buttons(kChord, now() + 640);
     frames(800);
-    WCHECK(has_line(host, "pad menu: picker with 2 mod menus"));
+    WCHECK(host.debug_has("pad menu: picker with 2 mod menus"));
     const std::string panel = game.menu_panel_text();
     WCHECK(panel.rfind("== Ormel Mods ==\n", 0) == 0);
     WCHECK(panel.find(" > Glyphor ") != std::string::npos && panel.find("   Sibling ") != std::string::npos);

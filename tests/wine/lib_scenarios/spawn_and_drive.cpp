@@ -20,13 +20,6 @@ namespace {
 constexpr ormel::u64 kPedModel = 0x4D3A1F07;
 constexpr ormel::u64 kVanModel = 0x2B6C0A55;
 
-bool has_line(const winhost::Host& host, const std::string& text) {
-    for (const std::string& line : host.debug_lines())
-        if (line.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
 } // namespace
 
 WIN_SCENARIO(spawn_and_drive) {
@@ -64,8 +57,8 @@ WIN_SCENARIO(spawn_and_drive) {
     WCHECK(ped.is_ok() && van.is_ok());
     if (ped.is_error() || van.is_error())
         return;
-    WCHECK(has_line(host, "spawned ped model 0x000000004d3a1f07 at (-247.0, 1800.0, 14.0)"));
-    WCHECK(has_line(host, "spawned model 0x000000002b6c0a55 at (-244.0, 1803.0, 14.0)"));
+    WCHECK(host.debug_has("spawned ped model 0x000000004d3a1f07 at (-247.0, 1800.0, 14.0)"));
+    WCHECK(host.debug_has("spawned model 0x000000002b6c0a55 at (-244.0, 1803.0, 14.0)"));
 
     // The seats are usable once the game has set them up.
     Status seated = seat_ped(ped.value(), van.value(), std::nullopt);

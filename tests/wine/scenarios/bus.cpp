@@ -15,11 +15,6 @@ namespace {
 
 using winhost::BusPeer;
 
-bool logged(winhost::Host& host, const std::string& message) {
-    std::vector<std::string> messages = host.log_messages();
-    return std::find(messages.begin(), messages.end(), message) != messages.end();
-}
-
 int count_logged(winhost::Host& host, const std::string& message) {
     std::vector<std::string> messages = host.log_messages();
     return static_cast<int>(std::count(messages.begin(), messages.end(), message));
@@ -59,7 +54,7 @@ WIN_SCENARIO(bus_two_copies) {
 
     // The first copy starts and takes the next free slot.
     host.game_input(1, 2, 3, 4);
-    WCHECK(logged(host, "bus: at 0x4f5250000000, mod slot 1 (generation 1), 6 export(s); 1 other mod(s) running"));
+    WCHECK(host.logged("bus: at 0x4f5250000000, mod slot 1 (generation 1), 6 export(s); 1 other mod(s) running"));
     BusPeer::Slot first = sibling.slot_named("ormel-vellmark");
     WCHECK_EQ(first.index, 1);
     WCHECK_EQ(first.generation, 1u);
@@ -89,7 +84,7 @@ WIN_SCENARIO(bus_two_copies) {
     WCHECK_EQ(sibling.call("ormel-vellmark", 1, "status", "\x09", now()).code, -6); // arguments do not decode
     WCHECK_EQ(sibling.call("ormel-vellmark", 3, "hello", "", now()).code, 0);       // queued
     host.game_input(1, 2, 3, 4);
-    WCHECK(logged(host, "no action `hello` to run"));
+    WCHECK(host.logged("no action `hello` to run"));
 
     // A second copy under another file name is the same mod loading again.
     std::wstring copy_path = L"ormel_vellmark_copy.dll";
@@ -106,7 +101,7 @@ WIN_SCENARIO(bus_two_copies) {
     host.advance_ms(16);
     sibling.beat(now());
     second_hook(1, 2, 3, 4);
-    WCHECK(logged(host, "bus: at 0x4f5250000000, mod slot 1 (generation 2), 6 export(s); 1 other mod(s) running"));
+    WCHECK(host.logged("bus: at 0x4f5250000000, mod slot 1 (generation 2), 6 export(s); 1 other mod(s) running"));
     BusPeer::Slot again = sibling.slot_named("ormel-vellmark");
     WCHECK_EQ(again.index, 1);
     WCHECK_EQ(again.generation, 2u);
