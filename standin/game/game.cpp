@@ -7,6 +7,7 @@
 
 #include "standin/game/game_image.h"
 #include "standin/game/game_state.h"
+#include "standin/game/layout/criminal.h"
 #include "standin/game/movies.h"
 
 namespace standin {
@@ -198,6 +199,9 @@ Game::Game(GameOptions options) : state_(std::make_unique<State>()) {
     init_phone_draw(s);
     init_bank(s);
     init_mod_tick(s);
+    // A profile always holds its criminal status: each value as if 0 had been written.
+    for (std::uint32_t id : layout::criminal::kStatusValues)
+        s.profile_stats[id] = layout::criminal::raw_for(0.0f);
 }
 
 Game::~Game() {
