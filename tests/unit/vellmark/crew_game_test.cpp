@@ -7,6 +7,9 @@
 
 #include "tests/unit/game/fixture_world.h"
 #include "ormel-rt/format.h"
+#include "ormel-rt/game_build/spawning.h"
+#include "ormel/game/blips.h"
+#include "ormel/game/entity_writes.h"
 #include "ormel/game/handles.h"
 #include "standin/game/game_imports.h"
 #include "vellmark/crew/crew_models.h"
@@ -274,6 +277,94 @@ TEST_F(CrewGame, AWaypointRaidGoesWhereTheGangIsAndNeverOutOnTheWater) {
     EXPECT_EQ(s->hangouts, (std::vector<MapPoint>{{400, 300}}));
     EXPECT_EQ(s->gang_groups, (std::vector<u32>{kGangGroup}));
     EXPECT_EQ(testing_only::mod_state_saves(), 1u);
+}
+
+TEST_F(CrewGame, TheScanMeasuresInThreeDimensionsAndDrawsBySex) {
+    // 5 m away on the ground, 11 m up: 12.08 m in a straight line.
+    const standin::EntityRef above = civilian(5, prospect_tier::kSoldier);
+    ASSERT_TRUE(set_ped_position(ped(above), {105, 200, 21}).is_ok());
+    // A woman's model: her draw is a woman's.
+    const standin::EntityRef woman = game().spawn(standin::Kind::Ped, {{106, 200, 10}});
+    const Handle h = script_handle(ped(woman)).value();
+    u64 model = 0x7000;
+    const u64 seed = h.words[0] ^ h.words[1];
+    while (is_refused_model(model) || generate_prospect(model, seed, false, true).tier != prospect_tier::kSoldier ||
+           generate_prospect(model, seed, false, true).name == generate_prospect(model, seed, false, false).name)
+        ++model;
+    standin::ModelSpec spec{model, standin::ModelKind::Ped, 2, true};
+    spec.gender = game_build::kGenderFemaleWords[0];
+    game().add_model(spec);
+    game().set_model(woman, model);
+
+    ASSERT_TRUE(scan_for_recruits(ctx(), cell(), true).is_ok());
+    auto s = cell().borrow_shared();
+    ASSERT_EQ(s->prospects.size(), 1u);
+    const Prospect expected = generate_prospect(model, seed, false, true);
+    EXPECT_EQ(s->prospects[0].ped, h);
+    EXPECT_EQ(s->prospects[0].name, expected.name);
+    EXPECT_EQ(s->prospects[0].cut, expected.cut);
+}
+
+TEST_F(CrewGame, ALedJobTheBossNeverReachedLosesItsBlipAndIsToldEvenWhenItVanishes) {
+    add_soldiers(2);
+    game().set_clock(8, 0);
+    tick();
+    u32 blip = 0;
+    {
+        auto s = cell().borrow();
+        ActiveOp op;
+        op.kind = 1;
+        op.target = "Starfish Island Estates";
+        op.led = true;
+        op.crew = {7, 8}; // dismissed since
+        op.start_min = s->game_minutes;
+        op.end_min = s->game_minutes + 10;
+        blip = add_blip(0x1857A152, {400, 300, 10}).value();
+        op.blip = blip;
+        s->active_ops.push_back(op);
+    }
+    const usize saves = testing_only::mod_state_saves();
+    game().set_clock(8, 10);
+    tick();
+    for (const standin::BlipView& b : game().blips())
+        EXPECT_NE(b.id, blip);
+    EXPECT_EQ(last(Text::Kind::Notification), "You didn't make it to the Jewelry Heist: your crew went in without you.");
+    auto s = cell().borrow_shared();
+    EXPECT_TRUE(s->active_ops.empty());
+    EXPECT_EQ(s->total_ops, 0u); // it vanished without an outcome
+    EXPECT_EQ(testing_only::mod_state_saves(), saves);
+}
+
+TEST_F(CrewGame, TwoJobsEndingTogetherAreResolvedOnTwoTicksInListOrder) {
+    add_soldiers(2);
+    game().set_clock(8, 0);
+    tick();
+    {
+        auto s = cell().borrow();
+        for (u8 kind : {u8{1}, u8{2}}) {
+            ActiveOp op;
+            op.kind = kind;
+            op.target = "Starfish Island Estates";
+            op.crew = {kind}; // Rico-10, then Rico-11
+            op.start_min = s->game_minutes;
+            op.end_min = s->game_minutes + 5;
+            s->active_ops.push_back(op);
+            s->soldiers[kind - 1].status = SoldierStatus::on_mission(op.end_min);
+        }
+    }
+    game().set_clock(8, 5);
+    tick();
+    {
+        auto s = cell().borrow_shared();
+        ASSERT_EQ(s->active_ops.size(), 1u);
+        EXPECT_EQ(s->active_ops[0].kind, 2u);
+        EXPECT_NE(s->ops_log.front().find(" Jewelry Heist"), std::string::npos) << s->ops_log.front();
+    }
+    tick();
+    auto s = cell().borrow_shared();
+    EXPECT_TRUE(s->active_ops.empty());
+    EXPECT_EQ(s->total_ops, 2u);
+    EXPECT_NE(s->ops_log.front().find(" Armored Convoy Hit"), std::string::npos) << s->ops_log.front();
 }
 
 } // namespace
