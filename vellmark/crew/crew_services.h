@@ -82,6 +82,12 @@ Status call_manager_suv(const CallCtx& ctx, ModStateCell& state, HighRiskOp op);
 bool heist_briefing_step(const CallCtx& ctx, ModStateCell& state, u64 option);
 Status travel_to_yacht(const CallCtx& ctx, ModStateCell& state);
 Status deliver_jet(const CallCtx& ctx, ModStateCell& state);
+// The high-risk preps and launch (vellmark/heist/): each borrows the state itself, saves
+// what it changed and shows its outcome as one notification once the borrow is released.
+Status buy_heist_prep(const CallCtx& ctx, ModStateCell& state, HighRiskOp op, u64 prep);
+Status train_elite_unit(const CallCtx& ctx, ModStateCell& state, HighRiskOp op);
+Status stage_approach_vehicle(const CallCtx& ctx, ModStateCell& state, u64 approach);
+Status launch_high_risk_op(const CallCtx& ctx, ModStateCell& state, HighRiskOp op);
 
 // Crew talk: the name a driver is spoken of by.
 std::string speaker_display_name(const std::optional<Handle>& driver, u64 seed);

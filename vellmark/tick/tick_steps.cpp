@@ -1,9 +1,12 @@
 #include "vellmark/tick/tick_steps.h"
 
+#include "vellmark/core/high_risk_resolve.h"
+
 namespace ormel {
 
-// The high-risk op outcome fills this.
-void high_risk_outcome_step(const CallCtx&, ModState&, Notices&) {}
+void high_risk_outcome_step(const CallCtx& ctx, ModState& state, Notices& notices) {
+    resolve_high_risk_op(ctx, state, notices);
+}
 // The manager meeting ride fills this.
 void meeting_ride_step(const CallCtx&, ModState&) {}
 // The owned yacht and jet fill these.
