@@ -154,9 +154,20 @@ TransactionUnderWay& transaction(Game::State& s, uint64_t address, const char* w
     return it->second;
 }
 
+// The game frees an ended transaction with its token and the placements put in it.
 void end_transaction(Game::State& s, uint64_t address) {
-    give_back(s, s.bank.transactions[address].token, "transaction");
+    TransactionUnderWay& t = s.bank.transactions[address];
+    give_back(s, t.token, "transaction");
+    s.heap_free(t.token, 16);
+    for (uint32_t id : t.placements_used) {
+        auto it = s.bank.placements.find(id);
+        if (it == s.bank.placements.end())
+            continue;
+        s.heap_free(it->second.pointer, 16);
+        s.bank.placements.erase(it);
+    }
     s.bank.transactions.erase(address);
+    s.heap_free(address, sizeof(bank::Transaction));
 }
 
 ORMEL_MSABI void discard_transaction(uint64_t address, uint32_t one) {

@@ -36,7 +36,30 @@ Game::State& game_state() {
     return *g_state;
 }
 
+namespace {
+// How many given-back blocks wait before one is handed out again: a library that keeps
+// using a record the game ended reads the poison for a while, not the next owner's data.
+constexpr std::size_t kHeapQuarantine = 256;
+constexpr uint64_t size_class(uint64_t size) { return (size + 15) & ~uint64_t{15}; }
+} // namespace
+
+void Game::State::heap_free(uint64_t address, uint64_t size) {
+    std::memset(reinterpret_cast<void*>(address), 0xDB, size);
+    heap_quarantine.emplace_back(address, size_class(size));
+    if (heap_quarantine.size() > kHeapQuarantine) {
+        const auto [old, cls] = heap_quarantine.front();
+        heap_quarantine.pop_front();
+        heap_reusable[cls].push_back(old);
+    }
+}
+
 uint64_t Game::State::heap_alloc(uint64_t size) {
+    if (auto it = heap_reusable.find(size_class(size)); size > 0 && it != heap_reusable.end() && !it->second.empty()) {
+        const uint64_t again = it->second.back();
+        it->second.pop_back();
+        std::memset(reinterpret_cast<void*>(again), 0, size);
+        return again;
+    }
     const uint64_t at = (heap_next + 15) & ~uint64_t{15};
     if (at + size > base + layout::kHeapEnd) {
         std::fprintf(stderr, "stand-in game: the heap area is full\n");
@@ -383,6 +406,8 @@ std::vector<GameCall> Game::calls_named(std::string_view name) const {
 }
 
 void Game::clear_calls() { state_->calls.clear(); }
+
+std::uint64_t Game::heap_used() const { return state_->heap_next - (state_->base + layout::kHeapRva); }
 
 void Game::set_fault(std::string_view name, Fault fault) {
     if (!state_->known_names.count(name)) {

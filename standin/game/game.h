@@ -437,6 +437,8 @@ public:
     void set_placement_count_overstated(std::uint32_t extra);
     void set_currency_slot_count(std::uint16_t count);
     std::uint64_t bank_commits() const;
+    // Bytes of the image's heap area handed out so far (blocks given back are reused).
+    std::uint64_t heap_used() const;
 
     void set_clothes(const EntityRef& ped, std::vector<OutfitItem> items);
     std::vector<OutfitItem> outfit_items(std::uint32_t id) const;

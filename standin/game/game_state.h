@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -94,8 +95,16 @@ struct Game::State {
     BankState bank;
     ModTickGameState mod_tick;
 
-    // Bump allocation in the image's heap area (zeroed, 16-aligned).
+    // Blocks given back: each waits in the quarantine before a later allocation of its
+    // size class may have it again.
+    std::deque<std::pair<std::uint64_t, std::uint64_t>> heap_quarantine; // address, size class
+    std::map<std::uint64_t, std::vector<std::uint64_t>> heap_reusable;   // by size class
+
+    // Allocation in the image's heap area (zeroed, 16-aligned): a block given back of the
+    // same size class, else the next free room.
     std::uint64_t heap_alloc(std::uint64_t size);
+    // Gives a block back as the game's own records are when they end; it is poisoned.
+    void heap_free(std::uint64_t address, std::uint64_t size);
     EntityState* by_object(std::uint64_t object);
     // A ped's seat component (with its seat record) and ped record, made on first use.
     std::uint64_t seat_component(EntityState& e);

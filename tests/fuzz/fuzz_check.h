@@ -64,8 +64,11 @@ void run_timed(const uint8_t* data, size_t size, Body body, double base_ms = 20.
 } // namespace fuzz
 
 // The entry libFuzzer calls: `body(const uint8_t*, size_t)` under the time budget.
-#define FUZZ_TARGET(body)                                                                                               \
+#define FUZZ_TARGET(body) FUZZ_TARGET_BUDGET(body, 20.0, 3.0)
+// The same with a budget of its own, for a target whose input is a list of commands
+// rather than a text to read.
+#define FUZZ_TARGET_BUDGET(body, base_ms, ms_per_kib)                                                                   \
     extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {                                           \
-        ::fuzz::run_timed(data, size, body);                                                                            \
+        ::fuzz::run_timed(data, size, body, base_ms, ms_per_kib);                                                       \
         return 0;                                                                                                       \
     }

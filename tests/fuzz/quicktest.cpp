@@ -75,4 +75,7 @@ void one_input(const uint8_t* data, size_t size) {
 }
 } // namespace
 
-FUZZ_TARGET(one_input)
+// A line that changes a setting saves the whole state, as its row says: with a full roster
+// about half a millisecond under the sanitizers, so a kilobyte of such lines may cost 50 ms.
+// A cost that grows faster than the lines still stands out long before the 4 KiB cap.
+FUZZ_TARGET_BUDGET(one_input, 20.0, 50.0)

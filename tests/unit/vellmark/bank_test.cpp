@@ -201,6 +201,25 @@ TEST_F(Bank, WithdrawTakesWhatThePlacementsHold) {
     expect_books_balance();
 }
 
+// A session moves money thousands of times: the game gives each ended transaction's
+// records back, so the heap stays the size of the few in flight and the quarantine.
+TEST_F(Bank, EndedTransactionsGiveTheirRecordsBack) {
+    game().set_unified_currency(player(), true);
+    game().set_placement_size(100);
+    auto round = [&] {
+        ASSERT_TRUE(bank_deposit(inventory(), 300).ok());
+        ASSERT_TRUE(remove_currency_from_slot(inventory(), kUnified, 300).ok());
+    };
+    for (int i = 0; i < 400; ++i)
+        round();
+    const u64 settled = game().heap_used();
+    for (int i = 0; i < 4000; ++i)
+        round();
+    EXPECT_EQ(game().heap_used(), settled);
+    EXPECT_EQ(held(kUnified), 0);
+    expect_books_balance();
+}
+
 TEST_F(Bank, PlayerIdentityAndCharacter) {
     const struct {
         u64 model;
