@@ -32,9 +32,12 @@ constexpr u32 kSquadRounds = 300;
 constexpr u64 kSquadSlotFirst = 3;
 constexpr u64 kSquadSlotLast = 63;
 
-void give_back(const CallCtx& ctx, const std::vector<u64>& models) {
+// The requests stay out between the tries and go back once the squad has spawned or its
+// job is gone (and at unload, with the led job's site).
+void give_back(const CallCtx& ctx, std::vector<u64>& models) {
     for (u64 model : models)
         release_model(ctx.context, model);
+    models.clear();
 }
 
 void hold(std::vector<u64>& models, u64 model) {
@@ -56,18 +59,16 @@ u64 free_squad_slot(const ModState& s) {
 }
 
 void squad_attempt(const CallCtx& ctx, const SharedModState& shared, LedJobRef job, const std::vector<u32>& squad,
-                   u32 attempt, std::vector<u64> requested);
+                   u32 attempt);
 
 struct SquadRetryTask {
     SharedModState state;
     LedJobRef job;
     std::vector<u32> squad;
     u32 attempt = 0;
-    std::vector<u64> requested; // kept for the next try, given back when it ends
 
     TimerAnswer operator()(const CallCtx& ctx, u64 now) {
-        squad_attempt(CallCtx{ctx.context, now}, state, job, squad, attempt + 1,
-                      static_cast<std::vector<u64>&&>(requested));
+        squad_attempt(CallCtx{ctx.context, now}, state, job, squad, attempt + 1);
         return TimerAnswer::stop();
     }
 };
@@ -78,7 +79,7 @@ struct NewMember {
 };
 
 void squad_attempt(const CallCtx& ctx, const SharedModState& shared, LedJobRef job, const std::vector<u32>& squad,
-                   u32 attempt, std::vector<u64> requested) {
+                   u32 attempt) {
     Notices notices;
     bool retry = false;
     {
@@ -92,7 +93,7 @@ void squad_attempt(const CallCtx& ctx, const SharedModState& shared, LedJobRef j
             waiting = waiting || (op.led && op.start_min == job.start_min &&
                                   (op.crew.empty() ? 0u : op.crew.front()) == job.first_crew_id);
         if (!boss || at.is_error() || heading.is_error() || !waiting) {
-            give_back(ctx, requested);
+            give_back(ctx, s.led_squad_models);
             return;
         }
         std::vector<NewMember> members;
@@ -108,7 +109,7 @@ void squad_attempt(const CallCtx& ctx, const SharedModState& shared, LedJobRef j
                 continue;
             const u64 k = members.size();
             members.push_back({id, pick_crew_model(ctx, soldier->model, k + id)});
-            hold(requested, members.back().model);
+            hold(s.led_squad_models, members.back().model);
         }
         bool streaming = false;
         for (const NewMember& m : members) {
@@ -156,7 +157,7 @@ void squad_attempt(const CallCtx& ctx, const SharedModState& shared, LedJobRef j
                 ++spawned;
             }
             // The peds keep their models loaded; the requests are no longer needed.
-            give_back(ctx, requested);
+            give_back(ctx, s.led_squad_models);
             log_fmt("vellmark: led job squad: {} soldier(s) travel with the boss", spawned);
             if (spawned)
                 update_followers(ctx, s, ctx.now, notices);
@@ -165,9 +166,7 @@ void squad_attempt(const CallCtx& ctx, const SharedModState& shared, LedJobRef j
     show_notices(notices);
     if (retry) {
         auto c = ctx.context.borrow();
-        schedule_timer(
-            c->schedule, ctx.now + kSquadRetryMs,
-            TimerTask(SquadRetryTask{shared, job, squad, attempt, static_cast<std::vector<u64>&&>(requested)}));
+        schedule_timer(c->schedule, ctx.now + kSquadRetryMs, TimerTask(SquadRetryTask{shared, job, squad, attempt}));
     }
 }
 
@@ -175,7 +174,7 @@ void squad_attempt(const CallCtx& ctx, const SharedModState& shared, LedJobRef j
 
 void spawn_led_job_squad(const CallCtx& ctx, const SharedModState& state, u64 op_start_min, u32 first_crew_id,
                          std::vector<u32> squad, u32 attempt) {
-    squad_attempt(ctx, state, LedJobRef{op_start_min, first_crew_id}, squad, attempt, {});
+    squad_attempt(ctx, state, LedJobRef{op_start_min, first_crew_id}, squad, attempt);
 }
 
 } // namespace ormel

@@ -6,6 +6,7 @@
 #include "ormel/game/handles.h"
 #include "ormel/game/mod_commands.h"
 #include "ormel/game/removal.h"
+#include "ormel/game/streaming.h"
 #include "ormel/game/tasks.h"
 #include "vellmark/core/mod_helpers.h"
 #include "vellmark/crew/crew_services.h"
@@ -41,6 +42,14 @@ std::vector<u32> clear_led_job_site(const CallCtx& ctx, ModState& s, LedJob& job
         }
     }
     job.crew.clear();
+    if (unload) {
+        // A set-up or a squad still waiting for its models when the mod goes.
+        for (std::vector<u64>* held : {&s.led_setup_models, &s.led_squad_models}) {
+            for (u64 model : *held)
+                release_model(ctx.context, model);
+            held->clear();
+        }
+    }
     return dead;
 }
 

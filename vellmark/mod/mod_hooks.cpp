@@ -96,10 +96,10 @@ Status ModUnloadHook::operator()(const CallCtx& ctx) {
     {
         auto s = state.cell().borrow();
         // 5.
-        if (std::optional<LedJob> job = std::move(s->led_job)) {
-            s->led_job.reset();
-            (void)clear_led_job_site(ctx, *s, *job, true);
-        }
+        // Also without a led job: a set-up or a squad may still hold model requests.
+        LedJob job = s->led_job ? std::move(*s->led_job) : LedJob{};
+        s->led_job.reset();
+        (void)clear_led_job_site(ctx, *s, job, true);
         // 6-7. The vehicle the boss sits in stays in the world.
         std::optional<Vehicle> seated;
         if (boss) {

@@ -239,6 +239,7 @@ struct ModState {
     u64 board_help_ms = 0;
     std::optional<u64> led_job_stamp;
     std::vector<u64> led_setup_models; // model requests a led job's set-up holds while it waits
+    std::vector<u64> led_squad_models; // and those a led job's squad holds between its tries
     std::optional<u64> chord_hold_since;
     bool chord_fired = false;
     u64 chord_last_open_ms = 0;

@@ -481,4 +481,20 @@ TEST_F(LedJobSite, GangMembersWhoTurnUpLaterJoinTheEnemies) {
             EXPECT_NE(member.id, e.id);
 }
 
+TEST_F(LedJobSite, AtUnloadASetUpOrASquadStillWaitingGivesItsModelsBack) {
+    led_op(kJewelryHeist, 2);
+    cell().borrow()->soldiers[0].model = kStuckPedModel;
+    tick();                                                 // the set-up waits for the model
+    spawn_led_job_squad(ctx(), shared(), 40, 1, {1, 2}, 0); // and so does the squad
+    play(300);
+    EXPECT_GT(game().model_requests(), 0u);
+    {
+        auto s = cell().borrow();
+        ASSERT_FALSE(s->led_job.has_value());
+        ormel::LedJob none;
+        EXPECT_TRUE(clear_led_job_site(ctx(), *s, none, true).empty());
+    }
+    EXPECT_EQ(game().model_requests(), 0u);
+}
+
 } // namespace
