@@ -173,7 +173,15 @@ TEST_F(HighRiskOps, EliteTrainingPromotesTheBestOfTheWholeRoster) {
     EXPECT_EQ(train_elite_unit(s, HighRiskOp::MilitaryJet).notification,
               "Meet up with your managers first to green-light this op.");
 
-    ModState jet = accepted_ops(20, 300'000);
+    // Short of money: the pay operation's text, and nobody is promoted.
+    ModState jet = accepted_ops(20, 299'000);
+    const std::vector<Soldier> untrained = jet.soldiers;
+    out = train_elite_unit(jet, HighRiskOp::MilitaryJet);
+    EXPECT_EQ(out.notification, "Need $300,000 (Safe $299,000 + wallet $0 = $299,000).");
+    EXPECT_FALSE(out.changed);
+    EXPECT_EQ(jet.soldiers, untrained);
+    EXPECT_FALSE(jet.heist.jet_elite);
+    jet.safe = 300'000;
     out = train_elite_unit(jet, HighRiskOp::MilitaryJet);
     EXPECT_EQ(out.notification, "Elite Unit ready! 8 veterans promoted to Elite for Military Jet Heist.");
     EXPECT_EQ(jet.safe, 0u);
