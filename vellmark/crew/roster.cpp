@@ -66,7 +66,7 @@ Result<BailOutcome> pay_bail(ModState& state, u32 soldier_id) {
         out.notification = format("Need ${} cash to bail out {} (you have ${}).", bail, it->name, wallet);
         return out;
     }
-    if (!take_from_wallet(*boss, bail)) {
+    if (!take_from_wallet(*boss, bail, state.safe)) {
         out.notification = "Could not take the bail money from your wallet.";
         return out;
     }

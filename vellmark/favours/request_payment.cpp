@@ -34,7 +34,8 @@ struct Taken {
 
 class Takings {
 public:
-    Takings(const Ped& boss, std::optional<u64> inventory) : boss_(boss), inventory_(inventory) {}
+    Takings(const Ped& boss, std::optional<u64> inventory, u64& safe)
+        : boss_(boss), inventory_(inventory), safe_(safe) {}
 
     void add(Taken t) {
         if (t.amount > 0)
@@ -42,7 +43,8 @@ public:
     }
 
     // Back where each part came from; a currency the game will not take back goes into
-    // the wallet's cash, so the money at least stays the boss's.
+    // the wallet's cash, and what the wallet will not take either into the Safe, so the
+    // money stays the boss's.
     void put_back() {
         for (auto it = taken_.rbegin(); it != taken_.rend(); ++it) {
             u64 left = it->amount;
@@ -53,8 +55,11 @@ public:
             }
             if (left > 0)
                 left = give_back_to_wallet(boss_, left);
-            if (left > 0)
-                log_fmt("vellmark: request payment: {} of {} could not be put back", left, it->amount);
+            if (left > 0) {
+                safe_ = sat_add(safe_, left);
+                log_fmt("vellmark: request payment: {} of {} could not be put back and went into the Safe", left,
+                        it->amount);
+            }
         }
         taken_.clear();
     }
@@ -62,6 +67,7 @@ public:
 private:
     const Ped& boss_;
     std::optional<u64> inventory_;
+    u64& safe_;
     std::vector<Taken> taken_;
 };
 
@@ -104,7 +110,7 @@ RequestPayment pay_request(ModState& state, u32 cost) {
     const u64 w = wallet < cost ? wallet : cost;
     const u64 b = bank < cost - w ? bank : cost - w;
     const u64 s = cost - w - b;
-    Takings takings(*boss, inventory);
+    Takings takings(*boss, inventory, state.safe);
 
     if (w > 0) {
         bool taken = false;
@@ -113,7 +119,7 @@ RequestPayment pay_request(ModState& state, u32 cost) {
             if (!taken)
                 takings.put_back();
         }
-        if (!taken && !take_from_wallet(*boss, static_cast<u32>(w)))
+        if (!taken && !take_from_wallet(*boss, static_cast<u32>(w), state.safe))
             return {std::string(kWalletRefused), {}};
         if (!inventory || !taken)
             takings.add({Taken::From::Cash, 0, w});

@@ -30,7 +30,7 @@ u64 give_back(const Ped& boss, u64 taken) {
 
 u64 give_back_to_wallet(const Ped& boss, u64 amount) { return give_back(boss, amount); }
 
-bool take_from_wallet(const Ped& boss, u32 amount) {
+bool take_from_wallet(const Ped& boss, u32 amount, u64& safe) {
     u64 taken = 0;
     while (taken < amount) {
         const u64 left = amount - taken;
@@ -43,9 +43,10 @@ bool take_from_wallet(const Ped& boss, u32 amount) {
     }
     if (taken == amount)
         return true;
-    const u64 lost = give_back(boss, taken);
-    log_fmt("vellmark pay: the wallet gave {} of {}; {} put back{}", taken, amount, taken - lost,
-            lost ? format(", {} could not be", lost) : std::string());
+    const u64 refused = give_back(boss, taken);
+    safe = sat_add(safe, refused);
+    log_fmt("vellmark pay: the wallet gave {} of {}; {} put back{}", taken, amount, taken - refused,
+            refused ? format(", {} went into the Safe", refused) : std::string());
     return false;
 }
 
@@ -62,7 +63,7 @@ PayOutcome pay_from_safe_then_wallet(ModState& state, u32 amount) {
                        format_money(cash), format_money(both))};
     const u64 safe_part = safe < amount ? safe : amount;
     const u32 wallet_part = static_cast<u32>(amount - safe_part);
-    if (wallet_part > 0 && !take_from_wallet(*boss, wallet_part))
+    if (wallet_part > 0 && !take_from_wallet(*boss, wallet_part, state.safe))
         return {"Could not take the money from your wallet."};
     state.safe -= safe_part;
     return {};

@@ -26,8 +26,9 @@ inline constexpr u32 kWalletTakeChunk = 10000;
 PayOutcome pay_from_safe_then_wallet(ModState& state, u32 amount);
 
 // Takes exactly `amount` from the boss's wallet, chunk by chunk; on any shortfall what
-// was taken goes back and the answer is false.
-bool take_from_wallet(const Ped& boss, u32 amount);
+// was taken goes back and the answer is false. What the wallet will not take back goes
+// into the Safe, so it stays the boss's.
+bool take_from_wallet(const Ped& boss, u32 amount, u64& safe);
 // Puts money back into the boss's wallet in the chunks it accepts; answers what could
 // not be put back.
 u64 give_back_to_wallet(const Ped& boss, u64 amount);

@@ -208,6 +208,26 @@ TEST_F(RequestPay, TheBankPartComesFromTheOlderKindsOnly) {
     EXPECT_EQ(game().currency(player(), kOlder[2]), 4300);
 }
 
+// The wallet's currency refused, so its cash paid; then the bank refused, and the wallet
+// refuses that cash back: it goes into the Safe instead of vanishing.
+TEST_F(RequestPay, CashTheWalletWillNotTakeBackGoesIntoTheSafe) {
+    ModState s;
+    game().set_currency(player(), kUnified, 25000);
+    game().set_currency(player(), kOlder[0], 5000);
+    game().set_item_count(player(), kCash, 30000);
+    game().fail_one_call("commit_transaction", 0);
+    game().fail_one_call("withdraw_placements", 1);
+    game().set_fault("add_inventory_item", Fault::AnswerZero);
+    const i64 before = books(s);
+
+    EXPECT_EQ(pay_request(s, 28000).failure, std::optional<std::string>("BuckMe bank refused the withdrawal."));
+
+    EXPECT_EQ(books(s), before);
+    EXPECT_EQ(game().item_count(player(), kCash), 5000);
+    EXPECT_EQ(s.safe, 25000u);
+    EXPECT_TRUE(game().unreleased().empty());
+}
+
 TEST_F(RequestPay, NotInTheWorldWithoutThePlayer) {
     ModState s;
     s.safe = 50000;

@@ -58,6 +58,20 @@ TEST_F(Pay, Table) {
     }
 }
 
+// After a shortfall the wallet may refuse its cash back too: that cash goes into the
+// Safe, so the boss's money neither vanishes nor grows.
+TEST_F(Pay, CashTheWalletWillNotTakeBackGoesIntoTheSafe) {
+    ModState state;
+    state.safe = 1000;
+    game().set_item_count(player(), kCash, 30000);
+    game().set_takes_left(2);
+    game().fail_one_call("add_inventory_item", 0);
+    EXPECT_EQ(pay_from_safe_then_wallet(state, 26000).refusal,
+              std::optional<std::string>("Could not take the money from your wallet."));
+    EXPECT_EQ(game().item_count(player(), kCash), 10000);
+    EXPECT_EQ(state.safe, 21000u) << "the $20,000 taken comes back through the Safe";
+}
+
 TEST_F(Pay, NotInTheWorldWithoutThePlayer) {
     ModState state;
     state.safe = 5000;
