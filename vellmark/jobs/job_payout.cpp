@@ -77,8 +77,8 @@ Result<u32> withdraw_crew_pay(u32 crew_pay) {
     const std::optional<Ped> boss = player_ped();
     if (!boss)
         return Error::not_in_game();
-    const Result<u32> held = item_count(*boss, game_build::kItemCash);
-    const u32 cash = held.is_ok() ? held.value() : 0;
+    // A wallet that can't be read gave nothing: its error, never a pay shown as taken.
+    const u32 cash = TRY(item_count(*boss, game_build::kItemCash));
     const u32 want = crew_pay < cash ? crew_pay : cash;
     u32 taken = 0;
     while (taken < want) {

@@ -44,8 +44,9 @@ JobPayout pay_job_result(ModState& state, const OpOutcome& outcome, const std::o
                          Notices& notices);
 
 // Takes the crew's pay (at most what the wallet holds) back out of the boss's wallet, in
-// parts the wallet gives per take. NotInGame without the boss; a refused part ends it
-// with the game's error (what was taken stays taken, and the log says how much).
+// parts the wallet gives per take. NotInGame without the boss, the read's error when the
+// wallet can't be read; a refused part ends it with the game's error (what was taken
+// stays taken, and the log says how much).
 Result<u32> withdraw_crew_pay(u32 crew_pay);
 
 // Schedules the deferred withdrawal: it shows the note only once the whole pay was taken.

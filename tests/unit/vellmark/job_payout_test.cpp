@@ -106,6 +106,14 @@ TEST_F(JobPay, CrewPayTakenBackInParts) {
         EXPECT_EQ(game().item_count(player(), kCash), c.wallet_after);
         EXPECT_EQ(game().calls_named("take_inventory_item").size(), c.takes);
     }
+    // A wallet that cannot be read has given nothing: its error goes on instead of a pay of 0.
+    game().set_item_count(player(), kCash, 3000);
+    game().fail_one_call("ped_inventory", 0);
+    game().clear_calls();
+    EXPECT_TRUE(withdraw_crew_pay(500).is_error());
+    EXPECT_EQ(game().item_count(player(), kCash), 3000);
+    EXPECT_TRUE(game().calls_named("take_inventory_item").empty());
+
     game().set_player(nullptr);
     EXPECT_EQ(withdraw_crew_pay(10).error().kind(), ErrorKind::NotInGame);
 }
