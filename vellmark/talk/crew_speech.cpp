@@ -253,18 +253,21 @@ bool queue_long_line(ModCell& context, u64 now, TalkState& talk, bool speak, con
         return l;
     };
     usize first = 0;
+    bool said = false;
     if (!talk.speech_queue.empty() || now < talk.busy_until_ms) {
         if (talk.speech_queue.size() >= kCrewSpeechChunksMax)
             return false;
     } else {
-        (void)speak_chunk(context, now, talk, speak, speaker, name, chunks[0], event, subtitle);
+        said = speak_chunk(context, now, talk, speak, speaker, name, chunks[0], event, subtitle);
         talk.busy_until_ms = now + subtitle_duration_ms(chunks[0]) + kCrewChunkGapMs;
         talk.speaker = speaker;
         first = 1;
     }
+    const bool queued_any = first < chunks.size();
     for (usize i = first; i < chunks.size(); ++i)
         talk.speech_queue.push_back(queued(std::move(chunks[i])));
-    return true;
+    // Said or queued: a lone chunk the speech refused is neither.
+    return said || queued_any;
 }
 
 void pump_speech_queue(ModCell& context, u64 now, TalkState& talk, bool speech) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/unit/talk/talk_fixture.h"
+#include "ormel/speech/say.h"
 #include "vellmark/core/draws.h"
 #include "vellmark/talk/crew_speech.h"
 #include "vellmark/talk/driver_conversations.h"
@@ -321,6 +322,22 @@ TEST_F(DriverDialogue, AnAskThatSaysNothingPutsTheIdBack) {
     for (QueuedLine& l : talk.speech_queue)
         l.speaker = driver_h_;
     ask_the_driver(context(), now(), talk, true, driver_h_, car_h_, kSeed, now(), ride);
+    EXPECT_TRUE(talk.conversation_history.empty());
+    EXPECT_FALSE(talk.ask_answered);
+    EXPECT_TRUE(talk.ride_queue.empty());
+    EXPECT_EQ(log_messages(host()).back(), "vellmark: ask the driver: no line went out (not counted)");
+}
+
+TEST_F(DriverDialogue, AnAskTheSpeechRefusesPutsTheIdBack) {
+    const RideContext ride{10, 0xFF, VehicleClass::Car};
+    // This second's speech events are used up: the answer is refused, with nothing queued.
+    for (u32 i = 0; i < kSpeechEventsPerWindow; ++i)
+        ASSERT_TRUE(say_crew_line(context(), now(), talk, true, driver_h_, name_, "Hm.", {}));
+    (void)said();
+    talk.ask_pending = true;
+    ask_the_driver(context(), now(), talk, true, driver_h_, car_h_, kSeed, now(), ride);
+    EXPECT_TRUE(said().empty());
+    EXPECT_EQ(talk.refused, 1u);
     EXPECT_TRUE(talk.conversation_history.empty());
     EXPECT_FALSE(talk.ask_answered);
     EXPECT_TRUE(talk.ride_queue.empty());
