@@ -87,9 +87,23 @@ Status match_id(CriminalProfile& p, u32 id, u8 tier) {
     return {};
 }
 
+// An id written to match, with the value it held before.
+struct WrittenId {
+    u32 id = 0;
+    u64 before = 0;
+};
+
+// Puts back what the id held (the word carries the value's float bits).
+void put_back(CriminalProfile& p, const WrittenId& w, CriminalSync& out) {
+    const Status back = p.write(w.id, std::bit_cast<float>(static_cast<u32>(w.before)));
+    if (back.is_error())
+        out.log.push_back(format("vellmark: criminal status: could not put 0x{:08x} back: {:?}", w.id, back.error()));
+}
+
 // One pair: its first id, or its fallback when the first is not in use. Answers whether
-// an id matched.
-Result<bool> match_pair(CriminalProfile& p, const u32 (&pair)[2], u8 tier, CriminalSync& out) {
+// an id matched; `written` is the id it wrote, if any.
+Result<bool> match_pair(CriminalProfile& p, const u32 (&pair)[2], u8 tier, CriminalSync& out,
+                        std::optional<WrittenId>& written) {
     for (u32 id : pair) {
         const i32 v = TRY(p.read(id));
         if (v == game_build::kCriminalStatusNext)
@@ -97,17 +111,14 @@ Result<bool> match_pair(CriminalProfile& p, const u32 (&pair)[2], u8 tier, Crimi
         TRY(p.prepare(id));
         if (v == criminal_tier_raw(tier))
             return true;
-        const u64 before = TRY(p.value_before(id));
+        const WrittenId w{id, TRY(p.value_before(id))};
         Status matched = match_id(p, id, tier);
         if (matched.is_error()) {
-            // Never leave a value half-written: put back what it held (the word carries
-            // the value's float bits).
-            const Status back = p.write(id, std::bit_cast<float>(static_cast<u32>(before)));
-            if (back.is_error())
-                out.log.push_back(
-                    format("vellmark: criminal status: could not put 0x{:08x} back: {:?}", id, back.error()));
+            // Never leave a value half-written.
+            put_back(p, w, out);
             return matched.release_error();
         }
+        written = w;
         return true;
     }
     return false;
@@ -169,10 +180,17 @@ CriminalSync sync_criminal_profile(CriminalProfile& profile, CriminalFeedbackMem
         return out;
     };
     bool matched = false;
-    for (const auto& pair : kPairs) {
-        Result<bool> r = match_pair(profile, pair, tier, out);
-        if (r.is_error())
+    std::optional<WrittenId> written[2];
+    for (usize i = 0; i < 2; ++i) {
+        Result<bool> r = match_pair(profile, kPairs[i], tier, out, written[i]);
+        if (r.is_error()) {
+            // A pair already matched goes back too: the game would read its tier while the
+            // other pair holds the old one, and the next sync would see nothing to do.
+            for (const std::optional<WrittenId>& w : written)
+                if (w)
+                    put_back(profile, *w, out);
             return fail(r.release_error());
+        }
         matched = matched || r.value();
     }
     if (!matched)

@@ -54,7 +54,7 @@ struct CriminalSync {
 };
 
 // `change` has already been added to `alignment`; it picks the feedback and whether
-// there is any. A failed write puts back the value it remembered and ends with the error.
+// there is any. A failed write puts back every value it changed and ends with the error.
 CriminalSync sync_criminal_profile(CriminalProfile& profile, CriminalFeedbackMemo& memo, u64 now, i32 alignment,
                                    i32 change);
 

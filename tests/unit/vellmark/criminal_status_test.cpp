@@ -225,6 +225,20 @@ TEST(CriminalStatus, ErrorsEndItAndNothingStaysHalfWritten) {
         EXPECT_EQ(broken.values[kFirstA], 900.0f);
     }
     {
+        // The second pair fails after the first was matched: both hold their old values
+        // again, so the game never shows a tier the operation reported as not written.
+        PlayedProfile broken;
+        broken.values[kFirstA] = 900.0f;
+        broken.values[kFirstB] = 900.0f;
+        broken.fail_write_at = 29; // the first pair took 14 + 14 + 1 writes
+        const CriminalSync s = sync_criminal_profile(broken, memo, kHoursAfterBoot, 20, 3);
+        ASSERT_TRUE(s.error);
+        EXPECT_EQ(broken.writes[kFirstA].size(), 30u);
+        EXPECT_EQ(broken.values[kFirstA], 900.0f);
+        EXPECT_EQ(broken.values[kFirstB], 900.0f);
+        EXPECT_EQ(broken.tier().value(), 4);
+    }
+    {
         // The first read fails: nothing is written.
         PlayedProfile broken;
         broken.values[kFirstA] = 900.0f;
