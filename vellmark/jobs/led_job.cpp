@@ -210,9 +210,12 @@ Gathered gather_crew(const CallCtx& ctx, ModState& s, ActiveOp& op, const LedBos
         if (f.marker)
             s.crew_blips.push_back(*f.marker);
         const std::optional<Ped> ped = ped_from_handle(f.ped);
-        if (!ped || !entity_alive(*ped))
+        if (!ped)
             continue;
+        // One who fell on the way is let go too: nothing of the squad stays held.
         (void)release_ped_orders(ctx.context, *ped);
+        if (!entity_alive(*ped))
+            continue;
         const PlanePoint row = led_row_offset(j++);
         Result<std::optional<Vehicle>> in = ped_vehicle(*ped);
         const std::optional<Vehicle> vehicle = in.is_ok() ? in.value() : std::nullopt;
