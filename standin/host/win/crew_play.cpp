@@ -16,6 +16,8 @@ constexpr std::uint64_t kSecondCivilianModel = 0xF469F100A0C99134;
 constexpr std::uint64_t kManagerCivilianModel = 0x520D;
 constexpr std::uint64_t kGangModel = 0x724ABB11BF7F968F;
 constexpr std::uint32_t kGangGroup = 0x11223344;
+constexpr std::uint64_t kGuardModels[] = {0x0F020235CF8C75C3, 0x15F5FCD02A72293B, 0x38F72C4759165F35,
+                                          0xA818DEF90575E389};
 
 // The settings that switch the test script's input on, no command file left by an
 // earlier run, the store as given.
@@ -112,6 +114,50 @@ bool lead_the_raid(DemoPlay& play) {
     game.set_camera(0, {{400, 255, 11}, {0, 0, 0}, 50});
     play.play(3 * 1008);
     return true;
+}
+
+bool set_up_led_jewelry_job(DemoPlay& play) {
+    prepare_game_folder(play.host, "# Ormel store 1\n"
+                                   "ostrel.next_id\t4\n"
+                                   "ostrel.soldiers\t1|Rico|0|5|5|5|15|501d1e55|0|0|0|;"
+                                   "2|Kilo|0|9|5|5|15|501d1e55|0|0|0|;3|Dex|0|6|5|5|15|501d1e55|0|0|0|\n");
+    standin::Game& game = play.game;
+    game.add_model({kRosterModel, standin::ModelKind::Ped, 3});
+    for (std::uint64_t m : kGuardModels)
+        game.add_model({m, standin::ModelKind::Ped, 3});
+    game.know_group(kPlayerGroup);
+    game.know_group(kGuardGroup);
+    play.player = game.spawn(standin::Kind::Ped, {{100, 200, 10}});
+    game.set_player(&play.player);
+    return map_and_link(play);
+}
+
+void boss_turns_up_at(DemoPlay& play, float x, float y) {
+    play.game.remove(play.player);
+    play.player = play.game.spawn(standin::Kind::Ped, {{x, y, 10}});
+    play.game.set_player(&play.player);
+}
+
+std::optional<standin::BlipView> blip_with_sprite(const standin::Game& game, std::uint32_t sprite) {
+    for (const standin::BlipView& b : game.blips())
+        if (b.sprite == sprite)
+            return b;
+    return std::nullopt;
+}
+
+std::size_t blips_with_sprite(const standin::Game& game, std::uint32_t sprite) {
+    std::size_t n = 0;
+    for (const standin::BlipView& b : game.blips())
+        n += b.sprite == sprite;
+    return n;
+}
+
+std::vector<standin::EntityRef> standing_guards(const standin::Game& game) {
+    std::vector<standin::EntityRef> out;
+    for (const standin::EntityRef& e : game.live(standin::Kind::Ped))
+        if (game.group_of(e) == kGuardGroup && game.health(e) > 0)
+            out.push_back(e);
+    return out;
 }
 
 std::vector<std::string> speech_drawn(const standin::Game& game, std::size_t& from) {

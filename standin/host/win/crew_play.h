@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,25 @@ bool set_up_gang_raid(DemoPlay& play);
 // The test script sends Rico and Kilo on the raid for the boss to lead, and the boss
 // turns up 30 m short of the waypoint; played until the crew is with him.
 bool lead_the_raid(DemoPlay& play);
+
+// A led job's site in the stand-in game: the target's blip, the enemies' blips and the
+// group the guards stand in (the first of the guard groups the game knows).
+inline constexpr std::uint32_t kLedTargetSprite = 0x1857A152;
+inline constexpr std::uint32_t kEnemySprite = 0x318C617C;
+inline constexpr std::uint32_t kGuardGroup = 0xB94FC338; // "CRIMINAL"
+
+// A Jewelry Heist for the boss to lead: Rico, Kilo and Dex (CMB 5, 9 and 6) in the stored
+// roster, their model and the guards' four fallback models known to the game, the
+// player's and the guards' groups known, the test script's input on, the boss at
+// (100, 200, 10). The DLL is mapped and linked; false when it did not map.
+bool set_up_led_jewelry_job(DemoPlay& play);
+// The boss turns up at (x, y) on the ground at once.
+void boss_turns_up_at(DemoPlay& play, float x, float y);
+// The first blip with the sprite, and how many there are.
+std::optional<standin::BlipView> blip_with_sprite(const standin::Game& game, std::uint32_t sprite);
+std::size_t blips_with_sprite(const standin::Game& game, std::uint32_t sprite);
+// The guards still standing.
+std::vector<standin::EntityRef> standing_guards(const standin::Game& game);
 
 // The texts the game's speech scene drew since frame `from` (its frame texts, in order).
 std::vector<std::string> speech_drawn(const standin::Game& game, std::size_t& from);
