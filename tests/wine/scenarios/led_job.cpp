@@ -72,3 +72,40 @@ WIN_SCENARIO(led_job_won_then_lost_and_nothing_left) {
         WCHECK(what == "loaded movie" || what == "movie scene" || what == "movie view" || what == "store slot");
     }
 }
+
+namespace {
+
+// A jewelry job to lead with Rico, Kilo and Dex riding with the boss; when `to_the_site`,
+// the boss then turns up by the target and the fight with the seven guards is on. Then the
+// host unloads the mod: nothing the job took is left in the game, only the boss stands.
+void unload_with_a_led_job(winhost::Host& host, bool to_the_site) {
+    using namespace winhost;
+    standin::Game game;
+    DemoPlay play{host, game};
+    WCHECK(set_up_led_jewelry_job(play));
+    WCHECK(run_test_script(play, "dispatch 1 3 lead 3\n"));
+    play.play(40 * 16);
+    const std::optional<standin::BlipView> target = blip_with_sprite(game, kLedTargetSprite);
+    WCHECK(target.has_value());
+    WCHECK_EQ(game.live(standin::Kind::Ped).size(), 4u);
+    if (to_the_site) {
+        boss_turns_up_at(play, target->position.x - 30, target->position.y);
+        play.play(3 * 1008);
+        WCHECK_EQ(standing_guards(game).size(), 7u);
+    }
+
+    WCHECK_EQ(host.unload(), 0);
+    WCHECK(game.blips().empty());
+    WCHECK_EQ(game.model_requests(), 0u);
+    WCHECK_EQ(game.peds_held_to_orders(), 0u);
+    WCHECK_EQ(game.live(standin::Kind::Ped).size(), 1u);
+    for (const auto& [what, count] : game.unreleased()) {
+        std::printf("left in the game: %s x%lld\n", what.c_str(), static_cast<long long>(count));
+        WCHECK(what == "loaded movie" || what == "movie scene" || what == "movie view" || what == "store slot");
+    }
+}
+
+} // namespace
+
+WIN_SCENARIO(led_job_unloaded_while_the_squad_rides_leaves_nothing) { unload_with_a_led_job(host, false); }
+WIN_SCENARIO(led_job_unloaded_in_the_fight_leaves_nothing) { unload_with_a_led_job(host, true); }
