@@ -21,30 +21,37 @@ namespace {
 constexpr std::string_view kPath = "mods/ormel_vellmark.quicktest";
 constexpr std::string_view kLinePrefix = "vellmark: quicktest ";
 
-// The game with a player, so that the commands that need the boss find him. The stand-in
-// keeps what it was shown for tests to read back (the texts and their records in its heap
-// area, the spawned entities), so a long run gets a fresh game every so many inputs
-// instead of filling it; its log of calls is cleared after each input.
+// The game with a player, so that the commands that need the boss find him. Each input
+// plays against the world as the first one found it: what it spawned is removed and the
+// game's log of calls cleared after it. The stand-in also keeps every text it was shown
+// for tests to read back (the texts and their records in its heap area), so a long run
+// gets a fresh game every so many inputs, made before the input's time starts.
 constexpr unsigned kInputsPerGame = 4096;
+standin::Game* g_game = nullptr;
+standin::EntityRef g_player;
 
-standin::Game& game() {
-    static standin::Game* game = nullptr;
-    static standin::EntityRef player;
+void fresh_game_when_due() {
     static unsigned inputs = 0;
-    if (game == nullptr || ++inputs % kInputsPerGame == 0) {
-        (void)fuzz::host();
-        delete game;
-        game = new standin::Game({});
-        ORMEL_LINK.image_base = game->base();
-        player = game->spawn(standin::Kind::Ped, {{100, 200, 10}});
-        game->set_player(&player);
-    }
-    return *game;
+    if (g_game != nullptr && ++inputs % kInputsPerGame != 0)
+        return;
+    (void)fuzz::host();
+    delete g_game;
+    g_game = new standin::Game({});
+    ORMEL_LINK.image_base = g_game->base();
+    g_player = g_game->spawn(standin::Kind::Ped, {{100, 200, 10}});
+    g_game->set_player(&g_player);
+}
+
+void back_to_the_first_world(standin::Game& game) {
+    for (standin::Kind kind : {standin::Kind::Ped, standin::Kind::Vehicle, standin::Kind::Object})
+        for (const standin::EntityRef& e : game.live(kind))
+            if (e.id != g_player.id)
+                game.remove(e);
+    game.clear_calls();
 }
 
 void one_input(const uint8_t* data, size_t size) {
     standin::NativeHost& host = fuzz::host();
-    (void)game();
     // The log's debug output drops NUL bytes, which would hide what the line held; NUL is
     // nothing special to the script, so another control byte stands in for it.
     std::string bytes(fuzz::text_of(data, size));
@@ -72,10 +79,15 @@ void one_input(const uint8_t* data, size_t size) {
         FUZZ_CHECK(line.find('\n') == line.npos, "a line logged with a line feed: {:?}", m);
     }
     host.clear_debug();
+    back_to_the_first_world(*g_game);
 }
 } // namespace
 
 // A line that changes a setting saves the whole state, as its row says: with a full roster
 // about half a millisecond under the sanitizers, so a kilobyte of such lines may cost 50 ms.
 // A cost that grows faster than the lines still stands out long before the 4 KiB cap.
-FUZZ_TARGET_BUDGET(one_input, 20.0, 50.0)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fresh_game_when_due();
+    fuzz::run_timed(data, size, one_input, 20.0, 50.0);
+    return 0;
+}
