@@ -487,6 +487,7 @@ public:
     void set_point_occupied(std::uint32_t answer);
     bool frozen(const EntityRef& e) const;
     std::uint32_t door_lock(const EntityRef& vehicle) const;
+    // The ped's relationship group, as the game's group query then answers it.
     void set_ped_group(const EntityRef& ped, std::uint32_t group);
     void set_in_combat(const EntityRef& ped, bool fighting);
     // The ped fights only that entity (null: nobody); the combat query with any other

@@ -80,7 +80,7 @@ void add_mod_commands(std::vector<CommandEntry>& commands) {
     add(commands, "ped_relationship_group", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
         EntityState* e = by_handle_words(s, a);
         if (e)
-            r[0] = s.mod_commands.ped_groups[e->ref.id];
+            r[0] = e->group; // the group the game put the ped in, by a command or a test
     });
     add(commands, "ped_is_human", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
         EntityState* e = by_handle_words(s, a);
@@ -138,7 +138,7 @@ uint32_t Game::door_lock(const EntityRef& vehicle) const {
     return it == state_->mod_commands.door_locks.end() ? 0 : it->second;
 }
 
-void Game::set_ped_group(const EntityRef& ped, uint32_t group) { state_->mod_commands.ped_groups[ped.id] = group; }
+void Game::set_ped_group(const EntityRef& ped, uint32_t group) { state_->entities.at(ped.id).group = group; }
 
 void Game::set_animal(const EntityRef& ped, bool animal) {
     if (animal)

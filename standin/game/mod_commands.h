@@ -20,7 +20,6 @@ struct ModCommandsState {
     std::uint32_t occupied = 0;
     std::map<std::uint32_t, bool> frozen; // by entity id
     std::map<std::uint32_t, std::uint32_t> door_locks;
-    std::map<std::uint32_t, std::uint32_t> ped_groups;
     std::set<std::uint32_t> in_combat;               // fighting anyone asked about
     std::map<std::uint32_t, std::uint32_t> fighting; // fighting only that entity id
     std::set<std::uint32_t> held_to_orders;          // the first behaviour switch on

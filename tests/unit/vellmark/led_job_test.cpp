@@ -10,6 +10,7 @@
 #include "standin/game/layout/led_job.h"
 #include "vellmark/core/fast_sin.h"
 #include "vellmark/crew/crew_services.h"
+#include "vellmark/crew/followers.h"
 #include "vellmark/crew/roster.h"
 #include "vellmark/jobs/job_outcome.h"
 #include "vellmark/jobs/led_job_rules.h"
@@ -145,6 +146,11 @@ TEST_F(LedJobSite, AJewelryJobGetsGuardsOnTheirRingsAndStartsAtOnce) {
 
     const std::vector<EntityRef> crew = refs(false);
     ASSERT_EQ(crew.size(), 3u);
+    // The game answers the group they were put in: the tick's upkeep finds them on the
+    // boss's side.
+    fix_crew_relationships(ctx(), *cell().borrow());
+    for (const std::string& m : log_messages(host()))
+        EXPECT_EQ(m.find("was in group"), std::string::npos) << m;
     for (const EntityRef& c : crew) {
         EXPECT_EQ(game().group_of(c), game_build::kPlayerGroup);
         EXPECT_EQ(game().task_of(c).kind, TaskKind::GoTo);
