@@ -161,6 +161,12 @@ inline constexpr u64 kOutfitRecordCountField = 0x4C; // u32
 inline constexpr u64 kOutfitRecordItemsField = 0x50; // u64, 8 bytes an item
 inline constexpr u32 kOutfitItemsMax = 255;
 
+// (outfit id, kind, address of a zeroed 32-byte request block, address of another)
+// -> true when the game took the request to stream the outfit's items in.
+inline constexpr u64 kFnRequestOutfitStream = 0x27993D0;
+inline constexpr u32 kOutfitStreamKind = 6;
+inline constexpr u64 kOutfitStreamBlockBytes = 32;
+
 // A new ped's default outfit is applied once ready, or forgotten after this long.
 inline constexpr u64 kPendingOutfitWaitMs = 15000;
 

@@ -16,6 +16,7 @@ namespace {
 
 using LockFn = void(ORMEL_MSABI*)(u64 lock);
 using OutfitRecordFn = u64(ORMEL_MSABI*)(u32 id);
+using RequestStreamFn = bool(ORMEL_MSABI*)(u32 id, u32 kind, u8* first, u8* second);
 
 CommandArgs descriptor_args(const OutfitDescriptor& d) {
     CommandArgs args;
@@ -71,6 +72,13 @@ Result<bool> apply_outfit(const Ped& ped, const OutfitDescriptor& descriptor) {
     if (!outfit_ready(descriptor))
         return false;
     return apply_ready_outfit(ped, descriptor);
+}
+
+bool request_outfit_stream(u32 id) {
+    std::array<u8, gb::kOutfitStreamBlockBytes> first{};
+    std::array<u8, gb::kOutfitStreamBlockBytes> second{};
+    return game_function<RequestStreamFn>(gb::kFnRequestOutfitStream)(id, gb::kOutfitStreamKind, first.data(),
+                                                                      second.data());
 }
 
 Result<u32> capture_ped_outfit(const Ped& ped) {

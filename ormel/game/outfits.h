@@ -49,6 +49,9 @@ bool outfit_ready(const OutfitDescriptor& descriptor);
 // False without asking the game to apply it while the outfit is not ready.
 Result<bool> apply_outfit(const Ped& ped, const OutfitDescriptor& descriptor);
 
+// Asks the game to stream an outfit's items in; false when it refused.
+bool request_outfit_stream(u32 id);
+
 // A new outfit filled from the ped's clothes; the id is given back on every failure.
 Result<u32> capture_ped_outfit(const Ped& ped);
 // At most 255 items, copied under the game's lock; empty when the outfit has none.

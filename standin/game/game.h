@@ -99,6 +99,12 @@ struct EntityRef {
 // How the game records that a ped sits in a vehicle (the library reads either).
 enum class SeatWay : std::uint8_t { SeatComponent, PedRecord };
 
+struct OutfitItem {
+    std::uint32_t hash = 0;
+    std::uint32_t variant = 0;
+    bool operator==(const OutfitItem&) const = default;
+};
+
 // A model the game knows: what it is, and how it streams in.
 enum class ModelKind : std::uint8_t { Object, Vehicle, Ped };
 inline constexpr std::uint32_t kNever = 0xFFFFFFFF;
@@ -109,8 +115,9 @@ struct ModelSpec {
     bool resident = false;         // loaded from the start without a request, and stays
     std::uint32_t passenger_seats = 3;
     std::uint32_t doors = 4;
-    bool default_outfit = true; // new peds of the model have one
-    std::uint32_t gender = 0;   // the model info's gender word (0: neither sex)
+    bool default_outfit = true;      // new peds of the model have one
+    std::uint32_t gender = 0;        // the model info's gender word (0: neither sex)
+    std::vector<OutfitItem> clothes; // what new peds of the model wear
 };
 
 // A ped's task as the stand-in decoded the task command's words.
@@ -154,12 +161,6 @@ struct WeaponSpec {
     std::uint32_t label = 0; // label hash the item resolves to
     std::string name;        // the label's text; empty: the game has no such label
     bool info = true;        // the game has a weapon info for it
-};
-
-struct OutfitItem {
-    std::uint32_t hash = 0;
-    std::uint32_t variant = 0;
-    bool operator==(const OutfitItem&) const = default;
 };
 
 // An area of the map with a height (ground or water surface).
@@ -447,6 +448,12 @@ public:
     void reject_outfit_item(std::uint32_t hash);
     // Descriptors are ready this many frames after the game was first asked (kNever: never).
     void set_outfit_ready_frames(std::uint32_t frames);
+    // Frames after an outfit of ours was applied before the ped shows it; kNever: never.
+    void set_clothes_change_frames(std::uint32_t frames);
+    void set_outfit_streams_refused(bool refused);
+    std::vector<OutfitItem> clothes(const EntityRef& ped) const; // as the ped shows them now
+    std::uint32_t outfits_handed_out() const;
+    std::uint32_t outfit_stream_requests() const;
     std::optional<std::pair<std::uint64_t, std::uint32_t>> applied_outfit(const EntityRef& ped) const;
     std::uint32_t unlocked_outfit_reads() const;
 

@@ -355,6 +355,45 @@ OutfitState* outfit_of(Game::State& s, uint64_t word, const char* command) {
     return it == s.inventory.outfits.end() ? nullptr : &it->second;
 }
 
+// The descriptor the game gives for an outfit id of ours.
+constexpr uint64_t kOutfitDescriptorTag = 0xE0000000ull;
+constexpr uint32_t kOutfitDescriptorTail = 6;
+
+OutfitState* outfit_of_descriptor(Game::State& s, uint64_t word, uint32_t tail) {
+    if (tail != kOutfitDescriptorTail || (word & ~0xFFFFFFFFull) != 0 ||
+        (word & kOutfitDescriptorTag) != kOutfitDescriptorTag)
+        return nullptr;
+    auto it = s.inventory.outfits.find(static_cast<uint32_t>(word & ~kOutfitDescriptorTag));
+    return it == s.inventory.outfits.end() ? nullptr : &it->second;
+}
+
+// The clothes the ped shows this frame: an applied outfit of ours once its frames passed.
+std::vector<OutfitItem>& clothes_now(Game::State& s, InventoryEntity& inv) {
+    if (inv.changing_to && s.frame >= inv.changes_at_frame) {
+        inv.clothes = std::move(*inv.changing_to);
+        inv.changing_to.reset();
+    }
+    return inv.clothes;
+}
+
+ORMEL_MSABI bool request_outfit_stream(uint32_t id, uint32_t kind, const uint8_t* first, const uint8_t* second) {
+    auto& s = game_state();
+    s.enter("request_outfit_stream", {id, kind});
+    if (kind != inventory::kOutfitStreamKind)
+        wrong("request_outfit_stream: unexpected request kind");
+    for (uint32_t i = 0; i < inventory::kOutfitStreamBlock; ++i)
+        if (first[i] != 0 || second[i] != 0)
+            wrong("request_outfit_stream: the request blocks are not zeroed");
+    ++s.inventory.stream_requests;
+    if (uint64_t answer; s.faulted("request_outfit_stream", answer))
+        return answer != 0;
+    if (s.inventory.streams_refused || !s.inventory.outfits.count(id))
+        return false;
+    // The stream starts now: ready the set number of frames later.
+    s.inventory.asked_at_frame[{kOutfitDescriptorTag | id, kOutfitDescriptorTail}] = s.frame;
+    return true;
+}
+
 bool descriptor_ready(Game::State& s, uint64_t word, uint32_t tail) {
     if (s.inventory.outfit_ready_frames == kNever)
         return false;
@@ -387,6 +426,7 @@ void* function_target(Fn fn) {
     case Fn::TakeLock: return reinterpret_cast<void*>(&take_lock);
     case Fn::ReleaseLock: return reinterpret_cast<void*>(&release_lock);
     case Fn::OutfitRecord: return reinterpret_cast<void*>(&outfit_record);
+    case Fn::RequestOutfitStream: return reinterpret_cast<void*>(&request_outfit_stream);
     case Fn::Count: break;
     }
     no_simulation(function_name(fn));
@@ -425,6 +465,7 @@ void add_inventory_commands(std::vector<CommandEntry>& commands) {
             return;
         s.inventory.next_outfit = id + 1;
         s.inventory.outfits[id].token = new_token(s, "outfit");
+        ++s.inventory.outfits_handed_out;
     });
     add(commands, "release_outfit", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t*) {
         const uint32_t id = word32("release_outfit", a[0]);
@@ -448,8 +489,8 @@ void add_inventory_commands(std::vector<CommandEntry>& commands) {
         const uint32_t id = word32("outfit_descriptor", a[0]);
         if (!outfit_of(s, a[0], "outfit_descriptor"))
             return;
-        r[0] = 0xE0000000ull | id;
-        r[1] = 6;
+        r[0] = kOutfitDescriptorTag | id;
+        r[1] = kOutfitDescriptorTail;
     });
     add(commands, "outfit_ready", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
         r[0] = descriptor_ready(s, a[0], word32("outfit_ready", a[1]));
@@ -461,7 +502,13 @@ void add_inventory_commands(std::vector<CommandEntry>& commands) {
             wrong("apply_outfit: unexpected last word");
         if (!e || e->ref.kind != Kind::Ped || !descriptor_ready(s, a[2], tail))
             return;
-        inventory_of(s, *e).applied = std::make_pair(a[2], tail);
+        InventoryEntity& inv = inventory_of(s, *e);
+        inv.applied = std::make_pair(a[2], tail);
+        if (const OutfitState* o = outfit_of_descriptor(s, a[2], tail);
+            o && s.inventory.clothes_change_frames != kNever) {
+            inv.changing_to = o->items;
+            inv.changes_at_frame = s.frame + s.inventory.clothes_change_frames;
+        }
         r[0] = 1;
     });
     add(commands, "capture_outfit", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
@@ -469,7 +516,7 @@ void add_inventory_commands(std::vector<CommandEntry>& commands) {
         OutfitState* o = outfit_of(s, a[2], "capture_outfit");
         if (!e || e->ref.kind != Kind::Ped || !o)
             return;
-        o->items = inventory_of(s, *e).clothes;
+        o->items = clothes_now(s, inventory_of(s, *e));
         r[0] = 1;
     });
 }
@@ -598,7 +645,13 @@ void Game::set_equip_works(bool works) { state_->inventory.equip_works = works; 
 void Game::set_takes_left(std::int64_t takes) { state_->inventory.takes_left = takes; }
 
 void Game::set_clothes(const EntityRef& ped, std::vector<OutfitItem> items) {
-    inventory_of(*state_, *state_->by_id(ped.id)).clothes = std::move(items);
+    InventoryEntity& inv = inventory_of(*state_, *state_->by_id(ped.id));
+    inv.clothes = std::move(items);
+    inv.changing_to.reset();
+}
+
+std::vector<OutfitItem> Game::clothes(const EntityRef& ped) const {
+    return clothes_now(*state_, inventory_of(*state_, *state_->by_id(ped.id)));
 }
 
 std::vector<OutfitItem> Game::outfit_items(uint32_t id) const {
@@ -610,6 +663,10 @@ std::size_t Game::live_outfits() const { return state_->inventory.outfits.size()
 void Game::set_next_outfit(uint32_t id) { state_->inventory.next_outfit = id; }
 void Game::reject_outfit_item(uint32_t hash) { state_->inventory.rejected_items.insert(hash); }
 void Game::set_outfit_ready_frames(uint32_t frames) { state_->inventory.outfit_ready_frames = frames; }
+void Game::set_clothes_change_frames(uint32_t frames) { state_->inventory.clothes_change_frames = frames; }
+void Game::set_outfit_streams_refused(bool refused) { state_->inventory.streams_refused = refused; }
+uint32_t Game::outfits_handed_out() const { return state_->inventory.outfits_handed_out; }
+uint32_t Game::outfit_stream_requests() const { return state_->inventory.stream_requests; }
 
 std::optional<std::pair<uint64_t, uint32_t>> Game::applied_outfit(const EntityRef& ped) const {
     return inventory_of(*state_, *state_->by_id(ped.id)).applied;

@@ -39,6 +39,9 @@ struct InventoryEntity {
     std::int32_t clip_rounds = 30; // in the drawn weapon's clip; negative: the game can't count
     std::vector<OutfitItem> clothes;
     std::optional<std::pair<std::uint64_t, std::uint32_t>> applied;
+    // An applied outfit of ours shows on the ped from this frame on.
+    std::optional<std::vector<OutfitItem>> changing_to;
+    std::uint64_t changes_at_frame = 0;
 };
 
 struct OutfitState {
@@ -65,6 +68,10 @@ struct InventoryState {
     std::set<std::uint32_t> rejected_items;
     std::map<std::pair<std::uint64_t, std::uint32_t>, std::uint64_t> asked_at_frame; // descriptor -> first asked
     std::uint32_t outfit_ready_frames = 2;
+    std::uint32_t clothes_change_frames = 2; // after an outfit of ours is applied; kNever: never
+    bool streams_refused = false;
+    std::uint32_t outfits_handed_out = 0;
+    std::uint32_t stream_requests = 0;
     std::uint32_t lock_depth = 0;
     std::uint32_t unlocked_record_reads = 0;
 };

@@ -183,7 +183,10 @@ ORMEL_MSABI uint64_t create_ped(uint8_t* record) {
     const ModelState* m = model_by_index(s, r->model_index);
     if (!m || !m->loaded || m->spec.kind != ModelKind::Ped)
         return 0;
-    return create_from(s, Kind::Ped, *m, r->placement).object;
+    const EntityRef ped = create_from(s, Kind::Ped, *m, r->placement);
+    if (!m->spec.clothes.empty())
+        inventory_of(s, *s.by_id(ped.id)).clothes = m->spec.clothes;
+    return ped.object;
 }
 
 ORMEL_MSABI void after_ped_created(uint64_t ped, uint64_t a, uint64_t b) {

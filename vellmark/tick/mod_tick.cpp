@@ -352,7 +352,11 @@ TickWorldResult tick_world(const CallCtx& ctx, ModStateCell& cell) {
         show_notices(notices);
     }
     // 15.
-    hangout_scan_step(ctx, *cell.borrow());
+    {
+        Notices notices;
+        hangout_scan_step(ctx, *cell.borrow(), notices);
+        show_notices(notices);
+    }
     // 16-17.
     {
         Notices notices;

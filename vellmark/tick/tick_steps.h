@@ -21,8 +21,8 @@ void owned_jet_step(const CallCtx& ctx, ModState& state);
 void morale_drift_step(const CallCtx& ctx, ModState& state);
 void request_expiry_step(const CallCtx& ctx, ModState& state, Notices& notices);
 void family_fund_step(const CallCtx& ctx, ModState& state, Notices& notices);
-// Step 15.
-void hangout_scan_step(const CallCtx& ctx, ModState& state);
+// Step 15: gang hangouts near the boss; its notice is shown after the borrow.
+void hangout_scan_step(const CallCtx& ctx, ModState& state, Notices& notices);
 // Steps 16 and 17.
 void managers_step(const CallCtx& ctx, ModState& state, Notices& notices);
 void manager_lines_step(const CallCtx& ctx, ModState& state, Notices& notices);

@@ -36,6 +36,8 @@ enum class Fn : std::uint16_t {
     TakeLock,
     ReleaseLock,
     OutfitRecord,
+    // Streaming an outfit's items in.
+    RequestOutfitStream,
     Count
 };
 
@@ -63,6 +65,7 @@ inline constexpr FunctionSlot kFunctions[] = {
     {Fn::TakeLock, 0x00004B40, "take_lock", false},
     {Fn::ReleaseLock, 0x04D9DAB0, "release_lock", false},
     {Fn::OutfitRecord, 0x02772490, "outfit_record", false},
+    {Fn::RequestOutfitStream, 0x027993D0, "request_outfit_stream", false},
 };
 static_assert(sizeof kFunctions / sizeof kFunctions[0] == static_cast<std::size_t>(Fn::Count));
 
@@ -219,5 +222,8 @@ struct OutfitRecordLayout {
     std::uint64_t items; // (hash, variant) pairs
 };
 static_assert(offsetof(OutfitRecordLayout, count) == 0x4C && offsetof(OutfitRecordLayout, items) == 0x50);
+// The outfit stream request: the kind of request and its two blocks.
+inline constexpr std::uint32_t kOutfitStreamKind = 6;
+inline constexpr std::uint32_t kOutfitStreamBlock = 32;
 
 } // namespace standin::layout::inventory

@@ -185,9 +185,12 @@ bool set_up_backup_roster(DemoPlay& play) {
     host.write_game_file("mods\\ormel-vellmark\\store.txt",
                          "# Ormel store 1\n"
                          "ostrel.next_id\t3\n"
-                         "ostrel.soldiers\t1|Rico|0|5|5|5|15|501d1e55|0|0|0|;2|Kilo|0|9|5|5|15|501d1e55|0|0|0|\n");
+                         "ostrel.soldiers\t1|Rico|0|5|5|5|15|501d1e55|0|0|0|100:2,200:0,300:1;"
+                         "2|Kilo|0|9|5|5|15|501d1e55|0|0|0|\n");
     standin::Game& game = play.game;
-    game.add_model({kRosterModel, standin::ModelKind::Ped, 3});
+    standin::ModelSpec roster_model{kRosterModel, standin::ModelKind::Ped, 3};
+    roster_model.clothes = {kRosterModelClothes.begin(), kRosterModelClothes.end()};
+    game.add_model(roster_model);
     game.add_model({kCarModel, standin::ModelKind::Vehicle, 2});
     game.know_group(kPlayerGroup);
     play.player = game.spawn(standin::Kind::Ped, {{100, 200, 10}});

@@ -3,6 +3,7 @@
 // boss recruits, the roster that comes as backup, and the developer test script's input.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,6 +68,11 @@ std::vector<standin::EntityRef> standing_guards(const standin::Game& game);
 
 // The texts the game's speech scene drew since frame `from` (its frame texts, in order).
 std::vector<std::string> speech_drawn(const standin::Game& game, std::size_t& from);
+
+// What new peds of the roster's model wear, and the look Rico joined in (Kilo has none
+// recorded yet).
+inline constexpr std::array<standin::OutfitItem, 3> kRosterModelClothes = {{{0x100, 2}, {0x200, 5}, {0x400, 1}}};
+inline constexpr std::array<standin::OutfitItem, 3> kRicosLook = {{{0x100, 2}, {0x200, 0}, {0x300, 1}}};
 
 // Rico and Kilo in the stored roster, their model and a car's known to the game, the
 // player's group known; the DLL is mapped and linked. False when it did not map.

@@ -1,6 +1,7 @@
 // The demo's backup step, as the player sees it: two soldiers of the roster come to the
 // boss on the backup key, form up behind him, get into his car with him, get out after
-// him and go home when he dismisses them.
+// him and go home when he dismisses them; Rico, spawned in the model's own clothes, is
+// dressed back in the look he joined in.
 #include "standin/host/win/demo_backup.h"
 
 #include <cstdio>
@@ -54,11 +55,18 @@ void backup_walks_with_the_boss(winhost::Host& host) {
     }
 
     frames(2 * 63); // two mod ticks: they form up behind him and wait while he stands
+    const std::vector<standin::OutfitItem> ricos_look(winhost::kRicosLook.begin(), winhost::kRicosLook.end());
+    bool dressed = false;
     for (const standin::EntityRef& c : crew) {
         const standin::Vec at = game.position(c);
         const standin::Vec b = game.position(boss);
-        std::printf("demo:   a soldier waits %.1f m behind the boss\n", b.y - at.y);
+        const bool in_look = game.clothes(c) == ricos_look;
+        dressed = dressed || in_look;
+        std::printf("demo:   a soldier waits %.1f m behind the boss%s\n", b.y - at.y,
+                    in_look ? ", dressed back in the clothes Rico joined in" : "");
     }
+    if (!dressed)
+        return winhost::check_failed(__FILE__, __LINE__, "Rico was not dressed back in his look");
 
     say("backup: the boss gets into a car; the soldiers take the seats behind him");
     standin::EntityRef car = game.spawn(standin::Kind::Vehicle,

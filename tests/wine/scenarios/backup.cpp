@@ -1,5 +1,6 @@
 // Backup in the real DLL: two soldiers of the stored roster are called by the backup
-// action, walk with the boss, take the seats of his car and are sent home again.
+// action, walk with the boss, take the seats of his car and are sent home again; the one
+// with a recorded look is dressed back in it, the other gets his recorded.
 #include <string>
 
 #include "standin/game/game.h"
@@ -51,6 +52,13 @@ WIN_SCENARIO(backup_walks_rides_and_goes_home) {
     frames(5 * 63); // five mod ticks
     for (const auto& c : crew)
         WCHECK(game.seat_of(c).has_value());
+    // Meanwhile Rico was dressed back in his look and Kilo's was recorded.
+    log = host.read_game_file("ormel.log");
+    WCHECK(has(log, "vellmark: Rico spawned wearing 2 of 3 items not theirs: dressing (try 1)"));
+    WCHECK(has(log, "vellmark: Rico dressed in their look: Ok(())"));
+    WCHECK(has(log, "vellmark: look of Kilo recorded: model 0x501d1e55, 3 items"));
+    const std::vector<standin::OutfitItem> rico_look(winhost::kRicosLook.begin(), winhost::kRicosLook.end());
+    WCHECK(game.clothes(crew[0]) == rico_look || game.clothes(crew[1]) == rico_look);
 
     // Out again; 1500 ms later they follow him out; then they are sent home.
     game.leave_vehicle(me);

@@ -36,6 +36,7 @@ TEST(BindingInventory, FunctionOffsets) {
             {gb::kFnTakeLock, si::Fn::TakeLock},
             {gb::kFnReleaseLock, si::Fn::ReleaseLock},
             {gb::kFnOutfitRecord, si::Fn::OutfitRecord},
+            {gb::kFnRequestOutfitStream, si::Fn::RequestOutfitStream},
         },
         si::kFunctions);
 }
@@ -106,6 +107,8 @@ TEST(BindingInventory, RecordLayouts) {
     EXPECT_EQ(gb::kWeaponGroupHashField, offsetof(si::WeaponGroupRecord, hash));
     EXPECT_EQ(gb::kOutfitRecordCountField, offsetof(si::OutfitRecordLayout, count));
     EXPECT_EQ(gb::kOutfitRecordItemsField, offsetof(si::OutfitRecordLayout, items));
+    EXPECT_EQ(gb::kOutfitStreamKind, si::kOutfitStreamKind);
+    EXPECT_EQ(gb::kOutfitStreamBlockBytes, si::kOutfitStreamBlock);
 }
 
 } // namespace
