@@ -203,6 +203,8 @@ Game::Game(GameOptions options) : state_(std::make_unique<State>()) {
         s.known_names.insert(c.name);
     for (const pads::Routine& r : pads::kRoutines)
         s.known_names.insert(r.name);
+    for (const parachutes::Routine& r : parachutes::kRoutines)
+        s.known_names.insert(r.name);
 
     init_pools(s);
     GameImage::instance().commit(data_rva(entities::Data::PlayerPed), 8);

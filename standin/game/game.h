@@ -489,6 +489,11 @@ public:
     // One node answered wherever the query is; without it, the nearest node added.
     void set_road_node(std::optional<RoadNodeSpec> node);
     void add_road_node(const RoadNodeSpec& node);
+    // A ped's parachute pack and the game's parachute state (negative: none in use).
+    void set_parachute(const EntityRef& ped, bool pack, std::int32_t state);
+    bool has_parachute_pack(const EntityRef& ped) const;
+    // False: the parachute functions start with other bytes, as in another game build.
+    void set_parachute_code_as_built(bool as_built);
     // The other playable character's ped (null: none), as the partner query answers it.
     void set_partner(const EntityRef* ped);
     void set_point_occupied(std::uint32_t answer);

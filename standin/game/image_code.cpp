@@ -9,6 +9,7 @@
 
 #include "standin/game/game_image.h"
 #include "standin/game/game_state.h"
+#include "standin/game/parachutes.h"
 
 namespace standin {
 
@@ -251,6 +252,11 @@ void write_image(Game::State& s) {
     for (const pads::Routine& r : pads::kRoutines) {
         Bytes b;
         b.v = pad_routine_code(r);
+        code.put(r.rva, b);
+    }
+    for (const parachutes::Routine& r : parachutes::kRoutines) {
+        Bytes b;
+        b.v = parachute_routine_code(r);
         code.put(r.rva, b);
     }
 

@@ -33,6 +33,9 @@ struct WorldEntity {
     std::uint32_t life_state = 0;
     std::uint32_t accuracy = 0;
     std::uint32_t interior = 0;
+    bool parachute_pack = false;
+    std::int32_t parachute_state = -1; // the game's; negative while none is in use
+    std::uint64_t pack_record = 0;
 };
 
 struct ProbeResult {

@@ -21,6 +21,8 @@
 #include "vellmark/core/mod_helpers.h"
 #include "vellmark/crew/followers.h"
 #include "vellmark/crew/ground.h"
+#include "vellmark/crew/parachute_state.h"
+#include "vellmark/crew/recruit_scan.h"
 #include "vellmark/vehicles/usable_seats.h"
 
 namespace ormel {
@@ -48,6 +50,8 @@ constexpr float kUnreadableM = 999.0f;
 constexpr u8 kSeatAttempts = 6;
 constexpr u32 kHealthDrop = 3;
 constexpr float kGoToBossSpeed = 40.0f;
+constexpr float kHighAboveWaterM = 15.0f;
+constexpr float kPartnerSeatM = 30.0f;
 
 float distance_m(const Vec3& a, const Vec3& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -68,6 +72,37 @@ bool task_runs(const Ped& ped, u32 type) {
 }
 
 std::string status_debug(const Status& s) { return s.is_ok() ? std::string("Ok(())") : format("Err({:?})", s.error()); }
+
+// Above the water level under it, as the game's water height answers there; 0 where the
+// game has no usable height, so the rule never holds there.
+float height_above_water(const Vec3& at) {
+    Result<float> w = height_at(at.x, at.y);
+    if (w.is_error() || !math::finite(w.value()) || w.value() == 0.0f)
+        return 0.0f;
+    return at.z - (w.value() > 0.0f ? w.value() : 0.0f);
+}
+
+bool parachuting(const Ped& ped) {
+    if (!parachute_support_probe())
+        return false;
+    const ParachuteState p = ped_parachute_state(ped);
+    return p.has_parachute == 1 || p.state >= 0;
+}
+
+// The other playable character standing near the boss, not in a vehicle: she gets the
+// front passenger seat.
+bool partner_needs_seat(ModCell& context, const Vec3& boss) {
+    const std::optional<Handle> h = query_partner_ped(context);
+    if (!h)
+        return false;
+    const std::optional<Ped> partner = ped_from_handle(*h);
+    if (!partner)
+        return false;
+    Result<std::optional<Vehicle>> in = ped_vehicle(*partner);
+    if (in.is_error() || in.value())
+        return false;
+    return distance_to(*partner, boss) <= kPartnerSeatM;
+}
 
 struct Boss {
     Ped ped;
@@ -236,13 +271,27 @@ void one_follower(Run& run, Follower& f) {
         return; // pruning takes it
     const u64 since = run.now > f.since_ms ? run.now - f.since_ms : 0;
     Result<Vec3> at = ped_position(*ped);
+    bool lost = false;
     if (at.is_ok() && at.value().z < kLostDepthM) {
         Result<GroundZ> ground = script_ground_z(at.value());
-        if (ground.is_ok() && !ground.value().found) {
-            (void)cancel_ped_tasks(*ped);
-            (void)set_ped_position(*ped, placement(run.boss, f.slot, true));
-            return;
-        }
+        lost = ground.is_ok() && !ground.value().found;
+    }
+    Result<std::optional<Vehicle>> seated = ped_vehicle(*ped);
+    const bool afoot = seated.is_ok() && !seated.value();
+    const bool high = afoot && at.is_ok() && height_above_water(at.value()) > kHighAboveWaterM;
+    // Falling or under a canopy: no order, unless it fell through the map.
+    if (parachuting(*ped) && !(lost && !high)) {
+        f.activity = BackupActivity::Following;
+        return;
+    }
+    if (lost) {
+        (void)cancel_ped_tasks(*ped);
+        (void)set_ped_position(*ped, placement(run.boss, f.slot, true));
+        return;
+    }
+    if (high) {
+        f.activity = BackupActivity::Following;
+        return;
     }
     if (run.boss.vehicle) {
         in_boss_vehicle(run, f, *ped, since);
@@ -321,7 +370,8 @@ void update_followers(const CallCtx& ctx, ModState& s, u64 now, Notices& notices
 
     if (boss.vehicle) {
         const u32 usable = usable_seat_count(*boss.vehicle);
-        for (u32 n = usable; n-- > 0;) {
+        const u32 lowest = partner_needs_seat(ctx.context, boss.at) ? 1 : 0;
+        for (u32 n = usable; n-- > lowest;) {
             Result<bool> free = is_seat_free(*boss.vehicle, Seat::passenger(static_cast<u8>(n)));
             if (free.is_ok() && free.value())
                 run.seats.push_back(static_cast<u8>(n));

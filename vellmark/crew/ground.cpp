@@ -1,5 +1,6 @@
 #include "vellmark/crew/ground.h"
 
+#include "ormel-rt/engine_math.h"
 #include "ormel/game/probes.h"
 
 namespace ormel {
@@ -18,6 +19,10 @@ float ground_z_at(float x, float y, float z) {
                                                       std::nullopt);
     if (hit.is_ok() && hit.value())
         return hit.value()->position.z + kAboveGroundM;
+    // Out at sea neither finds ground: the surface the game answers there, when it does.
+    Result<float> surface = height_at(x, y);
+    if (surface.is_ok() && math::finite(surface.value()) && surface.value() != 0.0f)
+        return surface.value() + kAboveGroundM;
     return z;
 }
 

@@ -14,6 +14,7 @@
 #include "standin/game/layout/mod_tick.h"
 #include "standin/game/layout/movies.h"
 #include "standin/game/layout/pads.h"
+#include "standin/game/layout/parachutes.h"
 #include "standin/game/layout/phone_draw.h"
 #include "standin/game/layout/spawning.h"
 #include "standin/game/layout/speech.h"
@@ -33,6 +34,7 @@ namespace mod_commands = layout::mod_commands;
 namespace mod_tick = layout::mod_tick;
 namespace movies = layout::movies;
 namespace pads = layout::pads;
+namespace parachutes = layout::parachutes;
 namespace phone_draw = layout::phone_draw;
 namespace spawning = layout::spawning;
 namespace speech = layout::speech;

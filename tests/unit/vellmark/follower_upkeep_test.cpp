@@ -7,6 +7,7 @@
 #include "ormel/game/entity_writes.h"
 #include "vellmark/crew/follower_upkeep.h"
 #include "vellmark/crew/followers.h"
+#include "vellmark/crew/parachute_state.h"
 
 namespace {
 
@@ -176,6 +177,95 @@ TEST_F(FollowerUpkeep, AFollowerFallenThroughTheMapComesBackBehindItsSlot) {
     EXPECT_NEAR(back.x, 101.6f, 0.01f);
     EXPECT_NEAR(back.y, 195.4f, 0.01f);
     EXPECT_NEAR(game().position(f[1]).z, -30.0f, 0.01f);
+}
+
+TEST_F(FollowerUpkeep, ThePartnerStandingByKeepsTheFrontPassengerSeat) {
+    const struct {
+        const char* where;
+        bool in_car;
+        standin::Vec at;
+        bool front_seat_free;
+    } cases[] = {
+        {"on foot 10 m away", false, {110, 200, 10}, false},
+        {"on foot 31 m away", false, {131, 200, 10}, true},
+        {"in a car 10 m away", true, {110, 200, 10}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const auto f = followers_at({{101, 197, 10}, {99, 197, 10}, {100, 196, 10}});
+        const standin::EntityRef partner = game().spawn(Kind::Ped, {c.at});
+        game().set_partner(&partner);
+        if (c.in_car) {
+            const standin::EntityRef other = ref_of(new_vehicle(kCarModel, {c.at.x, c.at.y + 5, c.at.z}));
+            for (int i = 0; i < 4; ++i)
+                frame();
+            game().put_in_seat(partner, other, -1);
+        }
+        const standin::EntityRef car = car_with_boss();
+        const Notices n = run();
+        EXPECT_EQ(game().task_of(f[0]).seat, 2);
+        EXPECT_EQ(game().task_of(f[1]).seat, 1);
+        if (c.front_seat_free) {
+            EXPECT_EQ(game().task_of(f[2]).kind, TaskKind::EnterVehicle);
+            EXPECT_EQ(game().task_of(f[2]).seat, 0);
+            EXPECT_TRUE(n.empty());
+        } else {
+            EXPECT_EQ(game().task_of(f[2]).kind, TaskKind::None);
+            ASSERT_EQ(n.items.size(), 1u);
+            EXPECT_EQ(n.items[0].text,
+                      "No seat for 1 of your soldiers in this car: they'll catch up with you when you get out.");
+        }
+        // A fresh start for the next case.
+        game().leave_vehicle(player());
+        game().set_partner(nullptr);
+        for (const standin::EntityRef& e : game().live(Kind::Ped))
+            if (e.id != player().id)
+                game().remove(e);
+        game().remove(car);
+        state_.reset();
+        state_ = SharedModState::create();
+    }
+}
+
+// Falling from high up, or under a canopy: kept as followers and given no order; one
+// that fell through the map is brought back all the same.
+TEST_F(FollowerUpkeep, NoOrdersHighAboveTheGroundOrUnderAParachute) {
+    game().add_ground({0, 0, 300, 300, 5});
+    const struct {
+        const char* what;
+        float z;
+        std::int32_t chute; // the game's parachute state
+        bool code_as_built;
+        TaskKind order; // None: no order
+    } cases[] = {
+        {"15 m above the ground", 20.0f, -1, true, TaskKind::Follow},
+        {"15.5 m above the ground", 20.5f, -1, true, TaskKind::None},
+        {"under a canopy", 6.0f, 1, true, TaskKind::None},
+        {"a chute state of 0", 6.0f, 0, true, TaskKind::None},
+        {"parachutes off in this game build", 6.0f, 1, false, TaskKind::WaitBy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_only::forget_parachute_probe();
+        game().set_parachute_code_as_built(c.code_as_built);
+        const auto f = followers_at({{101, 197, c.z}});
+        game().set_parachute(f[0], false, c.chute);
+        cell().borrow()->followers[0].activity = BackupActivity::Riding;
+        run();
+        EXPECT_EQ(game().task_of(f[0]).kind, c.order);
+        EXPECT_EQ(activity(0), c.order == TaskKind::WaitBy ? BackupActivity::Waiting : BackupActivity::Following);
+        game().remove(f[0]);
+        cell().borrow()->followers.clear();
+    }
+    game().set_parachute_code_as_built(true);
+    testing_only::forget_parachute_probe();
+}
+
+TEST_F(FollowerUpkeep, AParachutingFollowerLostUnderTheMapIsBroughtBack) {
+    const auto f = followers_at({{101, 197, -30}});
+    game().set_parachute(f[0], true, 2);
+    run();
+    EXPECT_NEAR(game().position(f[0]).y, 195.4f, 0.01f);
 }
 
 } // namespace
