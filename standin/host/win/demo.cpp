@@ -30,16 +30,12 @@ void demo_talk(Host& host);
 
 namespace {
 
-void say(const char* text) {
-    std::printf("demo: %s\n", text);
-    std::fflush(stdout);
-}
-
 // A sibling mod of another build (played by the host) and a copy of this mod mapped
 // from another file name share the bus block.
 void two_mods_on_one_bus(winhost::Host& host) {
     using winhost::BusPeer;
-    say("two mods on one bus: a sibling mod of another build, then a copy of this mod from another file name");
+    winhost::demo_say(
+        "two mods on one bus: a sibling mod of another build, then a copy of this mod from another file name");
     standin::Game game; // the copy plays in a game of its own
     standin::GameImports::install();
     standin::GameImage::instance().commit(ormel::game_build::kKeyStateHalvesOffset, 512);

@@ -14,34 +14,17 @@
 
 namespace demo {
 
-namespace {
-
-void say(const char* text) {
-    std::printf("demo: %s\n", text);
-    std::fflush(stdout);
-}
-
-// What appeared on the screen since the last look.
-void show_new_texts(const standin::Game& game, std::size_t& seen) {
-    const auto& texts = game.screen_texts();
-    for (; seen < texts.size(); ++seen)
-        std::printf("demo:   on screen: \"%s\"\n", texts[seen].text.c_str());
-}
-
-} // namespace
-
 void backup_walks_with_the_boss(winhost::Host& host) {
-    say("backup: Rico and Kilo are in the roster; the boss presses the backup key (I)");
+    winhost::demo_say("backup: Rico and Kilo are in the roster; the boss presses the backup key (I)");
     standin::Game game;
     winhost::DemoPlay play{host, game};
     if (!winhost::set_up_backup_roster(play))
         return winhost::check_failed(__FILE__, __LINE__, "the DLL did not map");
     const standin::EntityRef boss = play.player;
     auto frames = [&](int n) { play.play(static_cast<std::uint64_t>(n) * 16); };
-    std::size_t seen = 0;
     std::printf("demo: ormel_queue_action(\"ostrel_backup\") = %d\n", host.queue_action("ostrel_backup"));
     frames(60);
-    show_new_texts(game, seen);
+    play.show_new_screen_texts();
     std::vector<standin::EntityRef> crew;
     for (const standin::EntityRef& e : game.live(standin::Kind::Ped))
         if (e.id != boss.id)
@@ -68,7 +51,7 @@ void backup_walks_with_the_boss(winhost::Host& host) {
     if (!dressed)
         return winhost::check_failed(__FILE__, __LINE__, "Rico was not dressed back in his look");
 
-    say("backup: the boss gets into a car; the soldiers take the seats behind him");
+    winhost::demo_say("backup: the boss gets into a car; the soldiers take the seats behind him");
     standin::EntityRef car = game.spawn(standin::Kind::Vehicle,
                                         {{game.position(boss).x + 3, game.position(boss).y, 10}});
     frames(4);
@@ -80,7 +63,7 @@ void backup_walks_with_the_boss(winhost::Host& host) {
         std::printf("demo:   a soldier sits in passenger seat %d\n", *game.seat_of(c));
     }
 
-    say("backup: the boss gets out; 1.5 s later they get out too; then he sends them home (U)");
+    winhost::demo_say("backup: the boss gets out; 1.5 s later they get out too; then he sends them home (U)");
     game.leave_vehicle(boss);
     frames(4 * 63);
     for (const standin::EntityRef& c : crew)
@@ -88,11 +71,11 @@ void backup_walks_with_the_boss(winhost::Host& host) {
             return winhost::check_failed(__FILE__, __LINE__, "a soldier stayed in the car");
     std::printf("demo: ormel_queue_action(\"ostrel_dismiss\") = %d\n", host.queue_action("ostrel_dismiss"));
     frames(3);
-    show_new_texts(game, seen);
+    play.show_new_screen_texts();
     for (const standin::EntityRef& c : crew)
         if (game.task_of(c).kind != standin::TaskKind::Wander)
             return winhost::check_failed(__FILE__, __LINE__, "a soldier did not go home");
-    say("backup: both wander off; the host unloads the mod");
+    winhost::demo_say("backup: both wander off; the host unloads the mod");
     std::printf("demo: ormel_unload() = %d\n", host.unload());
 }
 

@@ -14,36 +14,20 @@
 
 namespace demo {
 
-namespace {
-
-void say(const char* text) {
-    std::printf("demo: %s\n", text);
-    std::fflush(stdout);
-}
-
-void show_new_texts(const standin::Game& game, std::size_t& seen) {
-    const auto& texts = game.screen_texts();
-    for (; seen < texts.size(); ++seen)
-        std::printf("demo:   on screen: \"%s\"\n", texts[seen].text.c_str());
-}
-
-} // namespace
-
 void led_job_to_a_win(winhost::Host& host) {
     using namespace winhost;
     host.release();
-    say("led job: the boss sends Rico, Kilo and Dex on a jewelry job he leads himself");
+    winhost::demo_say("led job: the boss sends Rico, Kilo and Dex on a jewelry job he leads himself");
     const std::string settings_before = host.options().embedded_settings;
     standin::Game game;
     DemoPlay play{host, game};
     if (!set_up_led_jewelry_job(play))
         return check_failed(__FILE__, __LINE__, "the DLL did not map");
-    std::size_t seen = 0;
     // The dispatch, as the crew menu sends it: Jewelry Heist, Starfish Island Estates, lead it.
     if (!run_test_script(play, "dispatch 1 3 lead 3\n"))
         return check_failed(__FILE__, __LINE__, "the test script did not run");
     play.play(100 * 16);
-    show_new_texts(game, seen);
+    play.show_new_screen_texts();
     const std::optional<standin::BlipView> target = blip_with_sprite(game, kLedTargetSprite);
     if (!target)
         return check_failed(__FILE__, __LINE__, "the job has no red target blip");
@@ -53,22 +37,22 @@ void led_job_to_a_win(winhost::Host& host) {
     if (riding != 3)
         return check_failed(__FILE__, __LINE__, "the squad did not come");
 
-    say("led job: the boss arrives 30 m from the target; guards take their places, the crew goes in");
+    winhost::demo_say("led job: the boss arrives 30 m from the target; guards take their places, the crew goes in");
     boss_turns_up_at(play, target->position.x - 30, target->position.y);
     play.play(3 * 1008);
-    show_new_texts(game, seen);
+    play.show_new_screen_texts();
     const std::vector<standin::EntityRef> guards = standing_guards(game);
     std::printf("demo:   %zu guards on the map in red; the crew runs at them\n", blips_with_sprite(game, kEnemySprite));
     if (guards.size() != 7 || blips_with_sprite(game, kEnemySprite) != 7)
         return check_failed(__FILE__, __LINE__, "the guards were not placed");
 
-    say("led job: the guards go down one by one");
+    winhost::demo_say("led job: the guards go down one by one");
     for (const standin::EntityRef& g : guards) {
         game.set_health(g, 0, 100);
         play.play(20 * 16);
     }
     play.play(2 * 1008);
-    show_new_texts(game, seen);
+    play.show_new_screen_texts();
     const std::string store = host.read_game_file("mods\\ormel-vellmark\\store.txt");
     const std::size_t won = store.find("[LEAD] WON Jewelry Heist: score ");
     if (won == std::string::npos)
@@ -76,7 +60,7 @@ void led_job_to_a_win(winhost::Host& host) {
     std::printf("demo:   Ops Log: %s\n", store.substr(won, store.find_first_of("|\n", won) - won).c_str());
     if (blips_with_sprite(game, kEnemySprite) != 0 || game.peds_held_to_orders() != 0)
         return check_failed(__FILE__, __LINE__, "the site was not cleared");
-    say("led job: the site is cleared, the crew wanders off; the host unloads the mod");
+    winhost::demo_say("led job: the site is cleared, the crew wanders off; the host unloads the mod");
     std::printf("demo: ormel_unload() = %d\n", host.unload());
     host.options().embedded_settings = settings_before;
     DeleteFileW((host.game_dir() + L"mods\\ormel_vellmark.toml").c_str());

@@ -24,12 +24,6 @@ void show_new_log(DemoPlay& play, std::string_view only_starting = {}) {
             demo_say("  log: " + m);
 }
 
-void show_new_screen_texts(DemoPlay& play) {
-    for (const standin::ScreenText& t : play.new_screen_texts())
-        if (t.kind != standin::ScreenText::Kind::HelpCleared)
-            demo_say("  on screen: " + t.text);
-}
-
 std::string clock_text(std::pair<std::uint32_t, std::uint32_t> hm) {
     char text[16];
     std::snprintf(text, sizeof text, "%02u:%02u", hm.first, hm.second);
@@ -100,7 +94,7 @@ void demo_mod_tick(DemoPlay& play) {
              "hint comes after six");
     for (int second = 0; second < 8; ++second) {
         play.play(1000);
-        show_new_screen_texts(play);
+        play.show_new_screen_texts();
         if (second % 2 == 1)
             demo_say("  the game clock: " + clock_text(play.game.clock()));
     }

@@ -43,6 +43,12 @@ std::vector<standin::ScreenText> DemoPlay::new_screen_texts() {
     return {texts.begin() + static_cast<std::ptrdiff_t>(from), texts.end()};
 }
 
+void DemoPlay::show_new_screen_texts() {
+    for (const standin::ScreenText& t : new_screen_texts())
+        if (t.kind != standin::ScreenText::Kind::HelpCleared)
+            demo_say("  on screen: \"" + t.text + "\"");
+}
+
 void demo_say(const std::string& text) {
     std::printf("demo: %s\n", text.c_str());
     std::fflush(stdout);

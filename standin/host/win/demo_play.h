@@ -31,6 +31,8 @@ struct DemoPlay {
     std::vector<std::string> new_log();
     // The texts the game showed since the previous call.
     std::vector<standin::ScreenText> new_screen_texts();
+    // Narrates the texts the game showed since the previous look.
+    void show_new_screen_texts();
 
     std::size_t log_seen = 0;
     std::size_t screen_seen = 0;

@@ -7,16 +7,12 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "standin/host/win/demo_play.h"
 #include "standin/host/win/requests_play.h"
 
 namespace demo {
 
 namespace {
-
-void say(const char* text) {
-    std::printf("demo: %s\n", text);
-    std::fflush(stdout);
-}
 
 void show_texts(winhost::RequestsPlay& play) {
     for (const std::string& t : play.new_texts())
@@ -31,7 +27,7 @@ void show_money(winhost::RequestsPlay& play, std::uint64_t safe) {
 } // namespace
 
 void requests_answered(winhost::Host& host) {
-    say("requests: the boss has $1,000 in his wallet, $2,000 in the bank and $10,000 in the Ostrel Safe");
+    winhost::demo_say("requests: the boss has $1,000 in his wallet, $2,000 in the bank and $10,000 in the Ostrel Safe");
     winhost::RequestsPlay play(host, 10000);
     if (!play.ok())
         return winhost::check_failed(__FILE__, __LINE__, "the DLL did not map");
@@ -39,14 +35,14 @@ void requests_answered(winhost::Host& host) {
     play.game().set_currency(play.boss(), winhost::RequestsPlay::kBankKind, 2000);
     show_money(play, 10000);
 
-    say("requests: Tito asks for his cousin's bail");
+    winhost::demo_say("requests: Tito asks for his cousin's bail");
     if (!play.script("favour 1"))
         return winhost::check_failed(__FILE__, __LINE__, "the test script did not run");
     const std::optional<std::uint32_t> cost = play.last_request_cost();
     if (!cost)
         return winhost::check_failed(__FILE__, __LINE__, "no request was made");
     std::printf("demo:   the bail is $%u\n", *cost);
-    say("requests: the boss says yes (the yes prompt, D-pad Right)");
+    winhost::demo_say("requests: the boss says yes (the yes prompt, D-pad Right)");
     play.script("yes");
     show_texts(play);
     const std::optional<winhost::RequestsPlay::Report> paid = play.report();
@@ -60,7 +56,7 @@ void requests_answered(winhost::Host& host) {
     if (before - after != *cost || play.wallet() != 0 || play.bank() != 0)
         return winhost::check_failed(__FILE__, __LINE__, "the bail was not paid wallet, then bank, then Safe");
 
-    say("requests: Tito asks for his sister's back rent; the boss says no (D-pad Left)");
+    winhost::demo_say("requests: Tito asks for his sister's back rent; the boss says no (D-pad Left)");
     play.script("favour 4");
     play.script("no");
     show_texts(play);
