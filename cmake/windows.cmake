@@ -49,8 +49,10 @@ add_custom_command(TARGET ormel_vellmark POST_BUILD
 set(ORMEL_HOST_SHARED_SOURCES ${CMAKE_SOURCE_DIR}/standin/host/host_options.cpp
   ${CMAKE_SOURCE_DIR}/standin/host/debug_capture.cpp ${CMAKE_SOURCE_DIR}/standin/host/game_folder.cpp
   ${CMAKE_SOURCE_DIR}/standin/host/register_probe.S ${CMAKE_SOURCE_DIR}/standin/host/register_probe.cpp)
-ormel_glob(ORMEL_WIN_HOST_SOURCES standin/host/win/*.cpp tests/wine/scenarios/*.cpp standin/game/*.cpp
+ormel_glob(ORMEL_WIN_HOST_SOURCES standin/host/win/*.cpp tests/wine/scenarios/*.cpp
   standin/system_modules/gameinput.cpp)
+ormel_glob(ORMEL_WIN_GAME_SOURCES RECURSE standin/game/*.cpp)
+list(APPEND ORMEL_WIN_HOST_SOURCES ${ORMEL_WIN_GAME_SOURCES})
 list(APPEND ORMEL_WIN_HOST_SOURCES ${ORMEL_HOST_SHARED_SOURCES})
 add_executable(ormel_host ${ORMEL_WIN_HOST_SOURCES})
 target_include_directories(ormel_host PRIVATE ${CMAKE_SOURCE_DIR})

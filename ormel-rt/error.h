@@ -9,7 +9,7 @@
 
 #include "ormel-rt/base.h"
 #include "ormel-rt/fatal.h"
-#include "ormel-rt/format.h"
+#include "ormel-rt/text/format.h"
 
 namespace ormel {
 

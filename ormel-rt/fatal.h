@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/format.h"
+#include "ormel-rt/text/format.h"
 
 namespace ormel {
 

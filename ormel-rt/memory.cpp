@@ -1,5 +1,5 @@
 #include "ormel-rt/fatal.h"
-#include "ormel-rt/host.h"
+#include "ormel-rt/host/host.h"
 
 #include <cstring>
 

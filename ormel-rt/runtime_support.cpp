@@ -6,7 +6,7 @@
 #include <new>
 
 #include "ormel-rt/fatal.h"
-#include "ormel-rt/host.h"
+#include "ormel-rt/host/host.h"
 
 using ormel::mem_alloc;
 using ormel::mem_free;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/log.h"
 #include "ormel/profile.h"
-#include "ormel/game/screen_text.h"
+#include "ormel/game/world/screen_text.h"
 #include "ormel/menu/menu_phases.h"
 #include "ormel/runtime.h"
 

@@ -2,11 +2,11 @@
 #include <atomic>
 #include <cstring>
 
-#include "ormel-rt/host.h"
-#include "ormel-rt/log.h"
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/host/host.h"
+#include "ormel-rt/host/log.h"
+#include "ormel-rt/text/utf8.h"
 #include "ormel/bus/call.h"
-#include "ormel/game/removal.h"
+#include "ormel/game/entities/removal.h"
 #include "ormel/runtime_cell.h"
 #include "ormel/speech/speech_draw.h"
 #include "vellmark/controls/controls.h"

@@ -1,6 +1,6 @@
 #include "ormel/registrar.h"
 
-#include "ormel-rt/format.h"
+#include "ormel-rt/text/format.h"
 
 namespace ormel {
 

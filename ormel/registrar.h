@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "ormel-rt/callable.h"
-#include "ormel-rt/config.h"
+#include "ormel-rt/text/config.h"
 #include "ormel-rt/error.h"
-#include "ormel-rt/keys.h"
+#include "ormel-rt/keys/keys.h"
 #include "ormel/bus/call.h"
 #include "ormel/context.h"
 #include "ormel/events/event_types.h"
-#include "ormel/menu_provider.h"
-#include "ormel/phone_app.h"
-#include "ormel/prompt_def.h"
+#include "ormel/menu/menu_provider.h"
+#include "ormel/phone/phone_app.h"
+#include "ormel/prompts/prompt_def.h"
 
 namespace ormel {
 

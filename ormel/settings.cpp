@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "ormel-rt/format.h"
-#include "ormel-rt/languages.h"
-#include "ormel-rt/link.h"
-#include "ormel-rt/text_index.h"
-#include "ormel-rt/utf8.h"
-#include "ormel/i18n.h"
+#include "ormel-rt/text/format.h"
+#include "ormel-rt/text/languages.h"
+#include "ormel-rt/host/link.h"
+#include "ormel-rt/text/text_index.h"
+#include "ormel-rt/text/utf8.h"
+#include "ormel/language/i18n.h"
 
 namespace ormel {
 

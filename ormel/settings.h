@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/config.h"
+#include "ormel-rt/text/config.h"
 
 namespace ormel {
 

@@ -2,10 +2,10 @@
 // registration, key bindings; builds the state every later tick works on.
 #include <algorithm>
 
-#include "ormel-rt/files.h"
-#include "ormel-rt/host.h"
-#include "ormel-rt/log.h"
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/host/files.h"
+#include "ormel-rt/host/host.h"
+#include "ormel-rt/host/log.h"
+#include "ormel-rt/text/utf8.h"
 #include "ormel/bus/runtime.h"
 #include "ormel/bus/call.h"
 #include "ormel/bus/exports.h"

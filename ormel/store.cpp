@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 
-#include "ormel-rt/config.h"
-#include "ormel-rt/files.h"
-#include "ormel-rt/log.h"
-#include "ormel-rt/win32.h"
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/text/config.h"
+#include "ormel-rt/host/files.h"
+#include "ormel-rt/host/log.h"
+#include "ormel-rt/windows/win32.h"
+#include "ormel-rt/text/utf8.h"
 #include "ormel/context.h"
 
 namespace ormel {

@@ -9,7 +9,7 @@
 
 #include "ormel-rt/base.h"
 #include "ormel-rt/error.h"
-#include "ormel-rt/text_index.h"
+#include "ormel-rt/text/text_index.h"
 
 namespace ormel {
 

@@ -1,6 +1,6 @@
 // The runtime's part of unloading: the mod's unload hooks, then every layer takes
 // its things off the screen and out of shared memory.
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/log.h"
 #include "ormel/bus/runtime.h"
 #include "ormel/menu/menu_phases.h"
 #include "ormel/pad_menu/pad_menu_phase.h"

@@ -1,10 +1,10 @@
 // The mod's entry into the framework's start-up: the state, the [mod] settings, every
 // action with its default key, the menu, the phone app, the prompt actions and the hooks.
-#include "ormel-rt/files.h"
-#include "ormel-rt/format.h"
-#include "ormel-rt/log.h"
-#include "ormel-rt/text.h"
-#include "ormel/game/screen_text.h"
+#include "ormel-rt/host/files.h"
+#include "ormel-rt/text/format.h"
+#include "ormel-rt/host/log.h"
+#include "ormel-rt/text/text.h"
+#include "ormel/game/world/screen_text.h"
 #include "ormel/registrar.h"
 #include "vellmark/crew/crew_services.h"
 #include "vellmark/menus/crew_menu.h"

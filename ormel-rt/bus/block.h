@@ -6,8 +6,8 @@
 
 #include "ormel-rt/base.h"
 #include "ormel-rt/bus/layout.h"
-#include "ormel-rt/host.h"
-#include "ormel-rt/win32.h"
+#include "ormel-rt/host/host.h"
+#include "ormel-rt/windows/win32.h"
 
 namespace ormel {
 

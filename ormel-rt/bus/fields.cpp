@@ -1,6 +1,6 @@
 #include "ormel-rt/bus/fields.h"
 
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/text/utf8.h"
 
 namespace ormel::bus {
 

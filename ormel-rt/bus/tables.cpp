@@ -2,7 +2,7 @@
 
 #include "ormel-rt/bus/block.h"
 #include "ormel-rt/bus/fields.h"
-#include "ormel-rt/config.h"
+#include "ormel-rt/text/config.h"
 
 namespace ormel {
 

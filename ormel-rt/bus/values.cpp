@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/text/utf8.h"
 
 namespace ormel {
 

@@ -8,8 +8,8 @@
 
 #include "ormel-rt/base.h"
 #include "ormel-rt/bus/attachment.h"
-#include "ormel-rt/keyboard.h"
-#include "ormel-rt/keys.h"
+#include "ormel-rt/keys/keyboard.h"
+#include "ormel-rt/keys/keys.h"
 
 namespace ormel {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/link.h"
+#include "ormel-rt/host/link.h"
 
 namespace ormel::game_build {
 

@@ -7,7 +7,7 @@
 #include <array>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/command_hash.h"
+#include "ormel-rt/engine/command_hash.h"
 
 namespace ormel::game_build {
 

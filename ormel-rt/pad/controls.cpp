@@ -2,13 +2,13 @@
 
 #include <atomic>
 
-#include "ormel-rt/command.h"
-#include "ormel-rt/engine.h"
+#include "ormel-rt/engine/command.h"
+#include "ormel-rt/engine/engine.h"
 #include "ormel-rt/game_build/commands.h"
 #include "ormel-rt/game_build/pads.h"
-#include "ormel-rt/host.h"
-#include "ormel-rt/link.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/host.h"
+#include "ormel-rt/host/link.h"
+#include "ormel-rt/host/log.h"
 
 namespace ormel {
 

@@ -3,12 +3,12 @@
 #include <atomic>
 #include <string_view>
 
-#include "ormel-rt/config.h"
-#include "ormel-rt/engine.h"
-#include "ormel-rt/modules.h"
+#include "ormel-rt/text/config.h"
+#include "ormel-rt/engine/engine.h"
+#include "ormel-rt/windows/modules.h"
 #include "ormel-rt/pad/pad_values.h"
 #include "ormel-rt/pad/resolve_once.h"
-#include "ormel-rt/pe_exports.h"
+#include "ormel-rt/windows/pe_exports.h"
 
 namespace ormel {
 

@@ -4,10 +4,10 @@
 
 #include "ormel-rt/bus/block.h"
 #include "ormel-rt/bus/words.h"
-#include "ormel-rt/engine.h"
-#include "ormel-rt/format.h"
+#include "ormel-rt/engine/engine.h"
+#include "ormel-rt/text/format.h"
 #include "ormel-rt/game_build/pads.h"
-#include "ormel-rt/link.h"
+#include "ormel-rt/host/link.h"
 #include "ormel-rt/pad/gameinput.h"
 #include "ormel-rt/pad/pad_values.h"
 #include "ormel-rt/pad/xinput.h"

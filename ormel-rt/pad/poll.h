@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/keyboard.h"
+#include "ormel-rt/keys/keyboard.h"
 #include "ormel-rt/pad/pad_state.h"
 
 namespace ormel {

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <string_view>
 
-#include "ormel-rt/modules.h"
+#include "ormel-rt/windows/modules.h"
 #include "ormel-rt/pad/resolve_once.h"
-#include "ormel-rt/pe_exports.h"
-#include "ormel-rt/win32.h"
+#include "ormel-rt/windows/pe_exports.h"
+#include "ormel-rt/windows/win32.h"
 
 namespace ormel {
 

@@ -2,15 +2,15 @@
 // replaced first, so the game's own drawing is done, and then hands a plausible
 // render target to the surface drawing; the in-flight count lets shutdown wait until
 // no detour runs before the mapping and the staging images go.
-#include "ormel-rt/engine.h"
+#include "ormel-rt/engine/engine.h"
 #include "ormel-rt/game_build/phone_draw.h"
-#include "ormel-rt/host.h"
-#include "ormel-rt/link.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/host.h"
+#include "ormel-rt/host/link.h"
+#include "ormel-rt/host/log.h"
 #include "ormel-rt/surface/cells.h"
 #include "ormel-rt/surface/draw.h"
 #include "ormel-rt/surface/draw_hooks.h"
-#include "ormel-rt/win32.h"
+#include "ormel-rt/windows/win32.h"
 
 namespace ormel {
 

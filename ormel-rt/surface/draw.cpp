@@ -1,9 +1,9 @@
 #include "ormel-rt/surface/draw.h"
 
-#include "ormel-rt/engine.h"
+#include "ormel-rt/engine/engine.h"
 #include "ormel-rt/game_build/phone_draw.h"
-#include "ormel-rt/link.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/link.h"
+#include "ormel-rt/host/log.h"
 #include "ormel-rt/surface/cells.h"
 #include "ormel-rt/surface/frame_copy.h"
 #include "ormel-rt/surface/staging.h"

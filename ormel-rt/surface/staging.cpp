@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include "ormel-rt/engine.h"
+#include "ormel-rt/engine/engine.h"
 #include "ormel-rt/game_build/phone_draw.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/log.h"
 
 namespace ormel {
 

@@ -2,11 +2,11 @@
 
 #include <atomic>
 
-#include "ormel-rt/files.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/files.h"
+#include "ormel-rt/host/log.h"
 #include "ormel-rt/surface/cells.h"
-#include "ormel-rt/utf8.h"
-#include "ormel-rt/win32.h"
+#include "ormel-rt/text/utf8.h"
+#include "ormel-rt/windows/win32.h"
 #include "surface-protocol/ring.h"
 
 namespace ormel {

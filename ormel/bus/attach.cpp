@@ -3,7 +3,7 @@
 #include "ormel-rt/bus/block.h"
 #include "ormel-rt/bus/fields.h"
 #include "ormel-rt/bus/words.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/log.h"
 #include "ormel/bus/call.h"
 
 namespace ormel {

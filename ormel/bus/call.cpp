@@ -3,8 +3,8 @@
 #include "ormel-rt/bus/block.h"
 #include "ormel-rt/bus/fields.h"
 #include "ormel-rt/bus/tables.h"
-#include "ormel-rt/log.h"
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/host/log.h"
+#include "ormel-rt/text/utf8.h"
 #include "ormel/profile.h"
 #include "ormel/runtime.h"
 

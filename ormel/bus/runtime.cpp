@@ -2,7 +2,7 @@
 
 #include "ormel-rt/bus/words.h"
 #include "ormel-rt/fatal.h"
-#include "ormel-rt/keyboard.h"
+#include "ormel-rt/keys/keyboard.h"
 #include "ormel/bus/attach.h"
 #include "ormel/bus/exports.h"
 #include "ormel/runtime.h"

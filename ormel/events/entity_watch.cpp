@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ormel-rt/engine.h"
+#include "ormel-rt/engine/engine.h"
 
 namespace ormel {
 

@@ -12,9 +12,9 @@
 #include "ormel-rt/callable.h"
 #include "ormel-rt/error.h"
 #include "ormel/context.h"
-#include "ormel/game/entity.h"
-#include "ormel/game/seat.h"
-#include "ormel/game/world_queries.h"
+#include "ormel/game/entities/entity.h"
+#include "ormel/game/entities/seat.h"
+#include "ormel/game/world/world_queries.h"
 
 namespace ormel {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "ormel-rt/engine_math.h"
-#include "ormel/game/entity_reads.h"
-#include "ormel/game/ped_state.h"
-#include "ormel/game/player.h"
-#include "ormel/game/seating.h"
-#include "ormel/game/weapons.h"
+#include "ormel-rt/engine/engine_math.h"
+#include "ormel/game/entities/entity_reads.h"
+#include "ormel/game/entities/ped_state.h"
+#include "ormel/game/entities/player.h"
+#include "ormel/game/tasks/seating.h"
+#include "ormel/game/inventory/weapons.h"
 
 namespace ormel {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ormel-rt/engine_types.h"
+#include "ormel-rt/engine/engine_types.h"
 #include "ormel/events/event_types.h"
-#include "ormel/game/blips.h"
+#include "ormel/game/world/blips.h"
 
 namespace ormel {
 

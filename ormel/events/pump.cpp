@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "ormel-rt/bus/ring.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/log.h"
 #include "ormel/events/speech_request.h"
-#include "ormel/game/entity_reads.h"
+#include "ormel/game/entities/entity_reads.h"
 #include "ormel/profile.h"
 #include "ormel/runtime.h"
 #include "ormel/speech/speech_lines.h"

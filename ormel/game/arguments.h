@@ -1,8 +1,8 @@
 // Argument checks every game operation makes before it touches the game.
 #pragma once
 
-#include "ormel-rt/engine_math.h"
-#include "ormel-rt/engine_types.h"
+#include "ormel-rt/engine/engine_math.h"
+#include "ormel-rt/engine/engine_types.h"
 #include "ormel-rt/error.h"
 
 namespace ormel {

@@ -1,7 +1,7 @@
 #include "ormel/game/commands.h"
 
-#include "ormel-rt/engine.h"
-#include "ormel/game/handles.h"
+#include "ormel-rt/engine/engine.h"
+#include "ormel/game/entities/handles.h"
 
 namespace ormel {
 

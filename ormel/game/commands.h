@@ -6,12 +6,12 @@
 #include <concepts>
 #include <optional>
 
-#include "ormel-rt/command.h"
-#include "ormel-rt/command_table.h"
-#include "ormel-rt/engine_math.h"
+#include "ormel-rt/engine/command.h"
+#include "ormel-rt/engine/command_table.h"
+#include "ormel-rt/engine/engine_math.h"
 #include "ormel-rt/error.h"
 #include "ormel-rt/game_build/commands.h"
-#include "ormel/game/entity.h"
+#include "ormel/game/entities/entity.h"
 
 namespace ormel {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/engine.h"
+#include "ormel-rt/engine/engine.h"
 
 namespace ormel {
 

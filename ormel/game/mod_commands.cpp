@@ -1,14 +1,14 @@
 #include "ormel/game/mod_commands.h"
 
-#include "ormel-rt/command.h"
-#include "ormel-rt/engine.h"
-#include "ormel-rt/engine_math.h"
+#include "ormel-rt/engine/command.h"
+#include "ormel-rt/engine/engine.h"
+#include "ormel-rt/engine/engine_math.h"
 #include "ormel-rt/game_build/mod_commands.h"
 #include "ormel-rt/game_build/spawning.h"
 #include "ormel/context.h"
 #include "ormel/game/arguments.h"
 #include "ormel/game/commands.h"
-#include "ormel/game/handles.h"
+#include "ormel/game/entities/handles.h"
 
 namespace ormel {
 

@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/engine_types.h"
+#include "ormel-rt/engine/engine_types.h"
 #include "ormel-rt/error.h"
-#include "ormel/game/entity.h"
+#include "ormel/game/entities/entity.h"
 
 namespace ormel {
 

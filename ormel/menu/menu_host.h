@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/keyboard.h"
+#include "ormel-rt/keys/keyboard.h"
 #include "ormel-rt/pad/pad_state.h"
 #include "ormel/menu/menu_key.h"
 #include "ormel/menu/menu_page.h"
 #include "ormel/menu/text_prompt_request.h"
-#include "ormel/menu_provider.h"
+#include "ormel/menu/menu_provider.h"
 #include "ormel/movie/movie_scene.h"
 
 namespace ormel {

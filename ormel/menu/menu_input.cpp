@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/log.h"
 
 namespace ormel {
 

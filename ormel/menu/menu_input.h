@@ -3,8 +3,8 @@
 // counted once when keyboard and pad both report it.
 #pragma once
 
-#include "ormel-rt/keyboard.h"
-#include "ormel-rt/keys.h"
+#include "ormel-rt/keys/keyboard.h"
+#include "ormel-rt/keys/keys.h"
 #include "ormel-rt/pad/poll.h"
 #include "ormel/menu/menu_host.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ormel-rt/keys.h"
+#include "ormel-rt/keys/keys.h"
 
 namespace ormel {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/keyboard.h"
+#include "ormel-rt/keys/keyboard.h"
 #include "ormel-rt/pad/pad_state.h"
 
 namespace ormel {

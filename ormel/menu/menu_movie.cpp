@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "ormel-rt/languages.h"
-#include "ormel-rt/link.h"
-#include "ormel-rt/log.h"
-#include "ormel/i18n.h"
+#include "ormel-rt/text/languages.h"
+#include "ormel-rt/host/link.h"
+#include "ormel-rt/host/log.h"
+#include "ormel/language/i18n.h"
 #include "ormel/menu/menu_host.h"
 #include "ormel/movie/movie_scene.h"
 

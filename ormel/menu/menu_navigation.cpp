@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/text/utf8.h"
 #include "ormel/menu/menu_page.h"
 
 namespace ormel {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ormel/menu/menu_key.h"
-#include "ormel/menu_model.h"
+#include "ormel/menu/menu_model.h"
 
 namespace ormel {
 

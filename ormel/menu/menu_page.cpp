@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "ormel-rt/utf8.h"
-#include "ormel/i18n.h"
+#include "ormel-rt/text/utf8.h"
+#include "ormel/language/i18n.h"
 
 namespace ormel {
 

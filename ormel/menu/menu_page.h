@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ormel-rt/base.h"
-#include "ormel/menu_model.h"
+#include "ormel/menu/menu_model.h"
 
 namespace ormel {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "ormel-rt/bus/words.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/log.h"
 #include "ormel-rt/pad/controls.h"
 #include "ormel-rt/pad/poll.h"
-#include "ormel/game/screen_text.h"
-#include "ormel/i18n.h"
+#include "ormel/game/world/screen_text.h"
+#include "ormel/language/i18n.h"
 #include "ormel/menu/menu_input.h"
 #include "ormel/menu/menu_movie.h"
 #include "ormel/menu/menu_navigation.h"

@@ -1,6 +1,6 @@
 #include "ormel/menu/text_prompt.h"
 
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/log.h"
 #include "ormel-rt/pad/poll.h"
 #include "ormel/menu/menu_input.h"
 #include "ormel/menu/menu_page.h"

@@ -6,7 +6,7 @@
 
 #include "ormel-rt/base.h"
 #include "ormel/menu/text_prompt_request.h"
-#include "ormel/menu_model.h"
+#include "ormel/menu/menu_model.h"
 
 namespace ormel {
 

@@ -1,7 +1,7 @@
 // The image layer: one scene of the menu and images movie that shows the runtime's
 // list of images, sent only when its text changed.
-#include "ormel-rt/link.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/link.h"
+#include "ormel-rt/host/log.h"
 #include "ormel/movie/movie_scene.h"
 
 namespace ormel {

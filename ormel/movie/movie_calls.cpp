@@ -2,9 +2,9 @@
 // records, each call alone under the UI lock, and the values it gives back.
 #include <bit>
 
-#include "ormel-rt/engine.h"
+#include "ormel-rt/engine/engine.h"
 #include "ormel-rt/game_build/movies.h"
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/text/utf8.h"
 #include "ormel/movie/movie_game.h"
 #include "ormel/movie/movie_scene.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/engine.h"
+#include "ormel-rt/engine/engine.h"
 #include "ormel-rt/game_build/inventory.h"
 #include "ormel-rt/game_build/movies.h"
 

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "ormel-rt/engine.h"
+#include "ormel-rt/engine/engine.h"
 #include "ormel-rt/game_build/movies.h"
-#include "ormel-rt/link.h"
+#include "ormel-rt/host/link.h"
 #include "ormel/game/game_data.h"
 #include "ormel/movie/movie_game.h"
 #include "movies.gen.h"

@@ -14,7 +14,7 @@
 
 #include "ormel-rt/base.h"
 #include "ormel-rt/error.h"
-#include "ormel/menu_model.h"
+#include "ormel/menu/menu_model.h"
 
 namespace ormel {
 

@@ -1,5 +1,5 @@
 // The texts around movie calls: row texts, value forms, escapes and scene names.
-#include "ormel-rt/format.h"
+#include "ormel-rt/text/format.h"
 #include "ormel/movie/movie_scene.h"
 
 namespace ormel {

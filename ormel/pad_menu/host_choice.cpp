@@ -1,8 +1,8 @@
 #include "ormel/pad_menu/host_choice.h"
 
 #include "ormel-rt/bus/layout.h"
-#include "ormel-rt/pad_chord.h"
-#include "ormel-rt/text.h"
+#include "ormel-rt/pad/pad_chord.h"
+#include "ormel-rt/text/text.h"
 
 namespace ormel {
 

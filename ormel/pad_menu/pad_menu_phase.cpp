@@ -2,7 +2,7 @@
 
 #include "ormel-rt/bus/fields.h"
 #include "ormel-rt/bus/words.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/log.h"
 #include "ormel-rt/pad/buttons.h"
 #include "ormel-rt/pad/controls.h"
 #include "ormel/menu/menu_phases.h"

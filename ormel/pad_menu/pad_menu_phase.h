@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ormel-rt/base.h"
-#include "ormel/pad_input.h"
+#include "ormel/input/pad_input.h"
 #include "ormel/runtime.h"
 
 namespace ormel {

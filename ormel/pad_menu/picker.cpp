@@ -1,9 +1,9 @@
 #include "ormel/pad_menu/picker.h"
 
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/log.h"
 #include "ormel/bus/call.h"
 #include "ormel/context.h"
-#include "ormel/i18n.h"
+#include "ormel/language/i18n.h"
 
 namespace ormel {
 

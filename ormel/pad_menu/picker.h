@@ -8,7 +8,7 @@
 
 #include "ormel-rt/error.h"
 #include "ormel/menu/menu_page.h"
-#include "ormel/menu_provider.h"
+#include "ormel/menu/menu_provider.h"
 
 namespace ormel {
 

@@ -1,10 +1,10 @@
 #include "ormel/phone/launcher.h"
 
-#include "ormel-rt/files.h"
-#include "ormel-rt/format.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/files.h"
+#include "ormel-rt/text/format.h"
+#include "ormel-rt/host/log.h"
 #include "ormel-rt/surface/surface.h"
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/text/utf8.h"
 
 namespace ormel {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ormel/phone_app.h"
+#include "ormel/phone/phone_app.h"
 
 namespace ormel {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/keyboard.h"
+#include "ormel-rt/keys/keyboard.h"
 #include "ormel-rt/pad/pad_state.h"
 #include "ormel/menu/menu_host.h"
 

@@ -8,7 +8,7 @@
 #include "ormel-rt/pad/controls.h"
 #include "ormel-rt/pad/pad_state.h"
 #include "ormel-rt/pad/poll.h"
-#include "ormel/game/screen_text.h"
+#include "ormel/game/world/screen_text.h"
 #include "ormel/runtime.h"
 
 namespace ormel {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "ormel-rt/engine_math.h"
-#include "ormel-rt/fnv1a.h"
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/engine/engine_math.h"
+#include "ormel-rt/text/fnv1a.h"
+#include "ormel-rt/text/utf8.h"
 #include "ormel/events/speech_request.h"
 
 namespace ormel {

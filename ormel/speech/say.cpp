@@ -5,9 +5,9 @@
 #include "ormel-rt/bus/layout.h"
 #include "ormel-rt/bus/ring.h"
 #include "ormel-rt/bus/values.h"
-#include "ormel-rt/engine_math.h"
-#include "ormel-rt/text.h"
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/engine/engine_math.h"
+#include "ormel-rt/text/text.h"
+#include "ormel-rt/text/utf8.h"
 #include "ormel/events/local_events.h"
 #include "ormel/events/speech_request.h"
 

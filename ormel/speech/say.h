@@ -7,7 +7,7 @@
 #include "ormel-rt/base.h"
 #include "ormel-rt/error.h"
 #include "ormel/context.h"
-#include "ormel/game/entity.h"
+#include "ormel/game/entities/entity.h"
 #include "ormel/speech/board.h"
 
 namespace ormel {

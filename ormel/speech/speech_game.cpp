@@ -1,6 +1,6 @@
 #include "ormel/speech/speech_game.h"
 
-#include "ormel-rt/engine.h"
+#include "ormel-rt/engine/engine.h"
 #include "ormel-rt/game_build/speech.h"
 #include "ormel-rt/game_build/text.h"
 #include "ormel/game/game_data.h"

@@ -5,7 +5,7 @@
 #include "ormel-rt/bus/fields.h"
 #include "ormel-rt/bus/layout.h"
 #include "ormel-rt/bus/tables.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/log.h"
 #include "ormel/speech/board.h"
 
 namespace ormel {

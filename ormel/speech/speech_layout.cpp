@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <bit>
 
-#include "ormel-rt/engine_math.h"
-#include "ormel-rt/format.h"
-#include "ormel/game/rotation.h"
+#include "ormel-rt/engine/engine_math.h"
+#include "ormel-rt/text/format.h"
+#include "ormel/game/world/rotation.h"
 
 namespace ormel {
 

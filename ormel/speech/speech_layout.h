@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/engine_types.h"
-#include "ormel/game/cameras.h"
+#include "ormel-rt/engine/engine_types.h"
+#include "ormel/game/world/cameras.h"
 #include "ormel/speech/speech_text.h"
 
 namespace ormel {

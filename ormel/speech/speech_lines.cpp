@@ -1,6 +1,6 @@
 #include "ormel/speech/speech_lines.h"
 
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/log.h"
 #include "ormel/events/speech_request.h"
 #include "ormel/runtime.h"
 #include "ormel/speech/board.h"

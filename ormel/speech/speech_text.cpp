@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/text/utf8.h"
 #include "ormel/speech/board.h"
 #include "movies.gen.h"
 

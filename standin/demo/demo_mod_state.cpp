@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ormel-rt/link.h"
+#include "ormel-rt/host/link.h"
 #include "ormel/context.h"
 #include "vellmark/state/persisted_state.h"
 

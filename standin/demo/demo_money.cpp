@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ormel-rt/game_build/bank.h"
-#include "ormel/game/inventory.h"
+#include "ormel/game/inventory/inventory.h"
 #include "vellmark/money/bank.h"
 #include "vellmark/money/money_text.h"
 #include "vellmark/money/pay.h"

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "ormel-rt/bus/tables.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/log.h"
 #include "ormel-rt/pad/pad_state.h"
 #include "ormel-rt/pad/poll.h"
 #include "ormel/context.h"
-#include "ormel/i18n.h"
+#include "ormel/language/i18n.h"
 #include "standin/game/game.h"
 
 namespace standin {

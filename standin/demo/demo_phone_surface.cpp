@@ -23,7 +23,7 @@
 extern char** environ;
 #endif
 
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/log.h"
 #include "ormel-rt/pad/poll.h"
 #include "ormel-rt/pad/pad_state.h"
 #include "ormel-rt/surface/cells.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "ormel/phone_app.h"
+#include "ormel/phone/phone_app.h"
 #include "standin/demo/demo_session.h"
 #include "standin/game/game.h"
 

@@ -7,14 +7,14 @@
 #include <optional>
 #include <thread>
 
-#include "ormel-rt/log.h"
-#include "ormel-rt/command_hash.h"
-#include "ormel/game/entity_reads.h"
-#include "ormel/game/player.h"
-#include "ormel/game/removal.h"
-#include "ormel/game/screen_text.h"
-#include "ormel/game/spawn.h"
-#include "ormel/game/tasks.h"
+#include "ormel-rt/host/log.h"
+#include "ormel-rt/engine/command_hash.h"
+#include "ormel/game/entities/entity_reads.h"
+#include "ormel/game/entities/player.h"
+#include "ormel/game/entities/removal.h"
+#include "ormel/game/world/screen_text.h"
+#include "ormel/game/spawning/spawn.h"
+#include "ormel/game/tasks/tasks.h"
 #include "ormel/bus/attach.h"
 #include "ormel-rt/bus/tables.h"
 #include "ormel-rt/pad/pad_state.h"
@@ -29,7 +29,7 @@
 #include "standin/demo/demo_phone_surface.h"
 #include "standin/demo/demo_speech.h"
 #include "standin/game/game.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/register_probe.h"
 
 extern "C" {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/log.h"
 #include "ormel/events/speech_request.h"
 #include "ormel/runtime.h"
 #include "ormel/speech/board.h"

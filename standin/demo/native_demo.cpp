@@ -2,7 +2,7 @@
 //   ormel_demo [--game DIR] [--real-clock]
 #include <cstdio>
 
-#include "ormel-rt/link.h"
+#include "ormel-rt/host/link.h"
 #include "standin/demo/demo_session.h"
 #include "standin/host/native_host.h"
 #include "standin/system_modules/windows_modules.h"

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "standin/game/game_image.h"
+#include "standin/game/image/game_image.h"
 #include "standin/game/game_state.h"
 #include "standin/game/layout/criminal.h"
-#include "standin/game/movies.h"
+#include "standin/game/ui/movies.h"
 
 namespace standin {
 

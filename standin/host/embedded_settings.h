@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ormel-rt/link.h"
+#include "ormel-rt/host/link.h"
 #include "standin/host/host_options.h"
 
 namespace standin {

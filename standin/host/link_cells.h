@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "ormel-rt/link.h"
+#include "ormel-rt/host/link.h"
 #include "standin/host/host_options.h"
 
 namespace standin {

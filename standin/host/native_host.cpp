@@ -28,7 +28,7 @@
 #include <map>
 #include <mutex>
 
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/text/utf8.h"
 #include "standin/host/debug_capture.h"
 #include "standin/host/link_cells.h"
 #include "standin/system_modules/posix_files.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/link.h"
+#include "ormel-rt/host/link.h"
 #include "standin/host/game_folder.h"
 #include "standin/host/host_options.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "ormel-rt/modules.h"
+#include "ormel-rt/windows/modules.h"
 
 namespace standin {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ormel-rt/win32.h"
+#include "ormel-rt/windows/win32.h"
 
 namespace standin::posix_win {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/text/utf8.h"
 #include "standin/system_modules/loaded_module.h"
 #include "standin/system_modules/posix_files.h"
 #include "standin/system_modules/posix_memory.h"

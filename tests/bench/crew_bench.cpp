@@ -9,7 +9,7 @@
 
 #include "ormel/context.h"
 #include "standin/game/game.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/native_host.h"
 #include "vellmark/crew/crew_services.h"
 #include "vellmark/state/mod_state.h"

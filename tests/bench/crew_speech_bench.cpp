@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "ormel/context.h"
-#include "ormel/game/handles.h"
+#include "ormel/game/entities/handles.h"
 #include "standin/game/game.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/native_host.h"
 #include "vellmark/crew/crew_services.h"
 #include "vellmark/talk/crew_speech.h"

@@ -6,10 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include "ormel-rt/surface/cells.h"
-#include "ormel-rt/win32.h"
+#include "ormel-rt/windows/win32.h"
 #include "ormel/runtime.h"
 #include "standin/game/game.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/native_host.h"
 #include "standin/host/register_probe.h"
 #include "standin/system_modules/windows_modules.h"

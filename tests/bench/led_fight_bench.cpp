@@ -2,13 +2,13 @@
 // fight under way, nobody down yet.
 #include <benchmark/benchmark.h>
 
-#include "ormel-rt/format.h"
+#include "ormel-rt/text/format.h"
 #include "ormel-rt/game_build/world.h"
 #include "ormel/context.h"
-#include "ormel/game/entity.h"
-#include "ormel/game/handles.h"
+#include "ormel/game/entities/entity.h"
+#include "ormel/game/entities/handles.h"
 #include "standin/game/game.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/native_host.h"
 #include "vellmark/crew/crew_services.h"
 

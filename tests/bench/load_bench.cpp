@@ -9,7 +9,7 @@
 #include "ormel/runtime.h"
 #include "ormel/settings.h"
 #include "ormel/store.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/native_host.h"
 #include "standin/host/register_probe.h"
 

@@ -6,7 +6,7 @@
 #include "ormel/menu/menu_page.h"
 #include "ormel/runtime.h"
 #include "standin/game/game.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/native_host.h"
 #include "standin/host/register_probe.h"
 

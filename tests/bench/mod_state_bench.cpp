@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "ormel-rt/link.h"
+#include "ormel-rt/host/link.h"
 #include "ormel/context.h"
 #include "ormel/runtime.h"
 #include "ormel/store.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/native_host.h"
 #include "vellmark/state/persisted_state.h"
 

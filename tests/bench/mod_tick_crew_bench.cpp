@@ -5,15 +5,15 @@
 // scan finds them every fifth tick).
 #include <benchmark/benchmark.h>
 
-#include "ormel-rt/format.h"
+#include "ormel-rt/text/format.h"
 #include "ormel-rt/game_build/world.h"
 #include "ormel/context.h"
-#include "ormel/game/entity.h"
-#include "ormel/game/entity_writes.h"
+#include "ormel/game/entities/entity.h"
+#include "ormel/game/entities/entity_writes.h"
 #include "standin/game/game.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/native_host.h"
-#include "vellmark/crew/followers.h"
+#include "vellmark/followers/followers.h"
 #include "vellmark/tick/mod_tick.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "../unit/host_fixture.h"
 #include "ormel-rt/bus/block.h"
 #include "ormel-rt/game_build/input.h"
-#include "ormel-rt/win32.h"
+#include "ormel-rt/windows/win32.h"
 #include "ormel/bus/call.h"
-#include "standin/game/game_image.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_image.h"
+#include "standin/game/image/game_imports.h"
 
 namespace bus_test {
 

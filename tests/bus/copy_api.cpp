@@ -6,8 +6,8 @@
 
 #include "ormel-rt/bus/ring.h"
 #include "ormel-rt/bus/tables.h"
-#include "ormel-rt/link.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/link.h"
+#include "ormel-rt/host/log.h"
 #include "ormel-rt/pad/buttons.h"
 #include "ormel-rt/pad/poll.h"
 #include "ormel/bus/call.h"

@@ -10,9 +10,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "ormel-rt/format.h"
-#include "ormel-rt/link.h"
-#include "standin/game/game_imports.h"
+#include "ormel-rt/text/format.h"
+#include "ormel-rt/host/link.h"
+#include "standin/game/image/game_imports.h"
 
 namespace faults {
 

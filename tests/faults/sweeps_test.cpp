@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ormel-rt/config.h"
-#include "ormel-rt/files.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/text/config.h"
+#include "ormel-rt/host/files.h"
+#include "ormel-rt/host/log.h"
 #include "ormel/context.h"
 #include "ormel/phone/launcher.h"
 #include "ormel/store.h"

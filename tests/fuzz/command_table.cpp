@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ormel-rt/command_table.h"
+#include "ormel-rt/engine/command_table.h"
 #include "tests/fuzz/fuzz_check.h"
 
 using namespace ormel;

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "ormel-rt/config.h"
+#include "ormel-rt/text/config.h"
 #include "tests/fuzz/fuzz_check.h"
 
 using namespace ormel;

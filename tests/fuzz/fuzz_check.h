@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ormel-rt/format.h"
+#include "ormel-rt/text/format.h"
 
 // A property of the reader that the input broke: print what and abort, so libFuzzer
 // keeps the input as a finding.

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "ormel-rt/link.h"
-#include "standin/game/game_imports.h"
+#include "ormel-rt/host/link.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/native_host.h"
 
 namespace fuzz {

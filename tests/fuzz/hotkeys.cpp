@@ -1,8 +1,8 @@
 // Hotkey texts and their display form: read, show, read again gives the same bindings;
 // the pad chord texts of the same settings beside them.
-#include "ormel-rt/keys.h"
+#include "ormel-rt/keys/keys.h"
 #include "ormel-rt/pad/buttons.h"
-#include "ormel-rt/pad_chord.h"
+#include "ormel-rt/pad/pad_chord.h"
 #include "tests/fuzz/fuzz_check.h"
 
 using namespace ormel;

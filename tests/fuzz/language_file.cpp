@@ -3,8 +3,8 @@
 // found once is found the same way again.
 #include <string>
 
-#include "ormel-rt/utf8.h"
-#include "ormel/i18n.h"
+#include "ormel-rt/text/utf8.h"
+#include "ormel/language/i18n.h"
 #include "tests/fuzz/fuzz_check.h"
 
 using namespace ormel;

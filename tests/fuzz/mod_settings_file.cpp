@@ -4,9 +4,9 @@
 // second start changes nothing more and reads every key as the first left it.
 #include <string>
 
-#include "ormel-rt/config.h"
-#include "ormel-rt/files.h"
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/text/config.h"
+#include "ormel-rt/host/files.h"
+#include "ormel-rt/text/utf8.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_host.h"
 #include "vellmark/mod/settings_file.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/text/utf8.h"
 #include "ormel/store.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_host.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ormel-rt/pe_exports.h"
+#include "ormel-rt/windows/pe_exports.h"
 #include "tests/fuzz/fuzz_check.h"
 
 using namespace ormel;

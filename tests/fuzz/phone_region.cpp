@@ -11,7 +11,7 @@
 #include "ormel-rt/surface/cells.h"
 #include "ormel-rt/surface/json.h"
 #include "ormel-rt/surface/surface.h"
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/text/utf8.h"
 #include "surface-protocol/region.h"
 #include "surface-protocol/ring.h"
 #include "tests/fuzz/fuzz_check.h"

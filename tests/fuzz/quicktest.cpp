@@ -5,9 +5,9 @@
 // leaves the state unborrowed.
 #include <string>
 
-#include "ormel-rt/log.h"
-#include "ormel-rt/text.h"
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/host/log.h"
+#include "ormel-rt/text/text.h"
+#include "ormel-rt/text/utf8.h"
 #include "ormel/context.h"
 #include "standin/game/game.h"
 #include "tests/fuzz/fuzz_check.h"

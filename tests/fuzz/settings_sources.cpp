@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/text/utf8.h"
 #include "ormel/settings.h"
 #include "tests/fuzz/fuzz_check.h"
 

@@ -3,8 +3,8 @@
 // so the host sees every block the copy takes.
 #include <new>
 
-#include "ormel-rt/host.h"
-#include "ormel-rt/link.h"
+#include "ormel-rt/host/host.h"
+#include "ormel-rt/host/link.h"
 #include "ormel-rt/bus/ring.h"
 #include "ormel/bus/call.h"
 #include "ormel/menu/menu_page.h"

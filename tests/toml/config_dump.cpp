@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ormel-rt/config.h"
+#include "ormel-rt/text/config.h"
 
 namespace {
 

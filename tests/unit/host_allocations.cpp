@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "ormel-rt/host.h"
+#include "ormel-rt/host/host.h"
 #include "standin/host/native_host.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ormel-rt/link.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/link.h"
+#include "ormel-rt/host/log.h"
 #include "ormel/runtime_cell.h"
 #include "standin/host/native_host.h"
 

@@ -1,8 +1,8 @@
 #include "vellmark/controls/controls.h"
 
-#include "ormel-rt/host.h"
-#include "ormel-rt/link.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/host.h"
+#include "ormel-rt/host/link.h"
+#include "ormel-rt/host/log.h"
 #include "vellmark/talk/crew_speech.h"
 
 namespace ormel {

@@ -2,9 +2,9 @@
 // in the prompt style in force, by the menu key, or that no key is bound yet.
 #include "vellmark/controls/controls.h"
 
-#include "ormel-rt/format.h"
-#include "ormel-rt/log.h"
-#include "ormel/game/screen_text.h"
+#include "ormel-rt/text/format.h"
+#include "ormel-rt/host/log.h"
+#include "ormel/game/world/screen_text.h"
 #include "ormel/store.h"
 
 namespace ormel {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ormel-rt/format.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/text/format.h"
+#include "ormel-rt/host/log.h"
 #include "ormel/context.h"
 #include "vellmark/core/draws.h"
 #include "vellmark/core/high_risk_outcome.h"

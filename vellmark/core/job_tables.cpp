@@ -1,6 +1,6 @@
 #include "vellmark/core/job_tables.h"
 
-#include "ormel-rt/format.h"
+#include "ormel-rt/text/format.h"
 
 namespace ormel {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/engine_types.h"
+#include "ormel-rt/engine/engine_types.h"
 #include "ormel-rt/error.h"
 #include "ormel/context.h"
-#include "ormel/game/entity.h"
+#include "ormel/game/entities/entity.h"
 #include "vellmark/state/soldier.h"
 
 namespace ormel {

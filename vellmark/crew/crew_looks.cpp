@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "ormel-rt/format.h"
-#include "ormel-rt/log.h"
-#include "ormel/game/entity_reads.h"
-#include "ormel/game/handles.h"
+#include "ormel-rt/text/format.h"
+#include "ormel-rt/host/log.h"
+#include "ormel/game/entities/entity_reads.h"
+#include "ormel/game/entities/handles.h"
 #include "vellmark/core/mod_helpers.h"
 #include "vellmark/crew/recruit_scan.h"
 #include "vellmark/mod/persistence.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "ormel/game/streaming.h"
+#include "ormel/game/spawning/streaming.h"
 #include "vellmark/crew/crew_models.h"
 
 namespace ormel {

@@ -1,6 +1,6 @@
 #include "vellmark/crew/crew_services.h"
 
-#include "vellmark/crew/followers.h"
+#include "vellmark/followers/followers.h"
 
 namespace ormel {
 

@@ -13,7 +13,7 @@
 #include "ormel-rt/base.h"
 #include "ormel-rt/error.h"
 #include "ormel/context.h"
-#include "ormel/game/entity.h"
+#include "ormel/game/entities/entity.h"
 #include "vellmark/jobs/finished_job.h"
 #include "vellmark/state/state_cell.h"
 
@@ -83,7 +83,7 @@ Status call_manager_suv(const CallCtx& ctx, ModStateCell& state, HighRiskOp op);
 bool heist_briefing_step(const CallCtx& ctx, ModStateCell& state, u64 option);
 Status travel_to_yacht(const CallCtx& ctx, ModStateCell& state);
 Status deliver_jet(const CallCtx& ctx, ModStateCell& state);
-// The high-risk preps and launch (vellmark/heist/): each borrows the state itself, saves
+// The high-risk preps and launch (vellmark/high_risk/): each borrows the state itself, saves
 // what it changed and shows its outcome as one notification once the borrow is released.
 Status buy_heist_prep(const CallCtx& ctx, ModStateCell& state, HighRiskOp op, u64 prep);
 Status train_elite_unit(const CallCtx& ctx, ModStateCell& state, HighRiskOp op);

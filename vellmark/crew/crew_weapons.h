@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "ormel-rt/base.h"
-#include "ormel/game/weapons.h"
+#include "ormel/game/inventory/weapons.h"
 
 namespace ormel {
 

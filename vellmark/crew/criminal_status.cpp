@@ -2,13 +2,13 @@
 
 #include <bit>
 
-#include "ormel-rt/format.h"
+#include "ormel-rt/text/format.h"
 #include "ormel-rt/game_build/commands.h"
 #include "ormel-rt/game_build/world.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/log.h"
 #include "ormel/game/commands.h"
-#include "ormel/game/screen_text.h"
-#include "ormel/game/world_queries.h"
+#include "ormel/game/world/screen_text.h"
+#include "ormel/game/world/world_queries.h"
 
 namespace ormel {
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "ormel-rt/command_hash.h"
+#include "ormel-rt/engine/command_hash.h"
 #include "ormel-rt/game_build/world.h"
-#include "ormel-rt/log.h"
-#include "ormel/game/entity_reads.h"
-#include "ormel/game/handles.h"
+#include "ormel-rt/host/log.h"
+#include "ormel/game/entities/entity_reads.h"
+#include "ormel/game/entities/handles.h"
 #include "ormel/game/mod_commands.h"
-#include "ormel/game/player.h"
-#include "ormel/game/world_queries.h"
+#include "ormel/game/entities/player.h"
+#include "ormel/game/world/world_queries.h"
 #include "vellmark/core/mod_helpers.h"
 #include "vellmark/crew/recruit_scan.h"
 #include "vellmark/state/mod_state.h"

@@ -1,7 +1,7 @@
 #include "vellmark/crew/ground.h"
 
-#include "ormel-rt/engine_math.h"
-#include "ormel/game/probes.h"
+#include "ormel-rt/engine/engine_math.h"
+#include "ormel/game/world/probes.h"
 
 namespace ormel {
 

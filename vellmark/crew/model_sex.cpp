@@ -1,9 +1,9 @@
 #include "vellmark/crew/model_sex.h"
 
-#include "ormel-rt/engine.h"
+#include "ormel-rt/engine/engine.h"
 #include "ormel-rt/game_build/spawning.h"
-#include "ormel-rt/win32.h"
-#include "ormel/game/entity_reads.h"
+#include "ormel-rt/windows/win32.h"
+#include "ormel/game/entities/entity_reads.h"
 #include "vellmark/crew/crew_models.h"
 
 namespace ormel {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ormel-rt/base.h"
-#include "ormel/game/entity.h"
+#include "ormel/game/entities/entity.h"
 
 namespace ormel {
 

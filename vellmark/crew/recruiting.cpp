@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ormel-rt/format.h"
+#include "ormel-rt/text/format.h"
 #include "vellmark/core/draws.h"
 #include "vellmark/core/mod_helpers.h"
 #include "vellmark/crew/crew_models.h"

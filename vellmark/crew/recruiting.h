@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/engine_types.h"
+#include "ormel-rt/engine/engine_types.h"
 #include "vellmark/state/prospect.h"
 #include "vellmark/state/soldier.h"
 

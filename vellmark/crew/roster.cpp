@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "ormel-rt/format.h"
+#include "ormel-rt/text/format.h"
 #include "ormel-rt/game_build/inventory.h"
-#include "ormel/game/inventory.h"
-#include "ormel/game/player.h"
+#include "ormel/game/inventory/inventory.h"
+#include "ormel/game/entities/player.h"
 #include "vellmark/core/mod_helpers.h"
 #include "vellmark/money/pay.h"
 #include "vellmark/state/mod_state.h"

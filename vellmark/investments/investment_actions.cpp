@@ -1,9 +1,9 @@
 #include "vellmark/investments/investment_actions.h"
 
-#include "ormel-rt/format.h"
-#include "ormel/game/entity_reads.h"
-#include "ormel/game/player.h"
-#include "ormel/game/vehicles.h"
+#include "ormel-rt/text/format.h"
+#include "ormel/game/entities/entity_reads.h"
+#include "ormel/game/entities/player.h"
+#include "ormel/game/entities/vehicles.h"
 #include "vellmark/core/job_tables.h"
 #include "vellmark/core/mod_helpers.h"
 #include "vellmark/investments/gang_colours.h"

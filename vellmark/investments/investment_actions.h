@@ -6,7 +6,7 @@
 
 #include "ormel-rt/base.h"
 #include "ormel-rt/error.h"
-#include "ormel/game/entity.h"
+#include "ormel/game/entities/entity.h"
 
 namespace ormel {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ormel-rt/format.h"
+#include "ormel-rt/text/format.h"
 #include "vellmark/core/job_tables.h"
 #include "vellmark/core/mod_helpers.h"
 #include "vellmark/investments/investments.h"

@@ -1,9 +1,9 @@
 // Step 2 of the mod tick: at most one finished squad job a tick, resolved, paid, told
 // and saved. The state is released while the target blip goes and while anything is shown.
-#include "ormel-rt/format.h"
-#include "ormel-rt/log.h"
-#include "ormel/game/blips.h"
-#include "ormel/game/screen_text.h"
+#include "ormel-rt/text/format.h"
+#include "ormel-rt/host/log.h"
+#include "ormel/game/world/blips.h"
+#include "ormel/game/world/screen_text.h"
 #include "vellmark/crew/crew_services.h"
 #include "vellmark/crew/criminal_status.h"
 #include "vellmark/jobs/finished_job.h"

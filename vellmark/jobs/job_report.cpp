@@ -1,6 +1,6 @@
 #include "vellmark/jobs/job_report.h"
 
-#include "ormel-rt/format.h"
+#include "ormel-rt/text/format.h"
 #include "vellmark/core/draws.h"
 #include "vellmark/core/job_tables.h"
 #include "vellmark/core/saturating.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/engine_types.h"
+#include "ormel-rt/engine/engine_types.h"
 #include "ormel/context.h"
-#include "ormel/game/entity.h"
+#include "ormel/game/entities/entity.h"
 #include "vellmark/state/mod_state.h"
 #include "vellmark/state/notices.h"
 

@@ -2,7 +2,7 @@
 // empty root page and handles nothing.
 #pragma once
 
-#include "ormel/menu_provider.h"
+#include "ormel/menu/menu_provider.h"
 #include "vellmark/state/state_cell.h"
 
 namespace ormel {

@@ -1,11 +1,11 @@
 #include "vellmark/mod/settings_file.h"
 
-#include "ormel-rt/files.h"
-#include "ormel-rt/format.h"
-#include "ormel-rt/log.h"
-#include "ormel-rt/text.h"
-#include "ormel-rt/utf8.h"
-#include "ormel-rt/win32.h"
+#include "ormel-rt/host/files.h"
+#include "ormel-rt/text/format.h"
+#include "ormel-rt/host/log.h"
+#include "ormel-rt/text/text.h"
+#include "ormel-rt/text/utf8.h"
+#include "ormel-rt/windows/win32.h"
 #include "ormel/registrar.h"
 
 namespace ormel {

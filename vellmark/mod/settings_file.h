@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/config.h"
-#include "ormel-rt/keys.h"
+#include "ormel-rt/text/config.h"
+#include "ormel-rt/keys/keys.h"
 
 namespace ormel {
 

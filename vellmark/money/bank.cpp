@@ -1,11 +1,11 @@
 #include "vellmark/money/bank.h"
 
-#include "ormel-rt/engine.h"
+#include "ormel-rt/engine/engine.h"
 #include "ormel-rt/game_build/bank.h"
 #include "ormel-rt/game_build/entities.h"
 #include "ormel-rt/game_build/spawning.h"
-#include "ormel-rt/log.h"
-#include "ormel/game/entity.h"
+#include "ormel-rt/host/log.h"
+#include "ormel/game/entities/entity.h"
 #include "vellmark/core/saturating.h"
 
 namespace ormel {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/format.h"
+#include "ormel-rt/text/format.h"
 
 namespace ormel {
 

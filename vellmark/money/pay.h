@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ormel-rt/base.h"
-#include "ormel/game/entity.h"
+#include "ormel/game/entities/entity.h"
 
 namespace ormel {
 

@@ -1,6 +1,6 @@
 #include "vellmark/phone/crew_phone_app.h"
 
-#include "ormel-rt/format.h"
+#include "ormel-rt/text/format.h"
 #include "ormel/runtime.h"
 
 namespace ormel {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ormel/phone_app.h"
+#include "ormel/phone/phone_app.h"
 #include "vellmark/state/state_cell.h"
 
 namespace ormel {

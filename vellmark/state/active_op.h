@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ormel-rt/base.h"
-#include "ormel/game/blips.h" // MapPoint
+#include "ormel/game/world/blips.h" // MapPoint
 
 namespace ormel {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/engine_types.h"
-#include "ormel/game/blips.h" // MapPoint
+#include "ormel-rt/engine/engine_types.h"
+#include "ormel/game/world/blips.h" // MapPoint
 
 namespace ormel {
 

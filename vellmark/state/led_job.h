@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/engine_types.h"
+#include "ormel-rt/engine/engine_types.h"
 
 namespace ormel {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/engine_types.h"
+#include "ormel-rt/engine/engine_types.h"
 #include "vellmark/state/active_op.h"
 #include "vellmark/state/called_vehicle.h"
 #include "vellmark/state/crew_request.h"
@@ -16,7 +16,7 @@
 #include "vellmark/state/heist_state.h"
 #include "vellmark/state/led_job.h"
 #include "vellmark/state/manager.h"
-#include "ormel/game/blips.h" // MapPoint
+#include "ormel/game/world/blips.h" // MapPoint
 #include "vellmark/state/meeting.h"
 #include "vellmark/state/owned_jet.h"
 #include "vellmark/state/owned_yacht.h"

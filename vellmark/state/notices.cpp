@@ -1,6 +1,6 @@
 #include "vellmark/state/notices.h"
 
-#include "ormel/game/screen_text.h"
+#include "ormel/game/world/screen_text.h"
 
 namespace ormel {
 

@@ -1,8 +1,8 @@
 #include "vellmark/state/persisted_records.h"
 
-#include "ormel-rt/config.h"
-#include "ormel-rt/text.h"
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/text/config.h"
+#include "ormel-rt/text/text.h"
+#include "ormel-rt/text/utf8.h"
 #include "vellmark/core/job_tables.h"
 #include "vellmark/state/record_text.h"
 #include "vellmark/state/store_text.h"

@@ -9,9 +9,9 @@
 #include <variant>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/engine_types.h"
+#include "ormel-rt/engine/engine_types.h"
 #include "ormel/context.h"
-#include "ormel/game/entity.h"
+#include "ormel/game/entities/entity.h"
 #include "vellmark/state/talk_state.h"
 
 namespace ormel {

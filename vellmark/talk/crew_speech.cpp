@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "ormel-rt/log.h"
-#include "ormel-rt/text.h"
-#include "ormel/game/entity_reads.h"
-#include "ormel/game/handles.h"
-#include "ormel/game/player.h"
-#include "ormel/game/screen_text.h"
+#include "ormel-rt/host/log.h"
+#include "ormel-rt/text/text.h"
+#include "ormel/game/entities/entity_reads.h"
+#include "ormel/game/entities/handles.h"
+#include "ormel/game/entities/player.h"
+#include "ormel/game/world/screen_text.h"
 #include "ormel/speech/say.h"
 #include "vellmark/core/mod_helpers.h"
 #include "vellmark/crew/crew_services.h"

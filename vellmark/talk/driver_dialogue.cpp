@@ -1,8 +1,8 @@
 #include "vellmark/talk/driver_dialogue.h"
 
-#include "ormel-rt/log.h"
-#include "ormel/game/handles.h"
-#include "ormel/game/screen_text.h"
+#include "ormel-rt/host/log.h"
+#include "ormel/game/entities/handles.h"
+#include "ormel/game/world/screen_text.h"
 #include "ormel/speech/say.h"
 #include "vellmark/core/draws.h"
 #include "vellmark/crew/crew_services.h"

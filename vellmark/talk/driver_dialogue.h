@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/engine_types.h"
+#include "ormel-rt/engine/engine_types.h"
 #include "ormel/context.h"
 #include "vellmark/state/talk_state.h"
 #include "vellmark/vehicles/garage_classes.h"

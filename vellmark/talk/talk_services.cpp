@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "ormel/game/handles.h"
+#include "ormel/game/entities/handles.h"
 #include "vellmark/crew/crew_services.h"
 #include "vellmark/jobs/job_report.h"
 #include "vellmark/state/mod_state.h"

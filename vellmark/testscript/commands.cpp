@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "ormel-rt/format.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/text/format.h"
+#include "ormel-rt/host/log.h"
 #include "ormel-rt/pad/poll.h"
-#include "ormel-rt/utf8.h"
-#include "ormel/game/blips.h"
-#include "ormel/game/player.h"
-#include "ormel/game/screen_text.h"
-#include "ormel/game/weapons.h"
-#include "ormel/game/world_queries.h"
+#include "ormel-rt/text/utf8.h"
+#include "ormel/game/world/blips.h"
+#include "ormel/game/entities/player.h"
+#include "ormel/game/world/screen_text.h"
+#include "ormel/game/inventory/weapons.h"
+#include "ormel/game/world/world_queries.h"
 #include "vellmark/controls/controls.h"
 #include "vellmark/core/draws.h"
 #include "vellmark/core/mod_helpers.h"

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "ormel-rt/files.h"
-#include "ormel-rt/log.h"
-#include "ormel-rt/text.h"
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/host/files.h"
+#include "ormel-rt/host/log.h"
+#include "ormel-rt/text/text.h"
+#include "ormel-rt/text/utf8.h"
 #include "vellmark/testscript/commands.h"
 
 namespace ormel {

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "ormel-rt/format.h"
+#include "ormel-rt/text/format.h"
 #include "ormel-rt/game_build/world.h"
-#include "ormel-rt/log.h"
-#include "ormel/game/entity_reads.h"
+#include "ormel-rt/host/log.h"
+#include "ormel/game/entities/entity_reads.h"
 #include "ormel/game/mod_commands.h"
-#include "ormel/game/player.h"
-#include "ormel/game/world_queries.h"
+#include "ormel/game/entities/player.h"
+#include "ormel/game/world/world_queries.h"
 #include "vellmark/core/draws.h"
 #include "vellmark/core/mod_helpers.h"
 #include "vellmark/crew/crew_services.h"

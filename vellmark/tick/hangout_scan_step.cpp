@@ -1,9 +1,9 @@
 #include <vector>
 
-#include "ormel-rt/format.h"
-#include "ormel-rt/log.h"
-#include "ormel/game/entity_reads.h"
-#include "ormel/game/player.h"
+#include "ormel-rt/text/format.h"
+#include "ormel-rt/host/log.h"
+#include "ormel/game/entities/entity_reads.h"
+#include "ormel/game/entities/player.h"
 #include "vellmark/core/mod_helpers.h"
 #include "vellmark/crew/gang_scan.h"
 #include "vellmark/mod/persistence.h"

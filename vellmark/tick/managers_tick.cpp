@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "ormel-rt/format.h"
-#include "ormel-rt/log.h"
-#include "ormel-rt/text.h"
-#include "ormel/game/entity_reads.h"
-#include "ormel/game/handles.h"
-#include "ormel/game/player.h"
+#include "ormel-rt/text/format.h"
+#include "ormel-rt/host/log.h"
+#include "ormel-rt/text/text.h"
+#include "ormel/game/entities/entity_reads.h"
+#include "ormel/game/entities/handles.h"
+#include "ormel/game/entities/player.h"
 #include "ormel/speech/say.h"
 #include "vellmark/core/draws.h"
 #include "vellmark/core/job_tables.h"

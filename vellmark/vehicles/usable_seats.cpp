@@ -1,6 +1,6 @@
 #include "vellmark/vehicles/usable_seats.h"
 
-#include "ormel/game/vehicles.h"
+#include "ormel/game/entities/vehicles.h"
 
 namespace ormel {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "ormel-rt/base.h"
-#include "ormel-rt/engine_types.h"
+#include "ormel-rt/engine/engine_types.h"
 #include "ormel-rt/error.h"
 #include "ormel/context.h"
-#include "ormel/game/entity.h"
+#include "ormel/game/entities/entity.h"
 #include "ormel/schedule.h"
 #include "vellmark/state/notices.h"
 #include "vellmark/state/state_cell.h"

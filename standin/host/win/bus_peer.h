@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "ormel-rt/link.h"
+#include "ormel-rt/host/link.h"
 
 namespace winhost {
 

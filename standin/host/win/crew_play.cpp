@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 
 namespace winhost {
 

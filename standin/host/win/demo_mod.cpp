@@ -6,8 +6,8 @@
 #include <string>
 
 #include "ormel-rt/game_build/input.h"
-#include "standin/game/game_image.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_image.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/register_probe.h"
 #include "standin/host/win/demo_play.h"
 

@@ -1,6 +1,6 @@
 #include "standin/host/win/high_risk_play.h"
 
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 
 namespace winhost {
 

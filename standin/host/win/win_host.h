@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ormel-rt/link.h"
+#include "ormel-rt/host/link.h"
 #include "standin/host/game_folder.h"
 #include "standin/host/host_options.h"
 

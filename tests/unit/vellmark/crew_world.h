@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/game/fixture_play.h"
+#include "tests/unit/ormel/game/fixture_play.h"
 #include "ormel-rt/game_build/world.h"
-#include "ormel/game/handles.h"
+#include "ormel/game/entities/handles.h"
 #include "ormel/schedule.h"
 #include "vellmark/state/state_cell.h"
 

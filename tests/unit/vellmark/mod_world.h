@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/game/fixture_world.h"
+#include "tests/unit/ormel/game/fixture_world.h"
 #include "ormel/context.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "vellmark/mod/persistence.h"
 #include "vellmark/state/state_cell.h"
 

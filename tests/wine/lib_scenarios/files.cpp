@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "ormel-rt/files.h"
-#include "ormel-rt/modules.h"
-#include "ormel-rt/pe_exports.h"
-#include "ormel-rt/win32.h"
-#include "standin/game/game_image.h"
-#include "standin/game/game_imports.h"
+#include "ormel-rt/host/files.h"
+#include "ormel-rt/windows/modules.h"
+#include "ormel-rt/windows/pe_exports.h"
+#include "ormel-rt/windows/win32.h"
+#include "standin/game/image/game_image.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/win/win_host.h"
 
 namespace {

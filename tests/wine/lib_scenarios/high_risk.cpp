@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "ormel-rt/link.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/link.h"
+#include "ormel-rt/host/log.h"
 #include "ormel/context.h"
 #include "standin/game/game.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/win/win_host.h"
 #include "vellmark/crew/crew_services.h"
 #include "vellmark/state/mod_state.h"

@@ -1,6 +1,6 @@
 // The log and its file through kernel32, with the library's code running in this program.
-#include "ormel-rt/log.h"
-#include "ormel-rt/utf8.h"
+#include "ormel-rt/host/log.h"
+#include "ormel-rt/text/utf8.h"
 #include "standin/host/win/win_host.h"
 
 WIN_SCENARIO(log_file_through_kernel32) {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "ormel-rt/link.h"
+#include "ormel-rt/host/link.h"
 #include "ormel-rt/pad/controls.h"
 #include "ormel-rt/pad/poll.h"
 #include "ormel/menu/menu_page.h"
 #include "ormel/runtime.h"
 #include "standin/game/game.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/game/layout/pads.h"
 #include "standin/host/register_probe.h"
 #include "standin/host/win/win_host.h"

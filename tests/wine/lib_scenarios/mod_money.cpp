@@ -3,7 +3,7 @@
 // was taken, and a bank deposit runs the game's transactions with placements that
 // outgrow their list.
 #include "ormel-rt/game_build/bank.h"
-#include "ormel-rt/link.h"
+#include "ormel-rt/host/link.h"
 #include "standin/game/game.h"
 #include "standin/host/win/win_host.h"
 #include "vellmark/money/bank.h"

@@ -2,10 +2,10 @@
 // functions and loaded by a fresh start, the damaged records of a hand-edited file skipped.
 #include <string>
 
-#include "ormel-rt/link.h"
+#include "ormel-rt/host/link.h"
 #include "ormel/context.h"
 #include "ormel/store.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/win/win_host.h"
 #include "vellmark/state/persisted_state.h"
 

@@ -4,13 +4,13 @@
 // nothing left taken from the game.
 #include <string>
 
-#include "ormel-rt/link.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/link.h"
+#include "ormel-rt/host/log.h"
 #include "ormel/context.h"
-#include "ormel/game/blips.h"
-#include "ormel/game/entity_writes.h"
-#include "ormel/game/player.h"
-#include "ormel/game/screen_text.h"
+#include "ormel/game/world/blips.h"
+#include "ormel/game/entities/entity_writes.h"
+#include "ormel/game/entities/player.h"
+#include "ormel/game/world/screen_text.h"
 #include "standin/game/game.h"
 #include "standin/host/win/win_host.h"
 

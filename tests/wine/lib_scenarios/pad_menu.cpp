@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "ormel-rt/link.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/link.h"
+#include "ormel-rt/host/log.h"
 #include "ormel-rt/pad/controls.h"
 #include "ormel-rt/pad/pad_state.h"
 #include "ormel-rt/pad/poll.h"
 #include "ormel/menu/menu_page.h"
 #include "ormel/runtime.h"
 #include "standin/game/game.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/win/bus_peer.h"
 #include "standin/host/win/win_host.h"
 

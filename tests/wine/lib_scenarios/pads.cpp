@@ -1,7 +1,7 @@
 // Pads and control holds inside the Windows process: XInput from the loader's own
 // libraries, GameInput through the stand-in game's import, the game's pad records,
 // and the player-control routines run for real after their first bytes are checked.
-#include "ormel-rt/link.h"
+#include "ormel-rt/host/link.h"
 #include "ormel-rt/pad/controls.h"
 #include "ormel-rt/pad/gameinput.h"
 #include "ormel-rt/pad/poll.h"

@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "ormel-rt/game_build/phone_draw.h"
-#include "ormel-rt/link.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/link.h"
+#include "ormel-rt/host/log.h"
 #include "ormel-rt/surface/cells.h"
 #include "ormel-rt/surface/draw.h"
 #include "ormel-rt/surface/draw_hooks.h"
 #include "standin/game/game.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/win/win_host.h"
 
 namespace {

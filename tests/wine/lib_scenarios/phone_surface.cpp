@@ -9,13 +9,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/log.h"
 #include "ormel-rt/pad/poll.h"
 #include "ormel-rt/surface/cells.h"
 #include "ormel-rt/surface/surface.h"
 #include "ormel/runtime.h"
 #include "standin/game/game.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/win/win_host.h"
 #include "surface-protocol/ring.h"
 

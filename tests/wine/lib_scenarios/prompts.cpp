@@ -5,14 +5,14 @@
 // press, the DLL's unload and a table of another layout cross between them.
 #include <windows.h>
 
-#include "ormel-rt/link.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/link.h"
+#include "ormel-rt/host/log.h"
 #include "ormel-rt/pad/poll.h"
 #include "ormel-rt/pad/pad_state.h"
 #include "ormel/prompts/button_prompts.h"
 #include "ormel/runtime.h"
 #include "standin/game/game.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/win/bus_peer.h"
 #include "standin/host/win/win_host.h"
 

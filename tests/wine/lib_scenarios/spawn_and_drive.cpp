@@ -3,15 +3,15 @@
 // drives to a point, and both are removed, with nothing left taken from the game.
 #include <string>
 
-#include "ormel-rt/link.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/link.h"
+#include "ormel-rt/host/log.h"
 #include "ormel/context.h"
-#include "ormel/game/entity_reads.h"
-#include "ormel/game/removal.h"
-#include "ormel/game/seating.h"
-#include "ormel/game/spawn.h"
-#include "ormel/game/streaming.h"
-#include "ormel/game/tasks.h"
+#include "ormel/game/entities/entity_reads.h"
+#include "ormel/game/entities/removal.h"
+#include "ormel/game/tasks/seating.h"
+#include "ormel/game/spawning/spawn.h"
+#include "ormel/game/spawning/streaming.h"
+#include "ormel/game/tasks/tasks.h"
 #include "standin/game/game.h"
 #include "standin/host/win/win_host.h"
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "ormel-rt/link.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/link.h"
+#include "ormel-rt/host/log.h"
 #include "ormel/events/speech_request.h"
 #include "ormel/runtime.h"
 #include "ormel/speech/board.h"
 #include "ormel/speech/speech_draw.h"
 #include "standin/game/game.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/register_probe.h"
 #include "standin/host/win/win_host.h"
 

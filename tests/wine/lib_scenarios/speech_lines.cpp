@@ -6,12 +6,12 @@
 // "speech_host" value elsewhere moves the board away.
 #include <windows.h>
 
-#include "ormel-rt/link.h"
-#include "ormel-rt/log.h"
+#include "ormel-rt/host/link.h"
+#include "ormel-rt/host/log.h"
 #include "ormel/runtime.h"
 #include "ormel/speech/say.h"
 #include "standin/game/game.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/win/bus_peer.h"
 #include "standin/host/win/win_host.h"
 

@@ -2,10 +2,10 @@
 // file functions, read back by a fresh store as after a restart.
 #include <string>
 
-#include "ormel-rt/link.h"
+#include "ormel-rt/host/link.h"
 #include "ormel/context.h"
 #include "ormel/store.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/win/win_host.h"
 
 WIN_SCENARIO(store_round_trip) {

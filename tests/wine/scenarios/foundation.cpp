@@ -1,7 +1,7 @@
 // Scenarios of the binary contract: mapping, the entry points' codes, the hook stub.
 #include <cstring>
 
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/register_probe.h"
 #include "standin/host/win/win_host.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "standin/game/game.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/win/win_host.h"
 
 namespace {

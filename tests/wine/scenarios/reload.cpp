@@ -7,8 +7,8 @@
 
 #include "ormel-rt/game_build/input.h"
 #include "standin/game/game.h"
-#include "standin/game/game_image.h"
-#include "standin/game/game_imports.h"
+#include "standin/game/image/game_image.h"
+#include "standin/game/image/game_imports.h"
 #include "standin/host/win/win_host.h"
 
 namespace {

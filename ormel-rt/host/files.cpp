@@ -1,0 +1,192 @@
+#include "ormel-rt/host/files.h"
+
+#include "ormel-rt/host/host.h"
+#include "ormel-rt/text/utf8.h"
+#include "ormel-rt/windows/win32.h"
+
+namespace ormel {
+
+namespace {
+
+constexpr u32 kShareAll = 7; // read | write | delete
+constexpr u64 kReadChunk = 1 << 20;
+constexpr u32 kAtomicMoveFlags = win::kMoveFileReplaceExisting | win::kMoveFileWriteThrough;
+
+void* const kInvalidHandle = reinterpret_cast<void*>(~u64{0});
+
+void close_file(void* handle) {
+    if (host::has(ORMEL_LINK.close_handle))
+        (*ORMEL_LINK.close_handle)(handle);
+}
+
+// One WriteFile of every byte, a flush and the close; true when every byte went out.
+bool write_and_close(void* handle, std::string_view bytes) {
+    bool ok = false;
+    if (host::has(ORMEL_LINK.write_file)) {
+        u32 done = 0;
+        ok = (*ORMEL_LINK.write_file)(handle, bytes.data(), static_cast<u32>(bytes.size()), &done, nullptr) != 0 &&
+             done == bytes.size();
+    }
+    if (host::has(ORMEL_LINK.flush_file))
+        (*ORMEL_LINK.flush_file)(handle);
+    close_file(handle);
+    return ok;
+}
+
+// The size FindFirstFileW reports, or none when it cannot be asked or finds nothing.
+std::optional<u64> file_size(const std::u16string& path) {
+    auto find_first = game_function<win::FindFirstFileWFn>(GameImport::FindFirstFileW);
+    auto find_close = game_function<win::FindCloseFn>(GameImport::FindClose);
+    if (find_first == nullptr || find_close == nullptr)
+        return std::nullopt;
+    win::FindDataW data{};
+    void* find = find_first(path.c_str(), &data);
+    if (find == nullptr || find == kInvalidHandle)
+        return std::nullopt;
+    find_close(find);
+    return (u64{data.size_high} << 32) | data.size_low;
+}
+
+} // namespace
+
+std::u16string game_directory() {
+    if (!host::has(ORMEL_LINK.module_file_name))
+        return {};
+    std::u16string buffer(kGamePathCapacity, u'\0');
+    const u32 n = (*ORMEL_LINK.module_file_name)(nullptr, buffer.data(), kGamePathCapacity);
+    if (n == 0 || n >= kGamePathCapacity)
+        return {};
+    for (usize i = n; i > 0; --i) {
+        if (buffer[i - 1] == u'\\' || buffer[i - 1] == u'/') {
+            buffer.resize(i);
+            return buffer;
+        }
+    }
+    return {};
+}
+
+std::u16string wide_path(std::initializer_list<std::u16string_view> pieces, std::string_view tail) {
+    std::u16string path;
+    for (std::u16string_view piece : pieces)
+        path.append(piece);
+    path.append(utf8_to_utf16(tail));
+    return path;
+}
+
+void* create_file(const std::u16string& path, u32 access, u32 disposition) {
+    if (!host::has(ORMEL_LINK.create_file))
+        return nullptr;
+    void* handle = (*ORMEL_LINK.create_file)(path.c_str(), access, kShareAll, nullptr, disposition,
+                                             win::kFileAttributeNormal, nullptr);
+    return handle == kInvalidHandle ? nullptr : handle;
+}
+
+PathState path_exists(const std::u16string& path) {
+    auto get_attributes = game_function<win::GetFileAttributesWFn>(GameImport::GetFileAttributesW);
+    if (get_attributes == nullptr)
+        return {};
+    const u32 attributes = get_attributes(path.c_str());
+    if (attributes == win::kInvalidFileAttributes)
+        return {};
+    return {true, attributes};
+}
+
+bool create_dir(const std::u16string& path) {
+    auto is_dir = [&] {
+        PathState s = path_exists(path);
+        return s.exists && (s.attributes & win::kFileAttributeDirectory) != 0;
+    };
+    if (is_dir())
+        return true;
+    auto create_directory = game_function<win::CreateDirectoryWFn>(GameImport::CreateDirectoryW);
+    if (create_directory == nullptr)
+        return false;
+    create_directory(path.c_str(), nullptr); // the folder's presence afterwards is the answer
+    return is_dir();
+}
+
+bool delete_file(const std::u16string& path) {
+    if (auto del = game_function<win::DeleteFileWFn>(GameImport::DeleteFileW))
+        del(path.c_str());
+    return path_exists(path).exists;
+}
+
+std::optional<std::string> read_file_capped(const std::u16string& path, u64 cap) {
+    void* handle = create_file(path, win::kGenericRead, win::kOpenExisting);
+    if (handle == nullptr)
+        return std::nullopt;
+    std::string bytes;
+    // One byte more than the cap is asked for, so a file that grew is still caught.
+    const u64 limit = cap == ~u64{0} ? cap : cap + 1;
+    u64 chunk = limit < kReadChunk ? limit : kReadChunk;
+    if (std::optional<u64> size = file_size(path)) {
+        if (*size > cap) {
+            close_file(handle);
+            return std::nullopt;
+        }
+        bytes.reserve(static_cast<usize>(*size));
+        // A small file needs no chunk of the full size (zeroing it would cost more than the read).
+        constexpr u64 kSmallChunk = 4096;
+        if (*size + 1 < chunk)
+            chunk = *size + 1 < kSmallChunk && kSmallChunk < chunk ? kSmallChunk : *size + 1;
+    }
+    std::string work(static_cast<usize>(chunk), '\0');
+    if (host::has(ORMEL_LINK.read_file)) {
+        while (bytes.size() < limit) {
+            const u64 remaining = limit - bytes.size();
+            const u32 want = static_cast<u32>(remaining < chunk ? remaining : chunk);
+            u32 got = 0;
+            if ((*ORMEL_LINK.read_file)(handle, work.data(), want, &got, nullptr) == 0) {
+                // Not the end of the file: what came so far is not the file, and a caller
+                // that took it for the file would write a cut copy back.
+                close_file(handle);
+                return std::nullopt;
+            }
+            if (got == 0)
+                break;
+            bytes.append(work.data(), got < want ? got : want);
+        }
+    }
+    close_file(handle);
+    if (bytes.size() > cap)
+        return std::nullopt;
+    return bytes;
+}
+
+bool write_file_atomic(const std::u16string& path, std::string_view bytes) {
+    // One WriteFile carries at most 4 GiB - 1; refuse before anything is touched.
+    if (bytes.size() > 0xFFFFFFFFu)
+        return false;
+    // The detour through a temporary is taken only when it can also be cleaned up.
+    auto move = game_function<win::MoveFileExWFn>(GameImport::MoveFileExW);
+    auto del = game_function<win::DeleteFileWFn>(GameImport::DeleteFileW);
+    if (move != nullptr && del != nullptr) {
+        std::u16string temporary = path + u".tmp";
+        if (void* handle = create_file(temporary, win::kGenericWrite, win::kCreateAlways)) {
+            if (!write_and_close(handle, bytes)) {
+                // The bytes did not go in (a full disk, a failing drive): writing the target
+                // in place would empty it first and then most likely fail the same way.
+                del(temporary.c_str());
+                return false;
+            }
+            if (move(temporary.c_str(), path.c_str(), kAtomicMoveFlags) != 0)
+                return true;
+        }
+        del(temporary.c_str());
+    }
+    void* handle = create_file(path, win::kGenericWrite, win::kCreateAlways);
+    if (handle == nullptr)
+        return false;
+    return write_and_close(handle, bytes);
+}
+
+bool write_new_file(const std::u16string& path, std::string_view bytes) {
+    if (bytes.size() > 0xFFFFFFFFu)
+        return false;
+    void* handle = create_file(path, win::kGenericWrite, win::kCreateNew);
+    if (handle == nullptr)
+        return false;
+    return write_and_close(handle, bytes);
+}
+
+} // namespace ormel
