@@ -60,9 +60,28 @@ target_compile_definitions(ormel_demo PRIVATE ORMEL_SURFACE_HOST="$<TARGET_FILE:
 add_dependencies(ormel_demo ormel_surface_host)
 target_link_libraries(ormel_demo PRIVATE ormel_standin)
 
+# The mod's own phone app on the real clock, for a surface host to play its page against.
+add_executable(ormel_phone_play ${CMAKE_SOURCE_DIR}/standin/demo/phone_play.cpp)
+target_link_libraries(ormel_phone_play PRIVATE ormel_standin)
+
 # The stand-in surface host: its own process, sharing only the region's layout.
 add_executable(ormel_surface_host ${CMAKE_SOURCE_DIR}/standin/surface-host/surface_host.cpp)
 target_include_directories(ormel_surface_host PRIVATE ${CMAKE_SOURCE_DIR})
+
+# The phone page as the library holds it, dumped from the library itself for the stand-in
+# surface host and the browser tests (build/native/phone-page/index.html).
+add_executable(ormel_phone_page_dump ${CMAKE_SOURCE_DIR}/tools/phone_page_dump.cpp)
+target_link_libraries(ormel_phone_page_dump PRIVATE ormel_lib)
+set(ORMEL_PHONE_PAGE ${CMAKE_BINARY_DIR}/phone-page/index.html)
+add_custom_command(OUTPUT ${ORMEL_PHONE_PAGE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/phone-page
+  COMMAND ormel_phone_page_dump ${ORMEL_PHONE_PAGE}
+  DEPENDS ormel_phone_page_dump
+  COMMENT "Dumping the phone page the library holds"
+  VERBATIM)
+add_custom_target(ormel_phone_page ALL DEPENDS ${ORMEL_PHONE_PAGE})
+add_test(NAME PhonePage.TheLibraryHoldsTheSourceByteForByte
+  COMMAND ${CMAKE_COMMAND} -E compare_files ${CMAKE_SOURCE_DIR}/assets/phone/ostrel_os.html ${ORMEL_PHONE_PAGE})
 
 find_package(benchmark REQUIRED)
 ormel_glob(ORMEL_BENCHMARKS tests/bench/*.cpp)

@@ -4,6 +4,8 @@
 //   in:  "M <base64>" a message for the page, "C <code>" a navigation command, "Q" quit
 //   out: "R" ready, "S <base64>" the page sent a message, "F <w> <h> <file>" a frame (RGBA)
 //   node page_host.mjs <page.html> <width> <height> <frame-dir>
+// With ORMEL_PAGE_CDP_PORT set, the browser also listens for a debugging client on that
+// loopback port (a test then looks at and clicks the very page the host renders).
 import fs from 'node:fs';
 import path from 'node:path';
 import readline from 'node:readline';
@@ -23,6 +25,9 @@ const out = (line) => process.stdout.write(line + '\n');
 const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync',
   '--no-first-run', '--disable-quic'];
 if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
+const cdpPort = Number(process.env.ORMEL_PAGE_CDP_PORT || 0);
+if (Number.isInteger(cdpPort) && cdpPort > 0 && cdpPort < 65536)
+  args.push(`--remote-debugging-port=${cdpPort}`, '--remote-debugging-address=127.0.0.1');
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
 const page = await browser.newPage({ viewport: { width, height }, deviceScaleFactor: 1 });
 await page.exposeFunction('__ormelSend', (text) => out('S ' + Buffer.from(String(text), 'utf8').toString('base64')));

@@ -5,10 +5,12 @@
 //
 //   ormel_surface_host --region FILE [--run-ms N] [--wait-ms N] [--init] [--echo]
 //                      [--script hostile|wrap] [--frames WxH[,WxH...]] [--stop-file FILE]
-//                      [--page FILE.html --page-host page_host.mjs]
+//                      [--page FILE.html --page-host page_host.mjs] [--messages FILE]
 // With --page the page itself renders in headless Chromium (page_host.mjs under node):
 // messages and commands go to its `window.ormel` bridge, what it sends comes back on
-// ring 2, and its screenshots are the frames.
+// ring 2, and its screenshots are the frames. The bridge hands the page each message as
+// its text (the JSON text the app wrote), never as a parsed object.
+// --messages appends every message from the framework to FILE in full, base64, one a line.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -74,6 +76,7 @@ struct Options {
     std::string script;
     std::string page;
     std::string page_host;
+    std::string messages;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> frames;
     int run_ms = 10000;
     int wait_ms = 10000;
@@ -101,6 +104,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.page = next();
         } else if (a == "--page-host") {
             o.page_host = next();
+        } else if (a == "--messages") {
+            o.messages = next();
         } else if (a == "--stop-file") {
             o.stop_file = next();
         } else if (a == "--frames") {
@@ -384,6 +389,11 @@ private:
     std::uint64_t seq_ = 0;
 };
 
+// One message, whole, on a line of its own (base64: a line break in it stays in it).
+void log_message(const std::string& file, const std::string& text) {
+    std::ofstream(file, std::ios::app | std::ios::binary) << base64(text) << '\n';
+}
+
 // The awkward messages a page or another process could leave in the ring: the
 // framework must deliver "first" and "last" and nothing else of these.
 std::deque<std::pair<std::uint32_t, std::string>> hostile_script() {
@@ -412,7 +422,8 @@ int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr, "usage: ormel_surface_host --region FILE [--run-ms N] [--wait-ms N] [--init] [--echo] "
-                             "[--script hostile|wrap] [--frames WxH[,WxH...]] [--stop-file FILE]\n");
+                             "[--script hostile|wrap] [--frames WxH[,WxH...]] [--stop-file FILE] "
+                             "[--page FILE.html --page-host page_host.mjs] [--messages FILE]\n");
         return 2;
     }
     signal(SIGTERM, [](int) { g_stop = 1; });
@@ -487,6 +498,8 @@ int main(int argc, char** argv) {
             break;
         host.take_commands();
         for (std::string& m : host.take_messages()) {
+            if (!o.messages.empty())
+                log_message(o.messages, m);
             if (with_page)
                 page.send("M " + base64(m));
             if (o.echo)

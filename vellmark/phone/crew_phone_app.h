@@ -1,5 +1,5 @@
-// The mod's phone app, "OSTREL OS". The phone app feature fills its page and its
-// handlers; until then it describes itself, shows a blank page and handles nothing.
+// The mod's phone app, "OSTREL OS". The phone app feature fills its handlers; until
+// then it describes itself, hands over its page and handles nothing.
 #pragma once
 
 #include <string>
