@@ -50,6 +50,11 @@ u32 to_u32(u64 v) { return v > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<u32>(v)
 
 } // namespace
 
+JobKindLoot job_kind_loot(u8 kind) {
+    const KindRow& row = kKinds[kind_index(kind)];
+    return {row.loot_min, row.loot_max, row.rep};
+}
+
 JobScore job_score(const ModState& state, bool led) {
     const u8 armory = state.upgrades[investment::kArmory] < kInvestmentLevelMax ? state.upgrades[investment::kArmory]
                                                                                 : kInvestmentLevelMax;

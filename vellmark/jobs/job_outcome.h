@@ -67,6 +67,14 @@ inline constexpr u8 kChanceMax = 95;
 
 JobScore job_score(const ModState& state, bool led);
 
+// A kind's base loot range and the Rep a win earns; an unknown kind reads as a raid.
+struct JobKindLoot {
+    u32 loot_min = 0;
+    u32 loot_max = 0;
+    u32 rep = 0;
+};
+JobKindLoot job_kind_loot(u8 kind);
+
 // 0 with no members; else clamped to 15..95.
 u8 op_success_chance(u8 kind, std::span<const Soldier> members, u8 lethality, u8 fence, i32 odds_bonus);
 
