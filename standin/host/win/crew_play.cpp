@@ -19,10 +19,10 @@ constexpr std::uint32_t kGangGroup = 0x11223344;
 constexpr std::uint64_t kGuardModels[] = {0x0F020235CF8C75C3, 0x15F5FCD02A72293B, 0x38F72C4759165F35,
                                           0xA818DEF90575E389};
 
-// The settings that switch the test script's input on, no command file left by an
-// earlier run, the store as given.
-void prepare_game_folder(Host& host, std::string_view store) {
-    const std::string settings = "[mod]\nquick_test_input = true\n";
+// The settings that switch the test script's input on (and any more given), no command
+// file left by an earlier run, the store as given.
+void prepare_game_folder(Host& host, std::string_view store, std::string_view more_settings = {}) {
+    const std::string settings = "[mod]\nquick_test_input = true\n" + std::string(more_settings);
     host.write_game_file("mods\\ormel_vellmark.toml", settings);
     host.options().embedded_settings = settings;
     DeleteFileW((host.game_dir() + L"mods\\ormel_vellmark.quicktest").c_str());
@@ -49,15 +49,17 @@ bool map_and_link(DemoPlay& play) {
 
 } // namespace
 
-bool set_up_crew_game(DemoPlay& play) {
+bool set_up_crew_game(DemoPlay& play, std::string_view more_settings) {
     // A boss who plays it hard, sells jewelry to the fence that helps the odds most and
     // has two veterans of 10 in every skill; the street's recruits are green.
-    prepare_game_folder(play.host, "# Ormel store 1\n"
-                                   "ostrel.lethality\t2\n"
-                                   "ostrel.fences\t1,0,1,1\n"
-                                   "ostrel.next_id\t3\n"
-                                   "ostrel.soldiers\t1|Rico|0|10|10|10|15|501d1e55|0|0|0|;"
-                                   "2|Kilo|0|10|10|10|15|501d1e55|0|0|0|\n");
+    prepare_game_folder(play.host,
+                        "# Ormel store 1\n"
+                        "ostrel.lethality\t2\n"
+                        "ostrel.fences\t1,0,1,1\n"
+                        "ostrel.next_id\t3\n"
+                        "ostrel.soldiers\t1|Rico|0|10|10|10|15|501d1e55|0|0|0|;"
+                        "2|Kilo|0|10|10|10|15|501d1e55|0|0|0|\n",
+                        more_settings);
     spawn_boss(play);
     return map_and_link(play);
 }

@@ -26,8 +26,9 @@ inline constexpr std::uint64_t kCarModel = 0x00000000CA7CA7CA;
 // The boss at (100, 200, 10) with a wallet, the test script's input switched on in the
 // player's settings file, no command file left by an earlier run, a store with High
 // Lethality, the first jewelry fence and the veterans Rico and Kilo (10 in every skill),
-// the game clock at 08:00. The DLL is mapped and linked to the game; false when it did not map.
-bool set_up_crew_game(DemoPlay& play);
+// the game clock at 08:00; `more_settings` go into the settings file after those. The DLL is
+// mapped and linked to the game; false when it did not map.
+bool set_up_crew_game(DemoPlay& play, std::string_view more_settings = {});
 
 // Two civilians 4 m and 7 m east of the boss whose draws make both Willing Soldiers.
 void place_two_willing_soldiers(DemoPlay& play);

@@ -10,6 +10,7 @@
 #include "standin/host/win/bus_peer.h"
 #include "standin/host/win/demo_backup.h"
 #include "standin/host/win/demo_led_job.h"
+#include "standin/host/win/demo_menu.h"
 #include "standin/host/win/demo_high_risk.h"
 #include "standin/host/win/demo_play.h"
 #include "standin/host/win/demo_requests.h"
@@ -98,6 +99,7 @@ void run_demo(winhost::Host& host) {
     demo::requests_answered(host);
     demo::led_job_to_a_win(host);
     demo_crew(host);
+    demo::menu_sends_a_job(host);
     demo_talk(host);
     demo::high_risk_op_resolves(host);
     two_mods_on_one_bus(host);

@@ -10,13 +10,12 @@
 #include "standin/game/image/game_imports.h"
 #include "standin/host/register_probe.h"
 #include "standin/host/win/demo_play.h"
+#include "standin/host/win/menu_play.h"
 
 namespace winhost {
 
 namespace {
 
-constexpr std::uint8_t kVkF7 = 0x76;
-constexpr std::uint8_t kVkEscape = 0x1B;
 
 void show_new_log(DemoPlay& play, std::string_view only_starting = {}) {
     for (const std::string& m : play.new_log())
@@ -107,11 +106,13 @@ void demo_mod_tick(DemoPlay& play) {
 }
 
 void demo_menu_key(DemoPlay& play) {
-    demo_say("the player presses F7: the framework opens the mod's crew menu");
-    play.press_key(kVkF7);
+    demo_say("the player presses F7: the framework opens the mod's crew menu on its Root page");
+    play.press_key(kMenuKey);
     play.play(200);
     show_new_log(play, "menu");
-    DEMO_CHECK(play.logged("menu: page \"Ostrel\" [en]: 0 row(s)") || play.logged("menu: shown"));
+    const std::string root = play.game.menu_panel_text();
+    say_menu_panel(root);
+    DEMO_CHECK(root.starts_with("== Rep 0 | Crew 0/6 ==\n"));
     demo_say("Escape closes it");
     play.press_key(kVkEscape);
     play.play(200);
