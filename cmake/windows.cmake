@@ -48,7 +48,8 @@ add_custom_command(TARGET ormel_vellmark POST_BUILD
 # stand-in hosts share (standin/host/, but not the native host itself).
 set(ORMEL_HOST_SHARED_SOURCES ${CMAKE_SOURCE_DIR}/standin/host/host_options.cpp
   ${CMAKE_SOURCE_DIR}/standin/host/debug_capture.cpp ${CMAKE_SOURCE_DIR}/standin/host/game_folder.cpp
-  ${CMAKE_SOURCE_DIR}/standin/host/register_probe.S ${CMAKE_SOURCE_DIR}/standin/host/register_probe.cpp)
+  ${CMAKE_SOURCE_DIR}/standin/host/register_probe.S ${CMAKE_SOURCE_DIR}/standin/host/register_probe.cpp
+  ${CMAKE_SOURCE_DIR}/standin/host/play_world.cpp ${CMAKE_SOURCE_DIR}/standin/host/player_view.cpp)
 ormel_glob(ORMEL_WIN_HOST_SOURCES standin/host/win/*.cpp tests/wine/scenarios/*.cpp
   standin/system_modules/gameinput.cpp)
 ormel_glob(ORMEL_WIN_GAME_SOURCES RECURSE standin/game/*.cpp)

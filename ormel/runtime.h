@@ -117,9 +117,9 @@ struct RuntimeState {
 #if ORMEL_TEST_SEAMS
 using Registration = void (*)(Registrar&);
 namespace testing_only {
-// Start-up runs `fn` instead of the mod's registration, as the mod `mod_id` (empty:
-// this mod's own id), until it is called with null.
-void set_registration(Registration fn, std::string_view mod_id = {});
+// Start-up runs `fn` instead of the mod's registration, as the mod `mod_id` of version
+// `version` (empty: this mod's own id and version), until it is called with null.
+void set_registration(Registration fn, std::string_view mod_id = {}, std::string_view version = {});
 } // namespace testing_only
 #endif
 

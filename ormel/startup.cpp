@@ -21,6 +21,7 @@ namespace {
 #if ORMEL_TEST_SEAMS
 constinit Registration g_registration_override = nullptr;
 constinit std::string_view g_mod_id_override{};
+constinit std::string_view g_mod_version_override{};
 #endif
 
 // The id the store, the log and the bus know this mod by.
@@ -30,6 +31,14 @@ std::string_view this_mod_id() {
         return g_mod_id_override;
 #endif
     return kModId;
+}
+
+std::string_view this_mod_version() {
+#if ORMEL_TEST_SEAMS
+    if (!g_mod_version_override.empty())
+        return g_mod_version_override;
+#endif
+    return kModVersion;
 }
 
 void run_registration(Registrar& registrar) {
@@ -107,9 +116,10 @@ void resolve_bindings(RuntimeState& state, std::vector<std::string>& warnings, u
 
 #if ORMEL_TEST_SEAMS
 namespace testing_only {
-void set_registration(Registration fn, std::string_view mod_id) {
+void set_registration(Registration fn, std::string_view mod_id, std::string_view version) {
     g_registration_override = fn;
     g_mod_id_override = fn ? mod_id : std::string_view();
+    g_mod_version_override = fn ? version : std::string_view();
 }
 } // namespace testing_only
 #endif
@@ -131,7 +141,7 @@ RuntimeState* start_runtime(u32 mode, u32 thread_id) {
     open_the_log(settings, id, count, index);
 
     // 4-6. Banner, sources, language.
-    log_fmt("Ormel {} running {} {} (mod {} of {}); game timestamp {:#010x}", kFrameworkVersion, id, kModVersion,
+    log_fmt("Ormel {} running {} {} (mod {} of {}); game timestamp {:#010x}", kFrameworkVersion, id, this_mod_version(),
             u32{index} + 1, count, ORMEL_LINK.game_timestamp);
     log_fmt("config: embedded {} bytes, {} {}", settings.embedded_bytes, "ormel.toml",
             settings.ormel_toml_found ? "read" : "not found");
@@ -152,7 +162,7 @@ RuntimeState* start_runtime(u32 mode, u32 thread_id) {
                 "settings.toml");
 
     // 9-12. The mod's registration.
-    Registrar registrar{std::string(id), std::string(kModVersion), settings.merged};
+    Registrar registrar{std::string(id), std::string(this_mod_version()), settings.merged};
     run_registration(registrar);
     std::string mod_line = format("mod: {} {}", registrar.id(), registrar.version());
     if (!registrar.author.empty())

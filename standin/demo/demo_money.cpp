@@ -37,9 +37,10 @@ bool demo_money(Game& world, const EntityRef& player) {
     world.set_currency(player, game_build::kOlderCurrencies[0], 2500);
     const std::string before = summary(world, player, state);
     std::printf("demo: the boss has %s\n", before.c_str());
-    world.clear_calls();
+    // Counted, not cleared: the session's list of entity calls comes after this step.
+    const size_t takes_before = world.calls_named("take_inventory_item").size();
     const PayOutcome paid = pay_from_safe_then_wallet(state, 23500);
-    const size_t takes = world.calls_named("take_inventory_item").size();
+    const size_t takes = world.calls_named("take_inventory_item").size() - takes_before;
     const std::string after = summary(world, player, state);
     std::printf("demo: he pays $23,500: the Safe first, then the wallet in %zu takes; now %s\n", takes, after.c_str());
     const PayOutcome refused = pay_from_safe_then_wallet(state, 50000);

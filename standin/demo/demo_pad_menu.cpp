@@ -84,17 +84,18 @@ bool demo_pad_menu(Game& world, ModCell& glyphor, const std::function<void(std::
         return look();
     };
 
+    // The picker lists the mods by name: the demo mod first.
     const std::string picker = chord();
+    button("Down", pad_button::DPadDown);
     button("A (Glyphor)", pad_button::A);
     const bool glyphor_asked = g_glyphor_calls == std::vector<std::string>{"glyphor_menu"};
     frames(400);
     chord();
-    button("Down", pad_button::DPadDown);
-    const std::string crew = button("A (Vellmark)", pad_button::A);
+    const std::string crew = button("A (Demo)", pad_button::A);
     button("B", pad_button::B);
     const bool worked = picker.rfind("== " + tr("pad.picker_title") + " ==\n", 0) == 0 &&
-                        picker.find(" > Glyphor ") != std::string::npos &&
-                        picker.find("   Vellmark ") != std::string::npos && glyphor_asked &&
+                        picker.find(" > Demo ") != std::string::npos &&
+                        picker.find("   Glyphor ") != std::string::npos && glyphor_asked &&
                         crew.rfind("== Crew ==\n", 0) == 0 && shown.empty();
     if (!worked)
         say("the pad menu did not behave");

@@ -215,7 +215,7 @@ int run_demo_session(const DemoHost& host) {
     EntityRef player = world.spawn(Kind::Ped, EntitySpec{{10, 20, 5}});
     world.set_player(&player);
     ORMEL_LINK.hook_continuation = reinterpret_cast<u64>(&standin_probe_handler);
-    testing_only::set_registration(demo_mod);
+    testing_only::set_registration(demo_mod, kDemoModId, kDemoModVersion);
 
     ProbeRegs regs{1, 2, 3, 4, 0, 0, 0, 0};
     void* hook = reinterpret_cast<void*>(&ormel_input_hook);
@@ -371,8 +371,9 @@ int run_demo_session(const DemoHost& host) {
     say("the host unloads the mod");
     i32 unloaded = ormel_unload();
     testing_only::set_registration(nullptr);
-    std::string store = host.read_game_file("mods/ormel-vellmark/store.txt");
-    std::printf("demo: ormel_unload() = %d; mods\\ormel-vellmark\\store.txt holds:\n%s", unloaded, store.c_str());
+    const std::string store_path = "mods/" + std::string(kDemoModId) + "/store.txt";
+    std::string store = host.read_game_file(store_path);
+    std::printf("demo: ormel_unload() = %d; %s holds:\n%s", unloaded, store_path.c_str(), store.c_str());
     // The menu's and the speech movie's scenes stay in the game's UI, hidden: a later
     // copy of the mod takes the menu's next movie id, and the speech scene over. The
     // speech scene's player is stopped and given back.

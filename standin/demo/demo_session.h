@@ -5,8 +5,14 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace standin {
+
+// The demo mod's own name and version on the bus, in the log and in its store's folder,
+// so that nobody takes it for the mod the DLL ships.
+inline constexpr std::string_view kDemoModId = "ormel-demo";
+inline constexpr std::string_view kDemoModVersion = "0.1.0";
 
 struct DemoHost {
     // Fills the library's link block (with the embedded settings text).

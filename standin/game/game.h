@@ -578,6 +578,8 @@ public:
     // Every frame text the framework's speech movie was sent and took, in order: of the
     // named scene, or of every speech scene.
     std::vector<std::string> speech_frames(std::string_view scene = {}) const;
+    // The speech scenes' frames from the `from`-th on; `from` moves past them.
+    std::vector<std::string> speech_frames_from(std::size_t& from) const;
 
     // ---- Speech drawing ---------------------------------------------------
     // The game's frame value stands still while paused.

@@ -916,6 +916,18 @@ std::vector<std::string> Game::speech_frames(std::string_view name) const {
     return out;
 }
 
+std::vector<std::string> Game::speech_frames_from(std::size_t& from) const {
+    std::vector<std::string> out;
+    std::size_t index = 0;
+    for (const auto& [object, scene] : state_->movies.scenes)
+        if (is_speech_scene(scene))
+            for (const std::string& frame : scene.speech_frames)
+                if (index++ >= from)
+                    out.push_back(frame);
+    from = index;
+    return out;
+}
+
 uint32_t Game::ui_lock_faults() const { return state_->movies.lock_faults; }
 
 } // namespace standin

@@ -3,21 +3,15 @@
 #include <windows.h>
 
 #include "standin/game/image/game_imports.h"
+#include "standin/game/layout/led_job.h"
 
 namespace winhost {
 
 namespace {
 
-// Two of the crew's models: for the stand-in's second and third peds (the draw's seed is
-// the ped's script handle) both draw a Willing Soldier.
-constexpr std::uint64_t kFirstCivilianModel = 0xB71CA950F8EADFE5;
-constexpr std::uint64_t kSecondCivilianModel = 0xF469F100A0C99134;
-
 constexpr std::uint64_t kManagerCivilianModel = 0x520D;
 constexpr std::uint64_t kGangModel = 0x724ABB11BF7F968F;
 constexpr std::uint32_t kGangGroup = 0x11223344;
-constexpr std::uint64_t kGuardModels[] = {0x0F020235CF8C75C3, 0x15F5FCD02A72293B, 0x38F72C4759165F35,
-                                          0xA818DEF90575E389};
 
 // The settings that switch the test script's input on (and any more given), no command
 // file left by an earlier run, the store as given.
@@ -61,6 +55,7 @@ bool set_up_crew_game(DemoPlay& play, std::string_view more_settings) {
                         "2|Kilo|0|10|10|10|15|501d1e55|0|0|0|\n",
                         more_settings);
     spawn_boss(play);
+    standin::add_crew_weapons(play.game);
     return map_and_link(play);
 }
 
@@ -125,7 +120,7 @@ bool set_up_led_jewelry_job(DemoPlay& play) {
                                    "2|Kilo|0|9|5|5|15|501d1e55|0|0|0|;3|Dex|0|6|5|5|15|501d1e55|0|0|0|\n");
     standin::Game& game = play.game;
     game.add_model({kRosterModel, standin::ModelKind::Ped, 3});
-    for (std::uint64_t m : kGuardModels)
+    for (std::uint64_t m : standin::layout::led_job::kFallbackGuardModels)
         game.add_model({m, standin::ModelKind::Ped, 3});
     game.know_group(kPlayerGroup);
     game.know_group(kGuardGroup);
@@ -173,13 +168,7 @@ std::vector<std::string> speech_drawn(const standin::Game& game, std::size_t& fr
 }
 
 void place_two_willing_soldiers(DemoPlay& play) {
-    standin::Game& game = play.game;
-    const standin::Vec at = game.position(play.player);
-    for (auto [dx, model] : {std::pair{4.0f, kFirstCivilianModel}, std::pair{7.0f, kSecondCivilianModel}}) {
-        game.add_model({model, standin::ModelKind::Ped, 2, true});
-        standin::EntityRef civilian = game.spawn(standin::Kind::Ped, {{at.x + dx, at.y, at.z}});
-        game.set_model(civilian, model);
-    }
+    standin::place_two_willing_soldiers(play.game, play.game.position(play.player));
 }
 
 bool set_up_backup_roster(DemoPlay& play) {

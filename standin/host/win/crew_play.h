@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "standin/game/game.h"
+#include "standin/host/play_world.h"
 #include "standin/host/win/demo_play.h"
 #include "standin/host/win/win_host.h"
 
@@ -18,16 +19,18 @@ namespace winhost {
 
 inline constexpr std::uint8_t kScanKey = 0x4F;    // O
 inline constexpr std::uint8_t kDismissKey = 0x55; // U
-inline constexpr std::uint32_t kCashItem = 0x7C407083;
-inline constexpr std::uint32_t kPlayerGroup = 0x6F0783F5;
-inline constexpr std::uint64_t kRosterModel = 0x00000000501D1E55;
-inline constexpr std::uint64_t kCarModel = 0x00000000CA7CA7CA;
+using standin::kCarModel;
+using standin::kCashItem;
+using standin::kGuardGroup;
+using standin::kPlayerGroup;
+using standin::kRosterModel;
 
 // The boss at (100, 200, 10) with a wallet, the test script's input switched on in the
 // player's settings file, no command file left by an earlier run, a store with High
 // Lethality, the first jewelry fence and the veterans Rico and Kilo (10 in every skill),
-// the game clock at 08:00; `more_settings` go into the settings file after those. The DLL is
-// mapped and linked to the game; false when it did not map.
+// the game clock at 08:00, the crew's weapons listed for the Armory; `more_settings` go into
+// the settings file after those. The DLL is mapped and linked to the game; false when it did
+// not map.
 bool set_up_crew_game(DemoPlay& play, std::string_view more_settings = {});
 
 // Two civilians 4 m and 7 m east of the boss whose draws make both Willing Soldiers.
@@ -52,7 +55,6 @@ bool lead_the_raid(DemoPlay& play);
 // group the guards stand in (the first of the guard groups the game knows).
 inline constexpr std::uint32_t kLedTargetSprite = 0x1857A152;
 inline constexpr std::uint32_t kEnemySprite = 0x318C617C;
-inline constexpr std::uint32_t kGuardGroup = 0xB94FC338; // "CRIMINAL"
 
 // A Jewelry Heist for the boss to lead: Rico, Kilo and Dex (CMB 5, 9 and 6) in the stored
 // roster, their model and the guards' four fallback models known to the game, the

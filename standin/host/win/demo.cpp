@@ -2,11 +2,15 @@
 // sibling mod and a second copy on the mods' bus.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "ormel-rt/game_build/input.h"
 #include "standin/game/game.h"
 #include "standin/game/image/game_image.h"
 #include "standin/game/image/game_imports.h"
+#include "standin/host/debug_capture.h"
 #include "standin/host/win/bus_peer.h"
 #include "standin/host/win/demo_backup.h"
 #include "standin/host/win/demo_led_job.h"
@@ -79,8 +83,43 @@ void two_mods_on_one_bus(winhost::Host& host) {
                 sibling.exports().size());
 }
 
+// What the demo shows of the library's own lines: the start-up banner once, then only the
+// mod's lines and fatal reports (the steps tell what is on screen). Every line, of every
+// session, goes to debug-output.log in the game folder.
+class DemoEcho {
+public:
+    explicit DemoEcho(winhost::Host& host)
+        : host_(host), file_(std::filesystem::path(host.game_dir() + L"debug-output.log"), std::ios::binary) {
+        host_.set_debug_sink([this](const std::string& line) { take(line); });
+    }
+    ~DemoEcho() { host_.set_debug_sink({}); }
+    DemoEcho(const DemoEcho&) = delete;
+    DemoEcho& operator=(const DemoEcho&) = delete;
+
+private:
+    void take(const std::string& line) {
+        file_ << line;
+        file_.flush();
+        if (host_.options().echo_debug)
+            return; // every line is echoed already
+        const std::string message = standin::log_message(line);
+        const bool banner = message.starts_with("Ormel ") && message.find(" running ") != std::string::npos;
+        if ((banner && !banner_shown_) || message.starts_with("vellmark") ||
+            message.find("FATAL") != std::string::npos) {
+            std::fputs(line.c_str(), stdout);
+            std::fflush(stdout);
+        }
+        banner_shown_ = banner_shown_ || banner;
+    }
+
+    winhost::Host& host_;
+    std::ofstream file_;
+    bool banner_shown_ = false;
+};
+
 void run_demo(winhost::Host& host) {
     using namespace winhost;
+    DemoEcho echo(host);
     {
         standin::Game game;
         DemoPlay play{host, game};

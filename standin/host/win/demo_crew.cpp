@@ -74,9 +74,6 @@ void demo_crew(Host& host) {
                 game.item_count(play.player, kCashItem), stored_value(host, "ostrel.safe").c_str(),
                 stored_value(host, "ostrel.successful_ops").c_str());
     DEMO_CHECK(game.item_count(play.player, kCashItem) > wallet);
-    for (const std::string& m : play.new_log())
-        if (m.starts_with("vellmark: Ostrel JOB") || m.starts_with("vellmark: criminal"))
-            demo_say("  log: " + m);
     std::printf("demo: ormel_unload() = %d\n", host.unload());
 }
 

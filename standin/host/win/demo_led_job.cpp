@@ -23,6 +23,7 @@ void led_job_to_a_win(winhost::Host& host) {
     DemoPlay play{host, game};
     if (!set_up_led_jewelry_job(play))
         return check_failed(__FILE__, __LINE__, "the DLL did not map");
+    play.camera_follows = true; // the crew's lines on site are heard where the boss is
     // The dispatch, as the crew menu sends it: Jewelry Heist, Starfish Island Estates, lead it.
     if (!run_test_script(play, "dispatch 1 3 lead 3\n"))
         return check_failed(__FILE__, __LINE__, "the test script did not run");

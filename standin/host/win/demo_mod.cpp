@@ -83,7 +83,7 @@ void demo_mod_start(DemoPlay& play) {
     play.player = play.game.spawn(standin::Kind::Ped, {{120, -340, 21}});
     play.game.set_player(&play.player);
     play.play(100);
-    show_new_log(play, "vellmark");
+    (void)play.new_log(); // the mod's own lines are echoed as they come
     DEMO_CHECK(play.logged("vellmark v0.5.8 started"));
 }
 
@@ -124,7 +124,6 @@ void demo_mod_unload(DemoPlay& play) {
     demo_say("the host unloads the mod: it takes back what it put into the world and saves");
     int first = play.host.unload();
     std::printf("demo: ormel_unload() = %d\n", first);
-    show_new_log(play, "vellmark");
     DEMO_CHECK(first == 0);
     DEMO_CHECK(play.logged("vellmark v0.5.8 unloaded cleanly"));
     // The first tick only notes the game clock; the later ones count its minutes.

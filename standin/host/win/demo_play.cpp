@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "standin/host/play_world.h"
+
 namespace winhost {
 
 void DemoPlay::frame(std::uint64_t ms) {
     host.advance_ms(ms);
     game.step(ms);
+    if (camera_follows && player.object)
+        standin::camera_behind(game, player);
     host.game_input(1, 2, 3, 4);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "standin/game/game.h"
+#include "standin/host/player_view.h"
 #include "standin/host/win/win_host.h"
 
 namespace winhost {
@@ -17,6 +18,10 @@ struct DemoPlay {
     Host& host;
     standin::Game& game;
     standin::EntityRef player{};
+    // The game's camera stays behind the player as he moves (else it stays where it was put).
+    bool camera_follows = false;
+    // What the player sees, told once each.
+    standin::PlayerView view{game};
 
     // One game frame: both clocks move by `ms`, then the game's cheat-input handler runs
     // and with it the framework.

@@ -14,9 +14,10 @@ namespace {
 
 using Text = standin::ScreenText;
 
-// The bubbles the speech scene drew since the last look, each once, and whether one
-// of them holds the line (the bubble breaks lines where it likes: compared without blanks).
-bool show_bubbles(DemoPlay& play, std::size_t& seen, const std::vector<std::string>& lines) {
+// The lines the speech scene drew over the speakers since the last look, each once, and
+// whether one of them holds the line (the bubble breaks lines where it likes: compared
+// without blanks).
+bool show_bubbles(DemoPlay& play, const std::vector<std::string>& lines) {
     auto squeezed = [](const std::string& text) {
         std::string out;
         for (char c : text)
@@ -25,28 +26,12 @@ bool show_bubbles(DemoPlay& play, std::size_t& seen, const std::vector<std::stri
         return out;
     };
     bool found = false;
-    std::string last;
-    for (const std::string& frame : speech_drawn(play.game, seen)) {
-        // "b x y scale alpha colour w h size label text": the label and the text.
-        std::vector<std::string> fields;
-        for (std::size_t at = 0;;) {
-            const std::size_t tab = frame.find('\t', at);
-            fields.push_back(frame.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
-            if (tab == std::string::npos)
-                break;
-            at = tab + 1;
-        }
-        if (fields.size() < 2)
+    for (const standin::Seen& seen : play.view.look()) {
+        if (seen.what != standin::Seen::What::Bubble && seen.what != standin::Seen::What::SpeechSubtitle)
             continue;
-        std::string bubble = fields[fields.size() - 2] + ": " + fields.back();
-        for (char& c : bubble)
-            if (static_cast<unsigned char>(c) < ' ')
-                c = ' '; // the bubble's own line breaks
-        if (bubble != last)
-            demo_say("  speech bubble: " + bubble);
-        last = bubble;
+        demo_say("  " + standin::describe(seen));
         for (const std::string& line : lines)
-            found = found || squeezed(fields.back()).find(squeezed(line)) != std::string::npos;
+            found = found || squeezed(seen.text).find(squeezed(line)) != std::string::npos;
     }
     return found;
 }
@@ -62,7 +47,6 @@ void demo_talk(Host& host) {
                  "the boss");
         if (!set_up_managers_job(play))
             return check_failed(__FILE__, __LINE__, "the DLL did not map");
-        std::size_t seen = 0;
         for (int i = 0; i < 2; ++i) {
             play.press_key(kScanKey);
             play.play(48);
@@ -71,11 +55,11 @@ void demo_talk(Host& host) {
         demo_say("  subtitle: " + joined);
         DEMO_CHECK(joined.starts_with("Recruited Operations Manager "));
         play.play(1100);
-        (void)show_bubbles(play, seen, {});
+        (void)show_bubbles(play, {});
         demo_say("talk: the game clock passes the job's end; the manager, standing by the boss, tells him himself");
         advance_game_clock(game, 130);
         play.play(10000);
-        DEMO_CHECK(show_bubbles(play, seen, {"The jewelry heist came through, boss.", "Boss, can we talk?"}));
+        DEMO_CHECK(show_bubbles(play, {"The jewelry heist came through, boss.", "Boss, can we talk?"}));
         std::string message;
         for (const Text& t : game.screen_texts())
             if (t.text.starts_with("Ostrel [") && t.kind == Text::Kind::Notification)
@@ -90,10 +74,9 @@ void demo_talk(Host& host) {
     demo_say("talk: the boss leads Rico and Kilo into a gang's base at his waypoint");
     if (!set_up_gang_raid(play))
         return check_failed(__FILE__, __LINE__, "the DLL did not map");
-    std::size_t seen = 0;
     DEMO_CHECK(lead_the_raid(play));
     demo_say("  subtitle: " + last_shown(game, Text::Kind::Subtitle));
-    DEMO_CHECK(show_bubbles(play, seen, {"Right behind you, boss.", "Say the word, boss.", "We're with you."}));
+    DEMO_CHECK(show_bubbles(play, {"Right behind you, boss.", "Say the word, boss.", "We're with you."}));
     host.unload();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "standin/game/image/game_imports.h"
+#include "standin/host/play_world.h"
 
 namespace winhost {
 
@@ -43,6 +44,7 @@ void RequestsPlay::frames(int n) {
     for (int i = 0; i < n; ++i) {
         host_.advance_ms(16);
         game_.step(16);
+        standin::camera_behind(game_, boss_); // the boss's own lines are heard where he stands
         host_.game_input(1, 2, 3, 4);
     }
 }

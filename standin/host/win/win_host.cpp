@@ -435,6 +435,7 @@ bool Host::logged(std::string_view message) const {
     return false;
 }
 void Host::clear_debug() { g_debug.clear(); }
+void Host::set_debug_sink(std::function<void(const std::string& line)> sink) { g_debug.set_sink(std::move(sink)); }
 
 ScenarioRegistrar::ScenarioRegistrar(const char* name, ScenarioFn fn) { scenarios()[name] = fn; }
 int check_failures() { return g_failures; }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,8 @@ public:
     bool debug_has(std::string_view text) const;
     bool logged(std::string_view message) const;
     void clear_debug();
+    // Called with every debug line as it comes; an empty function stops it.
+    void set_debug_sink(std::function<void(const std::string& line)> sink);
 
     // The game folder (with a backslash at its end), and its files by relative path.
     std::wstring game_dir() const { return game_dir_; }

@@ -27,10 +27,10 @@ WIN_SCENARIO(startup_and_session) {
     WCHECK(log.size() > 8);
     if (log.size() <= 8)
         return;
-    WCHECK(log[0] == "Ormel 0.2.27-beta.1 running ormel-vellmark 0.5.8 (mod 1 of 1); game timestamp 0x6af783d4");
+    WCHECK(log[0] == "Ormel 0.2.27-beta.1 running ormel-demo 0.1.0 (mod 1 of 1); game timestamp 0x6af783d4");
     WCHECK(log[1] == "config: embedded 24 bytes, ormel.toml read");
     WCHECK(log[2] == "language: German (de), menus in German");
-    WCHECK(log[3] == "mod: ormel-vellmark 0.5.8 (demo session)");
+    WCHECK(log[3] == "mod: ormel-demo 0.1.0 (demo session)");
     WCHECK(log[4] == "action `recruit` on F5");
     WCHECK(log[5] == "action `report` (unbound)");
     auto has_prefix = [&](const std::string& prefix) {
@@ -43,6 +43,6 @@ WIN_SCENARIO(startup_and_session) {
     WCHECK(has_prefix("demo: a soldier of the crew spawned at "));
     WCHECK(has_prefix("demo: the soldier was sent home from "));
     WCHECK(log.back() == "unloaded");
-    WCHECK(host.read_game_file("mods\\ormel-vellmark\\store.txt") == "# Ormel store 1\ndemo.recruits\t1\n");
-    WCHECK(!host.game_file_exists("mods\\ormel-vellmark\\store.txt.tmp"));
+    WCHECK(host.read_game_file("mods\\ormel-demo\\store.txt") == "# Ormel store 1\ndemo.recruits\t1\n");
+    WCHECK(!host.game_file_exists("mods\\ormel-demo\\store.txt.tmp"));
 }
