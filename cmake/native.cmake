@@ -50,6 +50,9 @@ add_test(NAME ThreadedTestsAreLabelled
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/threaded_tests.py ${CMAKE_SOURCE_DIR}
           ${ORMEL_THREADED_TESTS})
 
+# No library layer includes one above it (ormel-rt < ormel < vellmark).
+add_test(NAME IncludesGoDownTheLayers COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/layers.py ${CMAKE_SOURCE_DIR})
+
 # The demo: the library in the native stand-in host.
 add_executable(ormel_demo ${CMAKE_SOURCE_DIR}/standin/demo/native_demo.cpp ${CMAKE_SOURCE_DIR}/standin/demo/demo_session.cpp
   ${CMAKE_SOURCE_DIR}/standin/demo/demo_phone_draw.cpp

@@ -9,7 +9,6 @@
 #include "ormel/game/entities/removal.h"
 #include "ormel/runtime_cell.h"
 #include "ormel/speech/speech_draw.h"
-#include "vellmark/controls/controls.h"
 
 namespace ormel {
 
@@ -94,7 +93,6 @@ namespace testing_only {
 void reset_link_pointers();
 void reset_spawned_list();
 void reset_runtime_cells() {
-    reset_pad_latch();
     reset_spawned_list();
     reset_speech_movie_numbers();
     destroy_runtime_state(g_cell.state);

@@ -25,6 +25,11 @@ namespace ormel {
 using ActionHandler = Callable<Status(const CallCtx&)>;
 using StartHook = Callable<Status(const CallCtx&)>;
 using UnloadHook = Callable<Status(const CallCtx&)>;
+// Ends a thread of the mod that runs library code and returns once it has ended (or
+// had its time). The host may free the library as soon as unload returns, so the
+// runtime runs these after the unload hooks, whatever the hooks answered, and before
+// it lets go of its state in any other way.
+using UnloadWait = Callable<void()>;
 
 struct ActionEntry {
     std::string name;
@@ -52,6 +57,7 @@ public:
     std::string description;
     std::vector<StartHook> start_hooks;
     std::vector<UnloadHook> unload_hooks;
+    std::vector<UnloadWait> unload_waits;
     std::vector<ActionEntry> actions;
     std::vector<MenuEntry> menus;
     std::vector<std::string> warnings;
@@ -78,6 +84,7 @@ public:
     void add_prompt_action(PromptActionDef def, ActionHandler handler);
     void add_start_hook(StartHook hook) { start_hooks.push_back(std::move(hook)); }
     void add_unload_hook(UnloadHook hook) { unload_hooks.push_back(std::move(hook)); }
+    void add_unload_wait(UnloadWait wait) { unload_waits.push_back(std::move(wait)); }
     // `name` is an event's name, or "*" for every event.
     void add_event_handler(std::string_view name, EventHandlerFn handler) {
         event_handlers.push_back({std::string(name), std::move(handler)});

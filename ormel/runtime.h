@@ -59,6 +59,7 @@ struct RuntimeState {
 
     std::vector<StartHook> start_hooks;
     std::vector<UnloadHook> unload_hooks;
+    std::vector<UnloadWait> unload_waits;
     // The events pump's handler lists, zones, player sample and entity tracking.
     EventsState events;
 

@@ -54,7 +54,9 @@ void runtime_tick(RuntimeState& state, u64 now_ms);
 void runtime_unload(RuntimeState& state, u64 now_ms);
 // True when `name` is a registered action of the running runtime.
 bool runtime_has_action(const RuntimeState& state, std::string_view name);
-// Frees a state: unload's last step, and tests.
+// Runs the mod's unload waits once: each thread of the mod has ended or had its time.
+void run_unload_waits(RuntimeState& state);
+// Frees a state, after the unload waits that have not run yet: unload's last step, and tests.
 void destroy_runtime_state(RuntimeState* state);
 
 // The driver behind the hook stub.

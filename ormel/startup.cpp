@@ -184,6 +184,7 @@ RuntimeState* start_runtime(u32 mode, u32 thread_id) {
     state->description = std::move(registrar.description);
     state->start_hooks = std::move(registrar.start_hooks);
     state->unload_hooks = std::move(registrar.unload_hooks);
+    state->unload_waits = std::move(registrar.unload_waits);
     for (ActionEntry& a : registrar.actions)
         state->actions.push_back(ActionState{
             std::move(a.name), std::move(a.default_bindings), std::move(a.handler), {}, false, std::nullopt});
@@ -255,6 +256,19 @@ bool runtime_has_action(const RuntimeState& state, std::string_view name) {
     return false;
 }
 
-void destroy_runtime_state(RuntimeState* state) { delete state; }
+void run_unload_waits(RuntimeState& state) {
+    std::vector<UnloadWait> waits;
+    waits.swap(state.unload_waits);
+    for (UnloadWait& wait : waits)
+        wait.call_once();
+}
+
+void destroy_runtime_state(RuntimeState* state) {
+    if (!state)
+        return;
+    // A state freed without an unload (tests) still leaves no thread of the mod behind.
+    run_unload_waits(*state);
+    delete state;
+}
 
 } // namespace ormel

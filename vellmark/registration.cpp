@@ -6,6 +6,7 @@
 #include "ormel-rt/text/text.h"
 #include "ormel/game/world/screen_text.h"
 #include "ormel/registrar.h"
+#include "vellmark/controls/controls.h"
 #include "vellmark/crew/crew_services.h"
 #include "vellmark/menus/crew_menu.h"
 #include "vellmark/mod/mod_hooks.h"
@@ -125,6 +126,8 @@ void register_mod(Registrar& r) {
     // 12.
     r.add_start_hook(ModStartHook{menu_key, state, settings.quick_test_input});
     r.add_unload_hook(ModUnloadHook{state});
+    // The hook stops the latch thread first; should it not get there, the framework still waits.
+    r.add_unload_wait([] { stop_pad_latch_thread(); });
 }
 
 } // namespace ormel

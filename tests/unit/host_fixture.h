@@ -13,6 +13,7 @@
 #include "ormel-rt/host/log.h"
 #include "ormel/runtime_cell.h"
 #include "standin/host/native_host.h"
+#include "vellmark/controls/controls.h"
 
 // The messages of the log lines the host's debug output received, without the
 // "ormel: [  time] " prefix and the CR LF.
@@ -22,20 +23,27 @@ class HostFixture : public ::testing::Test {
 protected:
     void SetUp() override { install({}); }
     void TearDown() override {
-        ormel::testing_only::reset_runtime_cells();
+        reset_cells();
         ormel::testing_only::reset_log();
         host_.reset();
     }
 
     // Replaces the host with one made from `options`, filled, and clean cells.
     void install(standin::HostOptions options, bool fill = true) {
-        ormel::testing_only::reset_runtime_cells();
+        reset_cells();
         ormel::testing_only::reset_log();
         host_.reset();
         host_ = std::make_unique<standin::NativeHost>(std::move(options));
         clear_link();
         if (fill)
             host_->fill();
+    }
+
+    // The runtime's cells, and the mod's latch thread as never started: each test starts the
+    // mod as a fresh process would.
+    static void reset_cells() {
+        ormel::testing_only::reset_runtime_cells();
+        ormel::testing_only::reset_pad_latch();
     }
 
     static void clear_link() {

@@ -17,6 +17,7 @@
 extern "C" {
 ORMEL_MSABI ormel::i32 ormel_queue_action(const ormel::u8* name, ormel::u64 len);
 ORMEL_MSABI void ormel_early_init();
+ORMEL_MSABI ormel::i32 ormel_unload();
 ORMEL_MSABI ormel::u64 ormel_input_hook();
 }
 
@@ -272,6 +273,33 @@ TEST_F(Startup, FailingStartHookIsLoggedAndTheOthersStillRun) {
     EXPECT_EQ(g_runs, 1);
     auto m = log_messages(host());
     EXPECT_EQ(std::count(m.begin(), m.end(), "start hook failed: failed: first"), 1);
+}
+
+// The host may free the library as soon as unload returns: the mod's unload waits run
+// after its hooks even when a hook fails, and a state freed without an unload runs them too.
+TEST_F(Startup, UnloadWaitsRunOnceAfterTheHooksOnEveryWayOut) {
+    testing_only::set_registration([](Registrar& r) {
+        r.add_unload_hook([](const CallCtx&) {
+            g_ran.push_back("hook");
+            return Status(Error::failed("hook"));
+        });
+        r.add_unload_wait([] { g_ran.push_back("wait"); });
+    });
+    for (bool unload : {true, false}) {
+        SCOPED_TRACE(unload ? "unload" : "freed without an unload");
+        g_ran.clear();
+        install({});
+        link_game();
+        set_player(true);
+        host().set_continuation(reinterpret_cast<u64>(&standin_probe_handler));
+        hook();
+        ASSERT_EQ(runtime_cell().tag, RuntimeTag::Running);
+        if (unload) {
+            EXPECT_EQ(ormel_unload(), 0);
+        }
+        testing_only::reset_runtime_cells();
+        EXPECT_EQ(g_ran, unload ? (std::vector<std::string>{"hook", "wait"}) : (std::vector<std::string>{"wait"}));
+    }
 }
 
 TEST_F(Startup, PressOnAnotherThreadJustAfterStartUpRunsOnTheHomeThreadAndTheStoreFollows) {

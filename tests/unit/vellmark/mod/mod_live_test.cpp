@@ -116,7 +116,7 @@ TEST_F(ModLive, AKeyTheFrameworkLoadedAtItsOldDefaultRunsMovedForOneStart) {
     EXPECT_EQ(count("action `ostrel_dismiss` on Numpad3"), 1u);
     EXPECT_NE(host().read_game_file("mods/ormel_vellmark.toml").find("ostrel_dismiss = \"numpad3\""), std::string::npos);
     // The next start finds both texts equal and registers the plain name.
-    testing_only::reset_runtime_cells();
+    reset_cells();
     host().write_game_file("ormel.toml", "[keys]\nostrel_scan = \"O\"\n");
     host().clear_debug();
     run();
@@ -160,7 +160,7 @@ TEST_F(ModLive, TheMenuHintIsScheduledUntilTheStoreSaysItWasShown) {
     };
     for (const Row& row : {Row{nullptr, 6}, Row{"0", 6}, Row{"x", 6}, Row{"1", 5}, Row{"-3", 5}}) {
         SCOPED_TRACE(row.stored ? row.stored : "(absent)");
-        testing_only::reset_runtime_cells();
+        reset_cells();
         host().write_game_file("mods/ormel-vellmark/store.txt",
                                row.stored ? format("# Ormel store 1\nostrel.menu_hint_shown\t{}\n", row.stored)
                                           : std::string("# Ormel store 1\n"));
