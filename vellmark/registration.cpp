@@ -24,9 +24,9 @@ struct KeyAction {
     std::string_view default_text;
 };
 constexpr KeyAction kKeyActions[] = {
-    {"ostrel_scan", key::A + 14, "O"},
-    {"ostrel_backup", key::A + 8, "I"},
-    {"ostrel_dismiss", key::A + 20, "U"},
+    {"ostrel_scan", key::O, "O"},
+    {"ostrel_backup", key::I, "I"},
+    {"ostrel_dismiss", key::U, "U"},
 };
 
 struct PromptAction {
@@ -36,10 +36,10 @@ struct PromptAction {
     u8 priority;
 };
 constexpr PromptAction kPromptActions[] = {
-    {"ostrel_yes", 3, key::A + 24, 70},  // D-pad Right, Y
-    {"ostrel_no", 2, key::A + 13, 70},   // D-pad Left, N
-    {"ostrel_chat", 1, key::A + 10, 55}, // D-pad Down, K
-    {"ostrel_stop", 6, key::Space, 56},  // X / Square, Space
+    {"ostrel_yes", 3, key::Y, 70},      // D-pad Right, Y
+    {"ostrel_no", 2, key::N, 70},       // D-pad Left, N
+    {"ostrel_chat", 1, key::K, 55},     // D-pad Down, K
+    {"ostrel_stop", 6, key::Space, 56}, // X / Square, Space
 };
 
 Status dismiss_all(const CallCtx& ctx, ModStateCell& state) {

@@ -165,7 +165,107 @@ static_assert(pool_name(0) == "Backspace");
 static_assert(pool_name(85) == "Period");
 static_assert(pool_name(kKeyCount) == "Return");
 static_assert(pool_name(kNameCount - 1) == "NumpadSlash");
-static_assert(kPool.vk[key::F1 + 4] == 0x74);
+// Each named index is the row of the key of that name.
+struct NamedKey {
+    u8 index;
+    std::string_view name;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {key::Backspace, "Backspace"},
+    {key::Tab, "Tab"},
+    {key::Enter, "Enter"},
+    {key::Shift, "Shift"},
+    {key::Ctrl, "Ctrl"},
+    {key::Alt, "Alt"},
+    {key::Pause, "Pause"},
+    {key::CapsLock, "CapsLock"},
+    {key::Escape, "Escape"},
+    {key::Space, "Space"},
+    {key::PageUp, "PageUp"},
+    {key::PageDown, "PageDown"},
+    {key::End, "End"},
+    {key::Home, "Home"},
+    {key::Left, "Left"},
+    {key::Up, "Up"},
+    {key::Right, "Right"},
+    {key::Down, "Down"},
+    {key::Insert, "Insert"},
+    {key::Delete, "Delete"},
+    {key::Digit0, "0"},
+    {key::Digit1, "1"},
+    {key::Digit2, "2"},
+    {key::Digit3, "3"},
+    {key::Digit4, "4"},
+    {key::Digit5, "5"},
+    {key::Digit6, "6"},
+    {key::Digit7, "7"},
+    {key::Digit8, "8"},
+    {key::Digit9, "9"},
+    {key::A, "A"},
+    {key::B, "B"},
+    {key::C, "C"},
+    {key::D, "D"},
+    {key::E, "E"},
+    {key::F, "F"},
+    {key::G, "G"},
+    {key::H, "H"},
+    {key::I, "I"},
+    {key::J, "J"},
+    {key::K, "K"},
+    {key::L, "L"},
+    {key::M, "M"},
+    {key::N, "N"},
+    {key::O, "O"},
+    {key::P, "P"},
+    {key::Q, "Q"},
+    {key::R, "R"},
+    {key::S, "S"},
+    {key::T, "T"},
+    {key::U, "U"},
+    {key::V, "V"},
+    {key::W, "W"},
+    {key::X, "X"},
+    {key::Y, "Y"},
+    {key::Z, "Z"},
+    {key::Numpad0, "Numpad0"},
+    {key::Numpad1, "Numpad1"},
+    {key::Numpad2, "Numpad2"},
+    {key::Numpad3, "Numpad3"},
+    {key::Numpad4, "Numpad4"},
+    {key::Numpad5, "Numpad5"},
+    {key::Numpad6, "Numpad6"},
+    {key::Numpad7, "Numpad7"},
+    {key::Numpad8, "Numpad8"},
+    {key::Numpad9, "Numpad9"},
+    {key::NumpadMultiply, "NumpadMultiply"},
+    {key::NumpadAdd, "NumpadAdd"},
+    {key::NumpadSubtract, "NumpadSubtract"},
+    {key::NumpadDecimal, "NumpadDecimal"},
+    {key::NumpadDivide, "NumpadDivide"},
+    {key::F1, "F1"},
+    {key::F2, "F2"},
+    {key::F3, "F3"},
+    {key::F4, "F4"},
+    {key::F5, "F5"},
+    {key::F6, "F6"},
+    {key::F7, "F7"},
+    {key::F8, "F8"},
+    {key::F9, "F9"},
+    {key::F10, "F10"},
+    {key::F11, "F11"},
+    {key::F12, "F12"},
+    {key::Comma, "Comma"},
+    {key::Minus, "Minus"},
+    {key::Period, "Period"},
+};
+constexpr bool named_keys_match() {
+    for (const NamedKey& k : kNamedKeys)
+        if (kKeys[k.index].name != k.name)
+            return false;
+    return sizeof kNamedKeys / sizeof kNamedKeys[0] == kKeyCount;
+}
+static_assert(named_keys_match());
+static_assert(kPool.vk[key::F5] == 0x74);
 
 constexpr std::array<u8, 3> kShiftFamily = {0x10, 0xA0, 0xA1};
 constexpr std::array<u8, 3> kCtrlFamily = {0x11, 0xA2, 0xA3};

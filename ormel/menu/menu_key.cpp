@@ -12,20 +12,6 @@ using K = MenuKey::Kind;
 
 u16 pad_input_button(u8 input) { return input < kPadInputCount ? kPadInputs[input].bit : 0; }
 
-// Key indexes of the key table the menu maps beyond letters and digits.
-constexpr u8 kPageUp = 10;
-constexpr u8 kPageDown = 11;
-constexpr u8 kNumpad2 = 58;
-constexpr u8 kNumpad4 = 60;
-constexpr u8 kNumpad5 = 61;
-constexpr u8 kNumpad6 = 62;
-constexpr u8 kNumpad8 = 64;
-constexpr u8 kNumpadSubtract = 68;
-constexpr u8 kNumpadDecimal = 69;
-constexpr u8 kComma = 83;
-constexpr u8 kMinus = 84;
-constexpr u8 kPeriod = 85;
-
 } // namespace
 
 std::string_view MenuKey::debug_name() const {
@@ -38,30 +24,30 @@ std::optional<MenuKey> key_to_menu_key(u8 k, bool shift) {
     switch (k) {
     case key::Backspace: return MenuKey::of(K::Erase);
     case key::Enter:
-    case kNumpad5: return MenuKey::of(K::Select);
+    case key::Numpad5: return MenuKey::of(K::Select);
     case key::Escape:
     case key::Numpad0: return MenuKey::of(K::Back);
     case key::Up:
-    case kNumpad8: return MenuKey::of(K::Up);
+    case key::Numpad8: return MenuKey::of(K::Up);
     case key::Down:
-    case kNumpad2: return MenuKey::of(K::Down);
+    case key::Numpad2: return MenuKey::of(K::Down);
     case key::Left:
-    case kNumpad4: return MenuKey::of(K::Left);
+    case key::Numpad4: return MenuKey::of(K::Left);
     case key::Right:
-    case kNumpad6: return MenuKey::of(K::Right);
-    case kPageUp: return MenuKey::of(K::PageUp);
-    case kPageDown: return MenuKey::of(K::PageDown);
+    case key::Numpad6: return MenuKey::of(K::Right);
+    case key::PageUp: return MenuKey::of(K::PageUp);
+    case key::PageDown: return MenuKey::of(K::PageDown);
     case key::Space: return MenuKey::character(' ');
-    case kComma: return MenuKey::character(',');
-    case kPeriod:
-    case kNumpadDecimal: return MenuKey::character('.');
-    case kMinus: return MenuKey::character(shift ? '_' : '-');
-    case kNumpadSubtract: return MenuKey::character('-');
+    case key::Comma: return MenuKey::character(',');
+    case key::Period:
+    case key::NumpadDecimal: return MenuKey::character('.');
+    case key::Minus: return MenuKey::character(shift ? '_' : '-');
+    case key::NumpadSubtract: return MenuKey::character('-');
     default: break;
     }
-    if (k >= key::Digit0 && k < key::Digit0 + 10)
+    if (k >= key::Digit0 && k <= key::Digit9)
         return MenuKey::character('0' + (k - key::Digit0));
-    if (k >= key::A && k < key::A + 26)
+    if (k >= key::A && k <= key::Z)
         return MenuKey::character((shift ? 'A' : 'a') + (k - key::A));
     return std::nullopt;
 }

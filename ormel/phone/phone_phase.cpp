@@ -77,15 +77,15 @@ void setup(RuntimeState& state, u64 now) {
 u32 key_command(u8 k) {
     switch (k) {
     case key::Up:
-    case key::Numpad0 + 8: return kNavUp;
+    case key::Numpad8: return kNavUp;
     case key::Down:
-    case key::Numpad0 + 2: return kNavDown;
+    case key::Numpad2: return kNavDown;
     case key::Left:
-    case key::Numpad0 + 4: return kNavLeft;
+    case key::Numpad4: return kNavLeft;
     case key::Right:
-    case key::Numpad0 + 6: return kNavRight;
+    case key::Numpad6: return kNavRight;
     case key::Enter:
-    case key::Numpad0 + 5: return kNavSelect;
+    case key::Numpad5: return kNavSelect;
     case key::A + ('E' - 'A'): return kNavNextTab;
     case key::A + ('Q' - 'A'): return kNavPrevTab;
     default: return ~u32{0};

@@ -127,7 +127,7 @@ public:
 // A small mod of the demo's own, registered through the same registrar as a real one.
 void demo_mod(Registrar& r) {
     r.description = "demo session";
-    r.register_action("recruit", {KeyBinding{1, 0, 0, 75}}, [](const CallCtx& c) -> Status {
+    r.register_action("recruit", {KeyBinding{1, 0, 0, key::F5}}, [](const CallCtx& c) -> Status {
         ++g_recruits;
         TRY(store_set_u32(c.context, c.now, "demo.recruits", static_cast<u32>(g_recruits)));
         log_fmt("demo: recruited soldier number {} at {} ms", g_recruits, c.now);
@@ -170,7 +170,7 @@ void demo_mod(Registrar& r) {
         show_subtitle("Sent 1 soldier(s) home.", 3000);
         return Status();
     });
-    r.register_menu(std::make_unique<CrewMenu>(), {KeyBinding{0, 0, 0, 76}}); // F6
+    r.register_menu(std::make_unique<CrewMenu>(), {KeyBinding{0, 0, 0, key::F6}}); // F6
     r.set_phone_app(demo_phone_app(), {});
     // A prompt action: Space or pad X / Square, while its prompt is shown.
     r.add_prompt_action(prompt_action_def("pull_over", 6, key::Space), [](const CallCtx& c) -> Status {

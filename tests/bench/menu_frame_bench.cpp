@@ -38,7 +38,7 @@ public:
 };
 
 void menu_mod(Registrar& r) {
-    r.register_menu(std::make_unique<OpenMenu>(), {KeyBinding{0, 0, 0, 30}}); // A
+    r.register_menu(std::make_unique<OpenMenu>(), {KeyBinding{0, 0, 0, key::A}}); // A
     const char* names[] = {"ostrel_scan", "ostrel_backup", "ostrel_dismiss", "ostrel_yes"};
     u8 key = 31;
     for (const char* name : names)

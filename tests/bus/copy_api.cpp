@@ -69,7 +69,7 @@ void copy_mod(Registrar& r) {
         g_prompt_runs += (g_prompt_runs.empty() ? "" : ",") + std::string(g_name) + ":stop";
         return {};
     });
-    PromptActionDef chat = prompt_action_def("chat", 7, 40);
+    PromptActionDef chat = prompt_action_def("chat", 7, key::K);
     chat.priority = 55;
     r.add_prompt_action(std::move(chat), [](const CallCtx&) -> Status {
         g_prompt_runs += (g_prompt_runs.empty() ? "" : ",") + std::string(g_name) + ":chat";

@@ -90,7 +90,7 @@ void fill(bus::Block* b, FuzzedDataProvider& in) {
 }
 
 void fuzz_mod(Registrar& r) {
-    r.register_action("go", {KeyBinding{0, 0, 0, 75}}, [](const CallCtx&) -> Status { return {}; });
+    r.register_action("go", {KeyBinding{0, 0, 0, key::F5}}, [](const CallCtx&) -> Status { return {}; });
     r.add_exported_command(
         {"echo", 1, "echo back",
          [](const CallCtx&, const std::vector<EventValue>& args) -> Result<std::vector<EventValue>> { return args; }});

@@ -53,7 +53,7 @@ public:
 // entity tracking to feed them, a menu on F6.
 void reload_mod(Registrar& r) {
     r.author = "the reload test";
-    r.register_action("recruit", {KeyBinding{0, 0, 0, 75}}, [](const CallCtx& c) -> Status {
+    r.register_action("recruit", {KeyBinding{0, 0, 0, key::F5}}, [](const CallCtx& c) -> Status {
         TRY(store_set(c.context, c.now, "ostrel.recruits", "1"));
         std::vector<EventValue> hired = {EventValue::of_text(std::string(200, 'h'))};
         TRY(bus_send_event(c.context.borrow_shared()->bus, "crew.hired", hired));
@@ -72,7 +72,7 @@ void reload_mod(Registrar& r) {
     r.add_game_event_handler([](const CallCtx&, const GameEvent&) -> Status { return {}; });
     r.add_entity_created_handler(EntityKind::Ped, [](const CallCtx&, const Entity&) -> Status { return {}; });
     r.add_zone({"a zone with a long name, so that it is no short text", EventZone::Shape::Circle, {0, 0, 50}});
-    r.register_menu(std::make_unique<OneRowMenu>(), {KeyBinding{0, 0, 0, 76}});
+    r.register_menu(std::make_unique<OneRowMenu>(), {KeyBinding{0, 0, 0, key::F6}});
 }
 
 } // namespace

@@ -46,7 +46,7 @@ TEST(Profile, ReportLinesLargestTotalFirstThenByName) {
 }
 
 void profiled_mod(Registrar& r) {
-    r.register_action("go", {KeyBinding{0, 0, 0, 75}}, [](const CallCtx&) -> Status {
+    r.register_action("go", {KeyBinding{0, 0, 0, key::F5}}, [](const CallCtx&) -> Status {
         standin::NativeHost::current()->advance_us(250);
         return {};
     });

@@ -49,11 +49,11 @@ TEST_F(Registration, NamesAndDuplicatesLeaveOneWarningAndDestroyWhatWasRefused) 
     int destroyed = 0;
     const char* refused[] = {"Menu", "ostrel-scan", "", "a b"};
     for (const char* name : refused)
-        r.register_action(name, {KeyBinding{0, 0, 0, 1}}, Counted(&destroyed));
+        r.register_action(name, {KeyBinding{0, 0, 0, key::Tab}}, Counted(&destroyed));
     EXPECT_EQ(destroyed, 4);
     EXPECT_TRUE(r.actions.empty());
-    r.register_action("menu", {KeyBinding{0, 0, 0, 72}}, Counted(&destroyed));
-    r.register_action("menu", {KeyBinding{0, 0, 0, 73}}, Counted(&destroyed));
+    r.register_action("menu", {KeyBinding{0, 0, 0, key::F2}}, Counted(&destroyed));
+    r.register_action("menu", {KeyBinding{0, 0, 0, key::F3}}, Counted(&destroyed));
     EXPECT_EQ(destroyed, 5);
     ASSERT_EQ(r.actions.size(), 1u);
     EXPECT_EQ(r.actions[0].default_bindings[0].key, 72);
@@ -85,11 +85,11 @@ TEST_F(Registration, MenusAndPhoneToggleTakeTheirActions) {
     r.set_phone_app(nullptr, {}); // second time: the action exists, no toggle
     EXPECT_EQ(r.phone_toggle, std::nullopt);
 
-    r.add_prompt_action(prompt_action_def("ostrel_yes", 10, 54), [](const CallCtx&) { return Status(); });
-    r.add_prompt_action(prompt_action_def("ostrel_yes", 11, 40), [](const CallCtx&) { return Status(); });
+    r.add_prompt_action(prompt_action_def("ostrel_yes", 10, key::Y), [](const CallCtx&) { return Status(); });
+    r.add_prompt_action(prompt_action_def("ostrel_yes", 11, key::K), [](const CallCtx&) { return Status(); });
     ASSERT_EQ(r.prompt_defs.size(), 1u);
     EXPECT_EQ(r.prompt_defs[0].priority, 50);
-    EXPECT_EQ(r.actions.back().default_bindings, (std::vector<KeyBinding>{KeyBinding{0, 0, 0, 54}}));
+    EXPECT_EQ(r.actions.back().default_bindings, (std::vector<KeyBinding>{KeyBinding{0, 0, 0, key::Y}}));
 }
 
 TEST_F(Registration, IdAndVersionAreReadOnlyToTheMod) {

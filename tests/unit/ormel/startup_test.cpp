@@ -31,11 +31,11 @@ std::vector<std::string> g_ran;
 // A small mod that registers through the same registrar as the real one.
 void test_mod(Registrar& r) {
     r.author = "the test team";
-    r.register_action("recruit", {KeyBinding{0, 0, 0, 75}}, [](const CallCtx&) -> Status {
+    r.register_action("recruit", {KeyBinding{0, 0, 0, key::F5}}, [](const CallCtx&) -> Status {
         g_ran.push_back("recruit");
         return {};
     });
-    r.register_action("backup", {KeyBinding{1, 0, 0, 75}}, [](const CallCtx&) -> Status {
+    r.register_action("backup", {KeyBinding{1, 0, 0, key::F5}}, [](const CallCtx&) -> Status {
         g_ran.push_back("backup");
         return {};
     });
@@ -304,7 +304,7 @@ TEST_F(Startup, UnloadWaitsRunOnceAfterTheHooksOnEveryWayOut) {
 
 TEST_F(Startup, PressOnAnotherThreadJustAfterStartUpRunsOnTheHomeThreadAndTheStoreFollows) {
     testing_only::set_registration([](Registrar& r) {
-        r.register_action("recruit", {KeyBinding{0, 0, 0, 75}}, [](const CallCtx& c) {
+        r.register_action("recruit", {KeyBinding{0, 0, 0, key::F5}}, [](const CallCtx& c) {
             g_ran.push_back("recruit");
             return store_set(c.context, c.now, "ostrel.recruits", "1");
         });

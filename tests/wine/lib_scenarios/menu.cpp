@@ -44,7 +44,7 @@ public:
     void on_frame(const CallCtx&, std::vector<MenuPage>&) override {}
 };
 
-void menu_mod(Registrar& r) { r.register_menu(std::make_unique<TestMenu>(), {KeyBinding{0, 0, 0, 76}}); } // F6
+void menu_mod(Registrar& r) { r.register_menu(std::make_unique<TestMenu>(), {KeyBinding{0, 0, 0, key::F6}}); } // F6
 
 } // namespace
 

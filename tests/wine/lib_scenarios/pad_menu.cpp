@@ -44,7 +44,7 @@ public:
     void on_frame(const CallCtx&, std::vector<MenuPage>&) override {}
 };
 
-void sibling_mod(Registrar& r) { r.register_menu(std::make_unique<SiblingMenu>(), {KeyBinding{0, 0, 0, 76}}); }
+void sibling_mod(Registrar& r) { r.register_menu(std::make_unique<SiblingMenu>(), {KeyBinding{0, 0, 0, key::F6}}); }
 
 } // namespace
 

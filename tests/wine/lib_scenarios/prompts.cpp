@@ -31,7 +31,7 @@ void prompt_mod(Registrar& r) {
         ++g_stops;
         return {};
     });
-    PromptActionDef chat = prompt_action_def("chat", 7, key::A + 10); // pad Y, K
+    PromptActionDef chat = prompt_action_def("chat", 7, key::K); // pad Y, K
     chat.priority = 55;
     r.add_prompt_action(std::move(chat), [](const CallCtx&) { return Status(); });
 }

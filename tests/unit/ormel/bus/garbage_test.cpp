@@ -39,7 +39,7 @@ void fill_garbage(bus::Block* b, u64 seed) {
 }
 
 void plain_mod(Registrar& r) {
-    r.register_action("go", {KeyBinding{0, 0, 0, 75}}, [](const CallCtx&) -> Status { return {}; });
+    r.register_action("go", {KeyBinding{0, 0, 0, key::F5}}, [](const CallCtx&) -> Status { return {}; });
 }
 
 class BusGarbage : public BusFixture {

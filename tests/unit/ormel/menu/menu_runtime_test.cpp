@@ -38,7 +38,7 @@ TEST_F(MenuRuntime, HotkeyOpensKeysActAndBackCloses) {
 TEST_F(MenuRuntime, OwnHotkeyClosesAndOtherActionsAreDropped) {
     add_menu({KeyBinding{0, 0, 0, kF5}});
     add_action("go", {KeyBinding{0, 0, 0, kF6}});
-    state->phone_toggle = add_action("phone_toggle", {KeyBinding{0, 0, 0, 44}}); // O
+    state->phone_toggle = add_action("phone_toggle", {KeyBinding{0, 0, 0, key::O}}); // O
     tap(kVkF5);
     ASSERT_TRUE(host().open());
     tap(kVkF6);

@@ -35,8 +35,8 @@ protected:
         state->home_thread = 1;
         // Pull over on Space and pad X, answering on K and pad Y, and an ordinary action.
         add_prompt("ostrel_stop", 6, key::Space, 56, {kSprint, kJump});
-        add_prompt("ostrel_chat", 7, key::A + 10, 55, {});
-        add_action("scan", {KeyBinding{0, 0, 0, key::F1 + 4}});
+        add_prompt("ostrel_chat", 7, key::K, 55, {});
+        add_action("scan", {KeyBinding{0, 0, 0, key::F5}});
     }
     void TearDown() override {
         state.reset();
@@ -133,7 +133,7 @@ protected:
 };
 
 TEST_F(ButtonPrompts, RecordsTakeTheKeyLabelOfTheBindingInForce) {
-    state->actions[0].bindings = {KeyBinding{1, 0, 0, key::F1 + 6}, KeyBinding{0, 0, 0, key::Space}};
+    state->actions[0].bindings = {KeyBinding{1, 0, 0, key::F7}, KeyBinding{0, 0, 0, key::Space}};
     state->actions[1].bindings = {};
     // A definition whose action is not there under its name has no record.
     state->prompt_defs.push_back(PromptActionDef{"ostrel_gone", {}, 1, key::A, 50});

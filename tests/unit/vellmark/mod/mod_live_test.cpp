@@ -70,12 +70,12 @@ TEST_F(ModLive, TheRegistrarRecordsEverythingInItsOrder) {
                                                "ostrel_yes", "ostrel_no", "ostrel_chat", "ostrel_stop"}));
     EXPECT_TRUE(r.actions[0].default_bindings.empty());
     EXPECT_TRUE(r.actions[1].default_bindings.empty());
-    EXPECT_EQ(r.actions[2].default_bindings, key_alone(44));
-    EXPECT_EQ(r.actions[3].default_bindings, key_alone(38));
-    EXPECT_EQ(r.actions[4].default_bindings, key_alone(50));
-    EXPECT_EQ(r.actions[5].default_bindings, key_alone(54));
-    EXPECT_EQ(r.actions[6].default_bindings, key_alone(43));
-    EXPECT_EQ(r.actions[7].default_bindings, key_alone(40));
+    EXPECT_EQ(r.actions[2].default_bindings, key_alone(key::O));
+    EXPECT_EQ(r.actions[3].default_bindings, key_alone(key::I));
+    EXPECT_EQ(r.actions[4].default_bindings, key_alone(key::U));
+    EXPECT_EQ(r.actions[5].default_bindings, key_alone(key::Y));
+    EXPECT_EQ(r.actions[6].default_bindings, key_alone(key::N));
+    EXPECT_EQ(r.actions[7].default_bindings, key_alone(key::K));
     EXPECT_EQ(r.actions[8].default_bindings, key_alone(key::Space));
     ASSERT_EQ(r.menus.size(), 1u);
     EXPECT_EQ(r.menus[0].action, 0u);

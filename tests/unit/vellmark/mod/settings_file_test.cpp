@@ -112,7 +112,7 @@ TEST(ModSettingsFile, KeyLabels) {
 
 TEST(ModSettingsFile, KeyTextMoved) {
     using Moved = std::optional<std::vector<KeyBinding>>;
-    const KeyBinding o{0, 0, 0, key::A + 14};
+    const KeyBinding o{0, 0, 0, key::O};
     EXPECT_EQ(key_text_moved(std::nullopt, "O"), Moved());
     EXPECT_EQ(key_text_moved("alt+o", std::nullopt), Moved());
     EXPECT_EQ(key_text_moved(" Alt+O ", "alt+o"), Moved());
