@@ -1,5 +1,8 @@
 // The mod's entry into the framework's start-up: the state, the [mod] settings, every
 // action with its default key, the menu, the phone app, the prompt actions and the hooks.
+#include "vellmark/registration.h"
+
+#include "ormel-rt/fatal.h"
 #include "ormel-rt/host/files.h"
 #include "ormel-rt/text/format.h"
 #include "ormel-rt/host/log.h"
@@ -20,26 +23,28 @@ namespace {
 
 struct KeyAction {
     std::string_view name;
+    KeyActionKind kind;
     u8 key;
     std::string_view default_text;
 };
 constexpr KeyAction kKeyActions[] = {
-    {"ostrel_scan", key::O, "O"},
-    {"ostrel_backup", key::I, "I"},
-    {"ostrel_dismiss", key::U, "U"},
+    {"ostrel_scan", KeyActionKind::Scan, key::O, "O"},
+    {"ostrel_backup", KeyActionKind::Backup, key::I, "I"},
+    {"ostrel_dismiss", KeyActionKind::Dismiss, key::U, "U"},
 };
 
 struct PromptAction {
     std::string_view name;
+    PromptActionKind kind;
     u8 pad_input;
     u8 key;
     u8 priority;
 };
 constexpr PromptAction kPromptActions[] = {
-    {"ostrel_yes", 3, key::Y, 70},      // D-pad Right, Y
-    {"ostrel_no", 2, key::N, 70},       // D-pad Left, N
-    {"ostrel_chat", 1, key::K, 55},     // D-pad Down, K
-    {"ostrel_stop", 6, key::Space, 56}, // X / Square, Space
+    {"ostrel_yes", PromptActionKind::Yes, 3, key::Y, 70},       // D-pad Right, Y
+    {"ostrel_no", PromptActionKind::No, 2, key::N, 70},         // D-pad Left, N
+    {"ostrel_chat", PromptActionKind::Chat, 1, key::K, 55},     // D-pad Down, K
+    {"ostrel_stop", PromptActionKind::Stop, 6, key::Space, 56}, // X / Square, Space
 };
 
 Status dismiss_all(const CallCtx& ctx, ModStateCell& state) {
@@ -49,25 +54,27 @@ Status dismiss_all(const CallCtx& ctx, ModStateCell& state) {
     return {};
 }
 
-ActionHandler key_action_handler(std::string_view name, const SharedModState& state) {
-    if (name == "ostrel_scan")
-        return [s = state](const CallCtx& c) { return scan_for_recruits(c, s.cell(), true); };
-    if (name == "ostrel_backup")
-        return [s = state](const CallCtx& c) { return call_backup_with_retry(c, s, BackupTarget{}); };
-    return [s = state](const CallCtx& c) { return dismiss_all(c, s.cell()); };
-}
-
-ActionHandler prompt_action_handler(std::string_view name, const SharedModState& state) {
-    if (name == "ostrel_yes")
-        return [s = state](const CallCtx& c) { return answer_request_yes(c, s); };
-    if (name == "ostrel_no")
-        return [s = state](const CallCtx& c) { return answer_request_no(c, s); };
-    if (name == "ostrel_chat")
-        return [s = state](const CallCtx& c) { return ask_driver_to_talk(c, s); };
-    return [s = state](const CallCtx& c) { return pull_over_ride(c, s.cell()); };
-}
-
 } // namespace
+
+ActionHandler key_action_handler(KeyActionKind kind, const SharedModState& state) {
+    switch (kind) {
+    case KeyActionKind::Scan: return [s = state](const CallCtx& c) { return scan_for_recruits(c, s.cell(), true); };
+    case KeyActionKind::Backup:
+        return [s = state](const CallCtx& c) { return call_backup_with_retry(c, s, BackupTarget{}); };
+    case KeyActionKind::Dismiss: return [s = state](const CallCtx& c) { return dismiss_all(c, s.cell()); };
+    }
+    ORMEL_FATAL("no handler for key action kind {}", static_cast<u8>(kind));
+}
+
+ActionHandler prompt_action_handler(PromptActionKind kind, const SharedModState& state) {
+    switch (kind) {
+    case PromptActionKind::Yes: return [s = state](const CallCtx& c) { return answer_request_yes(c, s); };
+    case PromptActionKind::No: return [s = state](const CallCtx& c) { return answer_request_no(c, s); };
+    case PromptActionKind::Chat: return [s = state](const CallCtx& c) { return ask_driver_to_talk(c, s); };
+    case PromptActionKind::Stop: return [s = state](const CallCtx& c) { return pull_over_ride(c, s.cell()); };
+    }
+    ORMEL_FATAL("no handler for prompt action kind {}", static_cast<u8>(kind));
+}
 
 void register_mod(Registrar& r) {
     // 1-2. The state with its defaults, the default key texts and fence choices.
@@ -112,17 +119,17 @@ void register_mod(Registrar& r) {
             loaded_text = *loaded;
         std::optional<std::vector<KeyBinding>> moved = key_text_moved(loaded_text, file_text);
         if (!moved) {
-            r.register_action(a.name, {KeyBinding{0, 0, 0, a.key}}, key_action_handler(a.name, state));
+            r.register_action(a.name, {KeyBinding{0, 0, 0, a.key}}, key_action_handler(a.kind, state));
             continue;
         }
         log_fmt("vellmark: `{}` moved from {} to {} (the old default)", a.name, trim_white_space(*loaded_text),
                 trim_white_space(*file_text));
-        r.register_action(format("{}_moved", a.name), std::move(*moved), key_action_handler(a.name, state));
+        r.register_action(format("{}_moved", a.name), std::move(*moved), key_action_handler(a.kind, state));
     }
     // 10-11. The prompt actions.
     for (const PromptAction& p : kPromptActions)
         r.add_prompt_action(PromptActionDef{std::string(p.name), {}, p.pad_input, p.key, p.priority},
-                            prompt_action_handler(p.name, state));
+                            prompt_action_handler(p.kind, state));
     // 12.
     r.add_start_hook(ModStartHook{menu_key, state, settings.quick_test_input});
     r.add_unload_hook(ModUnloadHook{state});

@@ -13,6 +13,7 @@
 #include "vellmark/controls/controls.h"
 #include "vellmark/mod/mod_hooks.h"
 #include "vellmark/mod/persistence.h"
+#include "vellmark/registration.h"
 
 extern "C" ORMEL_MSABI ormel::u64 ormel_input_hook();
 extern "C" ORMEL_MSABI ormel::i32 ormel_unload();
@@ -101,6 +102,25 @@ TEST_F(ModLive, TheRegistrarRecordsEverythingInItsOrder) {
     EXPECT_EQ(r.start_hooks.size(), 1u);
     EXPECT_EQ(r.unload_hooks.size(), 1u);
     EXPECT_TRUE(r.warnings.empty());
+}
+
+// An action kind no case handles stops the mod: it must never fall through to another
+// action's handler (once, any unknown name sent every follower home).
+TEST_F(ModLive, AnActionKindWithoutAHandlerIsFatal) {
+    SharedModState state = SharedModState::create();
+    for (u8 kind : {u8{0}, u8{1}, u8{2}})
+        EXPECT_FALSE(host().expect_fatal([&] { (void)key_action_handler(static_cast<KeyActionKind>(kind), state); }));
+    for (u8 kind : {u8{0}, u8{1}, u8{2}, u8{3}})
+        EXPECT_FALSE(
+            host().expect_fatal([&] { (void)prompt_action_handler(static_cast<PromptActionKind>(kind), state); }));
+    std::optional<std::string> key =
+        host().expect_fatal([&] { (void)key_action_handler(static_cast<KeyActionKind>(3), state); });
+    ASSERT_TRUE(key.has_value());
+    EXPECT_NE(key->find("no handler for key action kind 3"), std::string::npos) << *key;
+    std::optional<std::string> prompt =
+        host().expect_fatal([&] { (void)prompt_action_handler(static_cast<PromptActionKind>(4), state); });
+    ASSERT_TRUE(prompt.has_value());
+    EXPECT_NE(prompt->find("no handler for prompt action kind 4"), std::string::npos) << *prompt;
 }
 
 TEST_F(ModLive, AKeyTheFrameworkLoadedAtItsOldDefaultRunsMovedForOneStart) {
