@@ -1,5 +1,7 @@
 #include "vellmark/core/mod_helpers.h"
 
+#include <algorithm>
+
 #include "ormel-rt/engine/engine_math.h"
 #include "ormel-rt/game_build/bank.h"
 #include "ormel-rt/game_build/blip_colours.h"
@@ -136,6 +138,36 @@ bool is_boss_or_partner(const Entity& entity, const std::optional<Handle>& playe
         return false;
     const std::optional<u64> model = entity_model(entity);
     return model && (*model == game_build::kJasonModel || *model == game_build::kLuciaModel);
+}
+
+std::vector<Handle> peds_held_by_mod(const ModState& s) {
+    std::vector<Handle> out;
+    out.reserve(s.followers.size() + s.recruited_peds.size() + s.spawned_soldiers.size() + s.vehicles.size());
+    for (const Follower& f : s.followers)
+        out.push_back(f.ped);
+    if (s.led_job) {
+        for (const CrewPed& c : s.led_job->crew)
+            out.push_back(c.ped);
+        out.insert(out.end(), s.led_job->enemies.begin(), s.led_job->enemies.end());
+    }
+    for (const CalledVehicle& v : s.vehicles)
+        if (v.driver)
+            out.push_back(*v.driver);
+    if (s.meeting) {
+        if (s.meeting->driver)
+            out.push_back(*s.meeting->driver);
+        for (const SeatedManager& m : s.meeting->seated)
+            out.push_back(m.ped);
+    }
+    out.insert(out.end(), s.recruited_peds.begin(), s.recruited_peds.end());
+    for (const SpawnedSoldier& x : s.spawned_soldiers)
+        out.push_back(x.ped);
+    return out;
+}
+
+bool ped_held_by_mod(const ModState& s, const Handle& ped) {
+    const std::vector<Handle> held = peds_held_by_mod(s);
+    return std::find(held.begin(), held.end(), ped) != held.end();
 }
 
 } // namespace ormel

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ormel-rt/base.h"
 #include "ormel-rt/engine/engine_types.h"
@@ -50,5 +51,11 @@ std::optional<u32> add_crew_marker(ModCell& context, bool markers_on, u8 gang_co
 
 // The player himself (by the handle given) or one of the two playable characters.
 bool is_boss_or_partner(const Entity& entity, const std::optional<Handle>& player_handle);
+
+// The peds the mod placed, leads or took in: the followers, the led job's crew and
+// enemies, the called vehicles' drivers, the meeting's people, the civilians recruited
+// this run and the managers' peds. Every scan passes them by.
+std::vector<Handle> peds_held_by_mod(const ModState& state);
+bool ped_held_by_mod(const ModState& state, const Handle& ped);
 
 } // namespace ormel

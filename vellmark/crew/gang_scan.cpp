@@ -37,20 +37,6 @@ bool one_of(const T (&list)[N], T value) {
     return std::find(std::begin(list), std::end(list), value) != std::end(list);
 }
 
-bool ours(const ModState& s, const Handle& h) {
-    for (const Follower& f : s.followers)
-        if (f.ped == h)
-            return true;
-    if (s.led_job)
-        for (const CrewPed& c : s.led_job->crew)
-            if (c.ped == h)
-                return true;
-    for (const CalledVehicle& v : s.vehicles)
-        if (v.driver && *v.driver == h)
-            return true;
-    return false;
-}
-
 } // namespace
 
 std::vector<Ped> scan_gang_members(const CallCtx& ctx, ModState& s, const Vec3& centre, float radius) {
@@ -63,6 +49,7 @@ std::vector<Ped> scan_gang_members(const CallCtx& ctx, ModState& s, const Vec3& 
     Result<std::vector<Ped>> near = peds_near(centre, radius);
     if (near.is_error())
         return found;
+    const std::vector<Handle> ours = peds_held_by_mod(s);
     for (const Ped& ped : near.value()) {
         Result<Handle> handle = script_handle(ped);
         if (handle.is_error())
@@ -79,7 +66,7 @@ std::vector<Ped> scan_gang_members(const CallCtx& ctx, ModState& s, const Vec3& 
             s.gang_groups.push_back(g.group);
             log_fmt("vellmark: gang relationship group {:#x} learned", g.group);
         }
-        if (ours(s, h) || !g.found || g.group == game_build::kPlayerGroup)
+        if (std::find(ours.begin(), ours.end(), h) != ours.end() || !g.found || g.group == game_build::kPlayerGroup)
             continue;
         if (gang_type || std::find(s.gang_groups.begin(), s.gang_groups.end(), g.group) != s.gang_groups.end())
             found.push_back(ped);

@@ -102,15 +102,9 @@ Status scan_for_recruits(const CallCtx& ctx, ModStateCell& cell, bool allow_recr
     const Vec3 at = TRY(ped_position(*boss));
     const Handle boss_handle = TRY(script_handle(*boss));
     const std::optional<Handle> partner = query_partner_ped(ctx.context);
-    // Followers, and civilians already recruited who still stand about.
-    std::vector<Handle> passed_by;
-    {
-        auto s = cell.borrow();
-        passed_by.reserve(s->followers.size() + s->recruited_peds.size());
-        for (const Follower& f : s->followers)
-            passed_by.push_back(f.ped);
-        passed_by.insert(passed_by.end(), s->recruited_peds.begin(), s->recruited_peds.end());
-    }
+    // The crew and everyone else the mod holds, and civilians already recruited who still
+    // stand about.
+    const std::vector<Handle> passed_by = peds_held_by_mod(*cell.borrow_shared());
     std::vector<ScanCandidate> candidates;
     if (Result<std::vector<Ped>> near = peds_near(at, kScanRadiusM); near.is_ok()) {
         candidates.reserve(near.value().size());

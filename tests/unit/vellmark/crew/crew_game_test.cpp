@@ -168,6 +168,61 @@ TEST_F(CrewGame, TheScanPassesByWhoCannotJoinAndTheSecondScanRecruits) {
     EXPECT_EQ(s->soldiers.size(), 1u);
 }
 
+TEST_F(CrewGame, TwoScansBesideAPedTheModHoldsNeverRecruitHim) {
+    // Each way the mod holds a ped standing 3 m from the boss, a willing soldier by his draw.
+    const struct {
+        const char* name;
+        void (*hold)(ModState&, const Handle&);
+    } cases[] = {
+        {"a led job's crew member",
+         [](ModState& s, const Handle& h) {
+             s.led_job.emplace();
+             s.led_job->crew.push_back({4, h});
+         }},
+        {"a led job's guard",
+         [](ModState& s, const Handle& h) {
+             s.led_job.emplace();
+             s.led_job->enemies.push_back(h);
+         }},
+        {"a called vehicle's driver",
+         [](ModState& s, const Handle& h) {
+             CalledVehicle v;
+             v.driver = h;
+             s.vehicles.push_back(v);
+         }},
+        {"a manager riding to the meeting",
+         [](ModState& s, const Handle& h) {
+             s.meeting.emplace();
+             s.meeting->seated.push_back({"Mgr Vance-21", h});
+         }},
+        {"the meeting's driver",
+         [](ModState& s, const Handle& h) {
+             s.meeting.emplace();
+             s.meeting->driver = h;
+         }},
+        {"a manager's ped",
+         [](ModState& s, const Handle& h) {
+             s.spawned_soldiers.push_back({9, h});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const standin::EntityRef held = civilian(3, prospect_tier::kSoldier);
+        c.hold(*cell().borrow(), script_handle(ped(held)).value());
+        for (int scan = 0; scan < 2; ++scan) {
+            ASSERT_TRUE(scan_for_recruits(ctx(), cell(), true).is_ok());
+            EXPECT_EQ(last(Text::Kind::Notification), "Scan: No eligible civilian NPCs within 12m.");
+            advance(1000);
+        }
+        auto s = cell().borrow();
+        EXPECT_TRUE(s->prospects.empty());
+        EXPECT_TRUE(s->soldiers.empty());
+        EXPECT_TRUE(s->followers.empty());
+        *s = ModState{};
+        game().remove(held);
+    }
+}
+
 TEST_F(CrewGame, AnIndoorManagerJoinsWithRepOnceAndNoPlayerIsNotInGame) {
     const standin::EntityRef manager = civilian(3, prospect_tier::kManager, true);
     ASSERT_TRUE(scan_for_recruits(ctx(), cell(), true).is_ok());
