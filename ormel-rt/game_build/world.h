@@ -103,6 +103,8 @@ inline constexpr std::array<i32, 4> kCriminalStatusTiers = {2, 4, 5, 7};
 inline constexpr u64 kCmdSetGroupRelation = 0x4BDB410;
 inline constexpr u32 kPlayerGroup = 0x6F0783F5;
 inline constexpr u32 kHostileRelation = 5;
+// What a group the mod made hostile is set back to once the mod is done with it.
+inline constexpr u32 kNeutralRelation = 3;
 
 // ---- Peds ---------------------------------------------------------------------------
 

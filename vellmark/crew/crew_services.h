@@ -50,8 +50,9 @@ Status ask_driver_to_talk(const CallCtx& ctx, const SharedModState& state);
 // Defines or updates the speech style "crew", its bubble in the gang colour.
 void register_crew_speech_style(const CallCtx& ctx, u8 colour);
 
-// Answers the soldier ids found dead; with `unload`, deletes the site's peds still alive and
-// gives back the model requests a led job's set-up or squad still holds.
+// Answers the soldier ids found dead. The placed guards go and their group is no longer
+// hostile; with `unload`, the live crew is deleted too and the model requests a led job's
+// set-up or squad still holds are given back.
 std::vector<u32> clear_led_job_site(const CallCtx& ctx, ModState& state, LedJob& job, bool unload);
 void clear_meetup_entities(const CallCtx& ctx, Meeting& meeting);
 void clear_yacht_visit(const CallCtx& ctx, OwnedYachtState& yacht);

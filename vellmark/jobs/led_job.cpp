@@ -100,15 +100,14 @@ struct Enemies {
     std::vector<Handle> peds;
     std::vector<u32> blips;
     bool real = false;
+    std::optional<u32> guard_group; // made hostile to the player's once a guard stands
 };
 
-// The guards' group: the first the game knows, hostile to the player's group both ways.
+// The guards' group: the first the game knows.
 std::optional<u32> guard_group() {
     for (u32 group : game_build::kGuardGroups)
-        if (relationship_group_known(group)) {
-            (void)set_relation_with_player_group(group);
+        if (relationship_group_known(group))
             return group;
-        }
     return std::nullopt;
 }
 
@@ -183,6 +182,9 @@ Status place_guards(const CallCtx& ctx, ModState& s, const ActiveOp& op, const L
     }
     if (out.peds.empty())
         return Error::refused("no guards could be placed");
+    // Only once guards stand: a set-up that fails turns nobody hostile.
+    if (group && set_relation_with_player_group(*group).is_ok())
+        out.guard_group = group;
     return {};
 }
 
@@ -379,6 +381,7 @@ void led_job_setup(const CallCtx& ctx, ModState& s, const LedBoss& boss, Notices
     job.enemy_health = -1;
     job.real = !guards;
     job.engaged = guards;
+    job.guard_group = enemies.guard_group;
     const usize enemy_n = job.enemies.size();
     const usize crew_count = job.crew.size();
     s.led_job = static_cast<LedJob&&>(job);

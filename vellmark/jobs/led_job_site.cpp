@@ -1,5 +1,6 @@
-// What a led job leaves on site, given back: the enemy and crew blips, at unload the
-// placed guards and the live crew, otherwise the crew let go to wander off.
+// What a led job leaves on site, given back: the enemy and crew blips, the placed guards
+// and their group's hostility, at unload the live crew, otherwise the crew let go to
+// wander off.
 #include "ormel-rt/game_build/blip_colours.h"
 #include "ormel-rt/game_build/led_job.h"
 #include "ormel/game/world/blips.h"
@@ -8,6 +9,7 @@
 #include "ormel/game/entities/removal.h"
 #include "ormel/game/spawning/streaming.h"
 #include "ormel/game/tasks/tasks.h"
+#include "ormel/game/world/world_queries.h"
 #include "vellmark/core/mod_helpers.h"
 #include "vellmark/crew/crew_services.h"
 #include "vellmark/jobs/led_job.h"
@@ -21,11 +23,16 @@ std::vector<u32> clear_led_job_site(const CallCtx& ctx, ModState& s, LedJob& job
     for (u32 blip : s.crew_blips)
         (void)remove_blip(ctx.context, blip);
     s.crew_blips.clear();
-    if (unload && !job.real)
+    // The guards were placed for this job alone: at every end they go, and their group
+    // stops being hostile to the player's.
+    if (!job.real)
         for (const Handle& h : job.enemies)
             if (const std::optional<Ped> guard = ped_from_handle(h))
                 (void)remove_entity(*guard);
     job.enemies.clear();
+    if (job.guard_group)
+        (void)clear_relation_with_player_group(*job.guard_group);
+    job.guard_group.reset();
     std::vector<u32> dead;
     for (const CrewPed& member : job.crew) {
         const std::optional<Ped> ped = ped_from_handle(member.ped);

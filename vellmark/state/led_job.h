@@ -1,6 +1,7 @@
 // The job the boss leads on site.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "ormel-rt/base.h"
@@ -34,6 +35,7 @@ struct LedJob {
     i32 enemy_health = -1; // summed over the live enemies; -1 until read
     bool real = false;     // the base's own gang, not placed guards
     bool engaged = false;
+    std::optional<u32> guard_group; // the placed guards' group, made hostile to the player's
 };
 
 } // namespace ormel

@@ -167,4 +167,9 @@ Status set_relation_with_player_group(u32 group) {
     return set_group_relation(gb::kPlayerGroup, group, gb::kHostileRelation);
 }
 
+Status clear_relation_with_player_group(u32 group) {
+    TRY(set_group_relation(group, gb::kPlayerGroup, gb::kNeutralRelation));
+    return set_group_relation(gb::kPlayerGroup, group, gb::kNeutralRelation);
+}
+
 } // namespace ormel

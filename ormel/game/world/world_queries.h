@@ -53,5 +53,7 @@ bool relationship_group_known(u32 group);
 Status set_group_relation(u32 group_a, u32 group_b, u32 relation);
 // Hostile both ways between the group and the player's group.
 Status set_relation_with_player_group(u32 group);
+// Neutral both ways again, as the group was before the mod turned it hostile.
+Status clear_relation_with_player_group(u32 group);
 
 } // namespace ormel

@@ -117,6 +117,12 @@ public:
         EXPECT_TRUE(s->led_setup_models.empty());
     }
     void kill(const EntityRef& e) { game().set_health(e, 0, 100); }
+    bool in_world(const EntityRef& e) {
+        for (const EntityRef& x : game().live(e.kind))
+            if (x.id == e.id)
+                return true;
+        return false;
+    }
 };
 
 TEST_F(LedJobSite, AJewelryJobGetsGuardsOnTheirRingsAndStartsAtOnce) {
@@ -253,6 +259,18 @@ TEST_F(LedJobSite, AfterThirtySecondsWithoutASetUpTheCrewDoesTheJobAlone) {
     expect_nothing_left();
 }
 
+TEST_F(LedJobSite, ASetUpThatPlacesNoGuardTurnsNobodyHostile) {
+    led_op(kJewelryHeist, 1);
+    game().set_fault("create_ped", standin::Fault::AnswerZero);
+    for (int i = 0; i < 31; ++i)
+        tick();
+    EXPECT_EQ(logged("vellmark: led job could not start here: Refused(\"no guards could be placed\")"), 1u)
+        << ::testing::PrintToString(log_messages(host()));
+    EXPECT_NE(game().relation(kCriminal, game_build::kPlayerGroup), game_build::kHostileRelation);
+    EXPECT_NE(game().relation(game_build::kPlayerGroup, kCriminal), game_build::kHostileRelation);
+    expect_nothing_left();
+}
+
 TEST_F(LedJobSite, TheBossWalkingAwayBeforeTheSetUpClearsTheWindow) {
     led_op(kJewelryHeist, 1);
     cell().borrow()->soldiers[0].model = kStuckPedModel;
@@ -296,6 +314,7 @@ TEST_F(LedJobSite, EachEndByItsPrecedenceLeavesNothingInTheGame) {
          [](LedJobSite& t) { t.cell().borrow()->led_job->setup_ms -= kLedCallOffMs; },
          "[LEAD] Gang Base Raid called off: nothing happened ($1,200 paid)",
          "Nothing happened at the gang base raid: your crew got bored and left. You paid them $1,200 for nothing."},
+        {"the op gone", kJewelryHeist, [](LedJobSite& t) { t.cell().borrow()->active_ops.clear(); }, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -306,9 +325,11 @@ TEST_F(LedJobSite, EachEndByItsPrecedenceLeavesNothingInTheGame) {
         tick();
         ASSERT_TRUE(cell().borrow()->led_job.has_value());
         const std::vector<EntityRef> crew = refs(false);
+        const std::vector<EntityRef> enemies = refs(true);
+        const bool guards = !cell().borrow()->led_job->real;
         c.change(*this);
         tick();
-        {
+        if (c.log_line) {
             auto s = cell().borrow();
             EXPECT_EQ(s->ops_log.front(), c.log_line);
             EXPECT_TRUE(s->active_ops.empty());
@@ -316,12 +337,22 @@ TEST_F(LedJobSite, EachEndByItsPrecedenceLeavesNothingInTheGame) {
             for (const Soldier& soldier : s->soldiers)
                 EXPECT_TRUE(soldier.status.is(SoldierStatus::Kind::Available)) << soldier.name;
         }
-        EXPECT_EQ(subtitles().back(), c.message);
+        if (c.message) {
+            EXPECT_EQ(subtitles().back(), c.message);
+        }
         for (const EntityRef& member : crew)
             if (game().health(member) > 0) {
                 EXPECT_EQ(game().task_of(member).kind, TaskKind::Wander);
             }
         expect_nothing_left();
+        // The guards are gone, alive or not, and their group is no longer the boss's enemy;
+        // the base's own gang stays where it was.
+        for (const EntityRef& e : enemies)
+            EXPECT_EQ(in_world(e), !guards) << e.id;
+        if (guards) {
+            EXPECT_EQ(game().relation(kCriminal, game_build::kPlayerGroup), game_build::kNeutralRelation);
+            EXPECT_EQ(game().relation(game_build::kPlayerGroup, kCriminal), game_build::kNeutralRelation);
+        }
         if (c.kind == kGangBaseRaid) {
             EXPECT_EQ(game().item_count(player(), kCash), 5000 - 1200);
         }
