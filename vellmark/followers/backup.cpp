@@ -7,6 +7,7 @@
 #include "ormel/game/entities/entity_reads.h"
 #include "ormel/game/entities/player.h"
 #include "ormel/game/spawning/retry.h"
+#include "ormel/game/entities/removal.h"
 #include "ormel/game/spawning/spawn.h"
 #include "ormel/game/spawning/streaming.h"
 #include "ormel/schedule.h"
@@ -141,6 +142,8 @@ Status spawn_under_borrow(const CallCtx& ctx, ModState& s, std::optional<u32> on
         ++spawned;
         if (summon_follower(ctx, s, ped.value(), ids[k]))
             ++joined;
+        else
+            (void)remove_entity(ped.value()); // placed for nothing: it does not stay
     }
     if (joined == 0) {
         notices.notify("Could not call backup right now. Try again on open ground.");

@@ -58,6 +58,38 @@ TEST_F(Backup, SoldiersComeAtTheOffsetsAfterThoseAlreadyWithTheBoss) {
     EXPECT_TRUE(game().calls_named("create_ped").empty());
 }
 
+TEST_F(Backup, OnlyAsManyComeAsTheLimitHasRoomFor) {
+    for (const char* name : {"Rico", "Kilo", "Dex", "Toro"})
+        add_soldier(name);
+    ASSERT_TRUE(call_backup_with_retry(ctx(), shared(), BackupTarget{1}).is_ok());
+    play(300);
+    // One with the boss, three Available, room for two: the next two in roster order.
+    ASSERT_TRUE(call_backup_with_retry(ctx(), shared(), BackupTarget{}).is_ok());
+    play(300);
+    auto s = cell().borrow();
+    ASSERT_EQ(s->followers.size(), 3u);
+    EXPECT_EQ(s->followers[1].soldier_id, 2u);
+    EXPECT_EQ(s->followers[2].soldier_id, 3u);
+    EXPECT_TRUE(s->soldiers[3].status.is(SoldierStatus::Kind::Available));
+    EXPECT_EQ(game().live(Kind::Ped).size(), 4u); // the boss and his three
+}
+
+TEST_F(Backup, APedThatCannotFollowIsTakenAwayAgain) {
+    add_soldier("Rico");
+    // The game gives the new ped no script handle: it cannot follow, and must not stay.
+    game().set_fault("script_handle_of_object", standin::Fault::AnswerZero);
+    ASSERT_TRUE(call_backup_with_retry(ctx(), shared(), BackupTarget{}).is_ok());
+    play(300); // the model streams in first
+    game().set_fault("script_handle_of_object", standin::Fault::None);
+    EXPECT_EQ(game().calls_named("create_ped").size(), 1u);
+    EXPECT_EQ(notifications().back(), "Could not call backup right now. Try again on open ground.");
+    EXPECT_TRUE(cell().borrow()->followers.empty());
+    EXPECT_TRUE(cell().borrow()->soldiers[0].status.is(SoldierStatus::Kind::Available));
+    const std::vector<standin::EntityRef> peds = game().live(Kind::Ped);
+    ASSERT_EQ(peds.size(), 1u);
+    EXPECT_EQ(peds[0].id, player().id);
+}
+
 TEST_F(Backup, RefusalsChangeNothing) {
     add_soldier("Rico").status = SoldierStatus::on_mission(500);
     ASSERT_TRUE(call_backup_with_retry(ctx(), shared(), BackupTarget{}).is_ok());
