@@ -8,12 +8,14 @@
 #include "ormel-rt/game_build/world.h"
 #include "ormel-rt/host/log.h"
 #include "ormel/game/entities/entity_reads.h"
+#include "ormel/game/entities/handles.h"
 #include "ormel/game/mod_commands.h"
 #include "ormel/game/entities/player.h"
 #include "ormel/game/world/world_queries.h"
 #include "vellmark/core/draws.h"
 #include "vellmark/core/mod_helpers.h"
 #include "vellmark/crew/crew_services.h"
+#include "vellmark/crew/recruit_scan.h"
 #include "vellmark/mod/persistence.h"
 #include "vellmark/money/money_text.h"
 #include "vellmark/money/pay.h"
@@ -133,6 +135,12 @@ void companion_groups_step(const CallCtx& ctx, ModState& s) {
         if (g.found)
             add(g.group);
     }
+    if (const std::optional<Handle> h = query_partner_ped(ctx.context))
+        if (const std::optional<Ped> partner = ped_from_handle(*h)) {
+            const GroupAnswer g = ped_relationship_group(ctx.context, *partner);
+            if (g.found)
+                add(g.group);
+        }
     if (groups == s.companion_groups)
         return;
     u32 set = 0;
