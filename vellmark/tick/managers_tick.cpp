@@ -1,6 +1,7 @@
 // Steps 16 and 17 of the mod tick: managers with an order run jobs of their kind and
 // recruit on their own, and those standing by the boss say an idle line now and then.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ormel-rt/text/format.h"
@@ -18,6 +19,7 @@
 #include "vellmark/jobs/dispatch.h"
 #include "vellmark/jobs/job_report.h"
 #include "vellmark/mod/persistence.h"
+#include "vellmark/talk/crew_lines.h"
 #include "vellmark/tick/tick_steps.h"
 
 namespace ormel {
@@ -51,8 +53,22 @@ const ActiveOp* op_of_manager(const ModState& s, u32 manager_id) {
     return nullptr;
 }
 
+// A manager standing by the boss tells him in person.
+void report_in_person(const CallCtx& ctx, ModState& s, const Manager& manager, const CrewReport& report) {
+    std::vector<std::pair<u32, Handle>> spawned;
+    spawned.reserve(s.spawned_soldiers.size());
+    for (const SpawnedSoldier& x : s.spawned_soldiers)
+        spawned.push_back({x.id, x.ped});
+    const std::optional<Ped> near = find_crew_member_near(spawned, manager.id);
+    if (!near)
+        return;
+    const Result<Handle> speaker = script_handle(*near);
+    if (speaker.is_ok())
+        (void)crew_status_report(ctx.context, ctx.now, s.talk, s.speech, speaker.value(), manager.name, report);
+}
+
 // Job managers: up to four free soldiers on a job of the manager's kind.
-bool auto_dispatch(ModState& s, Manager& manager, u64 m, Notices& notices) {
+bool auto_dispatch(const CallCtx& ctx, ModState& s, Manager& manager, u64 m, Notices& notices) {
     if (busy(s, manager.id) || m < manager.next_free_min)
         return false;
     std::vector<u32> crew;
@@ -73,6 +89,7 @@ bool auto_dispatch(ModState& s, Manager& manager, u64 m, Notices& notices) {
                                    std::nullopt);
     const std::string took = job_duration_text(duration);
     ops_log_push(s, format("[AUTO {}] {} crew -> {} @ {} ({})", manager.name, count, job_kind_name(kind), where, took));
+    report_in_person(ctx, s, manager, crew_report::Sending{count, std::string(job_kind_name(kind))});
     if (s.notify == notify_mode::kEverything)
         notices.notify(format("Ostrel [{}]: {} soldier(s) off to {} @ {} (~{}).", manager.name, count,
                               job_kind_name(kind), where, took));
@@ -111,6 +128,7 @@ bool recruit(const CallCtx& ctx, ModState& s, Manager& manager, u64 m, u64 r, No
     manager.next_free_min = m + kRecruitEveryMin;
     manager.jobs = manager.jobs == 0xFFFF ? manager.jobs : static_cast<u16>(manager.jobs + 1);
     ops_log_push(s, format("[RECRUIT {}] +Soldier {}", manager.name, soldier.name));
+    report_in_person(ctx, s, manager, crew_report::NewRecruit{soldier.name});
     if (s.notify != notify_mode::kEverything) {
         if (s.digest == DigestCounters{} && s.new_recruit_names.empty())
             s.digest_ms = ctx.now;
@@ -133,7 +151,7 @@ void managers_step(const CallCtx& ctx, ModState& s, Notices& notices) {
     for (usize i = 0; i < s.managers.size(); ++i) {
         Manager& manager = s.managers[i];
         if (manager_role::runs_jobs(manager.role))
-            changed = auto_dispatch(s, manager, m, notices) || changed;
+            changed = auto_dispatch(ctx, s, manager, m, notices) || changed;
         else if (manager.role == manager_role::kRecruiter)
             changed = recruit(ctx, s, manager, m, r, notices) || changed;
     }

@@ -3,8 +3,10 @@
 // the digest's report, the boss's side made companions, managers dispatching and
 // recruiting, and their idle lines with a 90 s pause.
 #include "tests/unit/vellmark/crew_world.h"
+#include "ormel/events/speech_request.h"
 #include "ormel/speech/say.h"
 #include "vellmark/core/draws.h"
+#include "vellmark/crew/crew_services.h"
 #include "vellmark/crew/recruiting.h"
 #include "vellmark/tick/tick_steps.h"
 
@@ -129,8 +131,41 @@ TEST_F(CrewUpkeep, TheBossesSideIsOneCompanionGroupOnce) {
     EXPECT_TRUE(game().calls_named("set_group_relation").empty());
 }
 
+TEST_F(CrewUpkeep, TheBossAndThePartnerAreCompanionsWithThePlayersGroup) {
+    constexpr u32 kBossGroup = 0x0B055000, kPartnerGroup = 0x0BA27000;
+    const u32 g = game_build::kPlayerGroup;
+    game().know_group(kBossGroup);
+    game().know_group(kPartnerGroup);
+    game().set_ped_group(player(), kBossGroup);
+    const standin::EntityRef partner = game().spawn(standin::Kind::Ped, {{110, 200, 10}});
+    game().set_partner(&partner);
+    game().set_ped_group(partner, kPartnerGroup);
+    companion_groups_step(ctx(), *cell().borrow());
+    const std::vector<u32> groups{g, kBossGroup, kPartnerGroup};
+    EXPECT_EQ(cell().borrow()->companion_groups, groups);
+    for (u32 a : groups)
+        for (u32 b : groups)
+            EXPECT_EQ(game().relation(a, b), 0u) << std::hex << a << " " << b;
+    EXPECT_EQ(game().calls_named("set_group_relation").size(), 9u);
+}
+
 class Managers : public CrewWorld {
 protected:
+    void SetUp() override {
+        CrewWorld::SetUp();
+        register_crew_speech_style(ctx(), 1);
+    }
+    // Who said what since the last call, oldest first.
+    std::vector<std::pair<std::string, std::string>> said() {
+        std::vector<std::pair<std::string, std::string>> out;
+        auto c = context().borrow();
+        for (const LocalEvent& e : c->local_events)
+            if (std::optional<std::vector<EventValue>> v = decode_event_payload(e.payload))
+                if (std::optional<SpeechRequest> r = speech_request_of(*v))
+                    out.push_back({r->speaker, r->text});
+        c->local_events.clear();
+        return out;
+    }
     Manager& add_manager(const std::string& name, u8 role) {
         auto s = cell().borrow();
         Manager m;
@@ -196,6 +231,32 @@ TEST_F(Managers, TheRecruitersTimingAndCap) {
     managers_step(ctx(), *s, notices);
     EXPECT_EQ(s->soldiers.size(), 1u);
     EXPECT_EQ(s->managers[0].next_free_min, 1600u);
+}
+
+TEST_F(Managers, AManagerByTheBossReportsHisDispatchAndHisRecruitInPerson) {
+    add_manager("Vance", manager_role::kFirstJob + 1); // Jewelry Heists
+    add_manager("Mercer", manager_role::kRecruiter);
+    add_manager("Duval", manager_role::kRecruiter); // 25 m away: he says nothing
+    for (int i = 1; i <= 2; ++i)
+        add_soldier(format("S{}", i));
+    {
+        auto s = cell().borrow();
+        s->spawned_soldiers.push_back({1, script_handle(new_ped({104, 200, 10})).value()});
+        s->spawned_soldiers.push_back({2, script_handle(new_ped({100, 215, 10})).value()});
+        s->spawned_soldiers.push_back({3, script_handle(new_ped({125, 200, 10})).value()});
+        s->game_minutes = 1000;
+        s->managers[1].next_free_min = 1000;
+        s->managers[2].next_free_min = 1000;
+        managers_step(ctx(), *s, notices);
+        ASSERT_EQ(s->active_ops.size(), 1u);
+        ASSERT_EQ(s->soldiers.size(), 4u);
+    }
+    const std::string recruit = cell().borrow()->soldiers[2].name;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Vance", "Sending 2 of ours on a jewelry heist, boss."},
+        {"Mercer", "Brought in someone new: " + recruit + "."},
+    };
+    EXPECT_EQ(said(), expected);
 }
 
 TEST_F(Managers, AManagerNearTheBossSpeaksThenStaysQuietFor90s) {
