@@ -6,9 +6,12 @@
 #include "ormel-rt/game_build/inventory.h"
 #include "ormel/game/inventory/inventory.h"
 #include "ormel/game/entities/player.h"
+#include "ormel/game/world/screen_text.h"
 #include "vellmark/core/mod_helpers.h"
+#include "vellmark/mod/persistence.h"
 #include "vellmark/money/pay.h"
 #include "vellmark/state/mod_state.h"
+#include "vellmark/state/notices.h"
 
 namespace ormel {
 
@@ -45,57 +48,74 @@ u8 next_manager_role(std::span<const Manager> managers, usize index, u32 job_slo
 
 u32 bail_due(u32 bail_cost, bool fund_on) { return fund_on ? bail_cost >> 1 : bail_cost; }
 
-Result<BailOutcome> pay_bail(ModState& state, u32 soldier_id) {
+namespace {
+
+constexpr u32 kBailSubtitleMs = 4000;
+
+Soldier* soldier_with_id(ModState& state, u32 id) {
+    auto it = std::find_if(state.soldiers.begin(), state.soldiers.end(), [&](const Soldier& s) { return s.id == id; });
+    return it == state.soldiers.end() ? nullptr : &*it;
+}
+
+} // namespace
+
+Status pay_bail(const CallCtx& ctx, ModStateCell& cell, u32 soldier_id) {
     const std::optional<Ped> boss = player_ped();
     if (!boss)
         return Error::not_in_game();
-    BailOutcome out;
-    auto it = std::find_if(state.soldiers.begin(), state.soldiers.end(),
-                           [&](const Soldier& s) { return s.id == soldier_id; });
-    if (it == state.soldiers.end())
-        return out;
-    if (!it->status.is(SoldierStatus::Kind::Imprisoned)) {
-        out.notification = format("{} is not in jail.", it->name);
-        return out;
+    Notices notices;
+    {
+        auto s = cell.borrow();
+        Soldier* soldier = soldier_with_id(*s, soldier_id);
+        if (!soldier)
+            return {};
+        const bool jailed = soldier->status.is(SoldierStatus::Kind::Imprisoned);
+        const u32 bail = bail_due(soldier->status.bail_cost, s->fund_on);
+        const Result<u32> held = jailed ? item_count(*boss, game_build::kItemCash) : Result<u32>(0u);
+        const u32 wallet = held.is_ok() ? held.value() : 0;
+        if (!jailed) {
+            notices.notify(format("{} is not in jail.", soldier->name));
+        } else if (wallet < bail) {
+            // The bail texts print the plain number after "$".
+            notices.notify(format("Need ${} cash to bail out {} (you have ${}).", bail, soldier->name, wallet));
+        } else if (!take_from_wallet(*boss, bail, s->safe)) {
+            notices.notify("Could not take the bail money from your wallet.");
+        } else {
+            soldier->status = SoldierStatus::available();
+            const std::string name = soldier->name;
+            ops_log_push(*s, format("[BAIL] Bailed out {} for ${}", name, bail));
+            save_mod_state(ctx, *s);
+            notices.subtitle(format("Paid ${} bail. {} is back on the street.", bail, name), kBailSubtitleMs);
+        }
     }
-    const u32 bail = bail_due(it->status.bail_cost, state.fund_on);
-    const Result<u32> held = item_count(*boss, game_build::kItemCash);
-    const u32 wallet = held.is_ok() ? held.value() : 0;
-    // The bail texts print the plain number after "$".
-    if (wallet < bail) {
-        out.notification = format("Need ${} cash to bail out {} (you have ${}).", bail, it->name, wallet);
-        return out;
-    }
-    if (!take_from_wallet(*boss, bail, state.safe)) {
-        out.notification = "Could not take the bail money from your wallet.";
-        return out;
-    }
-    it->status = SoldierStatus::available();
-    out.paid = true;
-    out.subtitle = format("Paid ${} bail. {} is back on the street.", bail, it->name);
-    ops_log_push(state, format("[BAIL] Bailed out {} for ${}", it->name, bail));
-    return out;
+    show_notices(notices);
+    return {};
 }
 
-CutLooseOutcome cut_soldier_loose(ModState& state, u32 soldier_id) {
-    CutLooseOutcome out;
-    auto it = std::find_if(state.soldiers.begin(), state.soldiers.end(),
-                           [&](const Soldier& s) { return s.id == soldier_id; });
-    if (it == state.soldiers.end())
-        return out;
-    switch (it->status.kind) {
-    case SoldierStatus::Kind::OnMission: out.notification = "They are out on a job. Wait until they return."; return out;
-    case SoldierStatus::Kind::StreetBackup: out.notification = "Send them home first."; return out;
-    case SoldierStatus::Kind::Available:
-    case SoldierStatus::Kind::Imprisoned: break;
+Status cut_soldier_loose(const CallCtx& ctx, ModStateCell& cell, u32 soldier_id) {
+    std::string text;
+    {
+        auto s = cell.borrow();
+        Soldier* soldier = soldier_with_id(*s, soldier_id);
+        if (!soldier)
+            return {};
+        switch (soldier->status.kind) {
+        case SoldierStatus::Kind::OnMission: text = "They are out on a job. Wait until they return."; break;
+        case SoldierStatus::Kind::StreetBackup: text = "Send them home first."; break;
+        case SoldierStatus::Kind::Available:
+        case SoldierStatus::Kind::Imprisoned: {
+            const std::string name = soldier->name;
+            std::erase_if(s->soldiers, [&](const Soldier& x) { return x.id == soldier_id; });
+            s->selected_soldier.reset();
+            ops_log_push(*s, format("[ROSTER] Cut {} loose", name));
+            save_mod_state(ctx, *s);
+            text = format("{} is no longer in your crew.", name);
+            break;
+        }
+        }
     }
-    const std::string name = it->name;
-    state.soldiers.erase(it);
-    state.selected_soldier.reset();
-    ops_log_push(state, format("[ROSTER] Cut {} loose", name));
-    out.removed = true;
-    out.notification = format("{} is no longer in your crew.", name);
-    return out;
+    (void)show_notification(text);
+    return {};
 }
 
 } // namespace ormel

@@ -54,55 +54,6 @@ u8 next_fence(u8 fence, u8 loot) {
     return fence + 1 < cycle ? static_cast<u8>(fence + 1) : 0;
 }
 
-// The roster's operations answer what the player is to see; the menu shows it and saves.
-Status pay_bail_shown(const CallCtx& ctx, ModStateCell& cell, u32 id) {
-    std::string notification, subtitle;
-    {
-        auto s = cell.borrow();
-        BailOutcome out = TRY(pay_bail(*s, id));
-        if (out.paid)
-            save_mod_state(ctx, *s);
-        notification = static_cast<std::string&&>(out.notification);
-        subtitle = static_cast<std::string&&>(out.subtitle);
-    }
-    if (!notification.empty())
-        (void)show_notification(notification);
-    if (!subtitle.empty())
-        (void)show_subtitle(subtitle, 4000);
-    return {};
-}
-
-Status cut_loose_shown(const CallCtx& ctx, ModStateCell& cell, u32 id) {
-    std::string notification;
-    {
-        auto s = cell.borrow();
-        CutLooseOutcome out = cut_soldier_loose(*s, id);
-        if (out.removed)
-            save_mod_state(ctx, *s);
-        notification = static_cast<std::string&&>(out.notification);
-    }
-    if (!notification.empty())
-        (void)show_notification(notification);
-    return {};
-}
-
-Status collect_safe_shown(const CallCtx& ctx, ModStateCell& cell) {
-    SafeToBankOutcome out;
-    {
-        auto s = cell.borrow();
-        out = TRY(collect_safe_to_bank(*s));
-        if (out.moved)
-            save_mod_state(ctx, *s);
-    }
-    for (const std::string& line : out.log)
-        log_line(line);
-    if (!out.notification.empty())
-        (void)show_notification(out.notification);
-    if (out.report_counter_before)
-        schedule_safe_bank_report(ctx, *out.report_counter_before);
-    return {};
-}
-
 } // namespace
 
 Result<MenuPage> CrewMenu::open(const CallCtx& ctx) {
@@ -210,7 +161,7 @@ Status CrewMenu::run_action(const CallCtx& ctx, std::vector<MenuPage>& stack, co
         return {};
 
     // The features' operations borrow the state themselves and show their own texts.
-    case Kind::CollectSafe: return rebuilt_after(ctx, stack, collect_safe_shown(ctx, cell));
+    case Kind::CollectSafe: return rebuilt_after(ctx, stack, collect_safe_to_bank(ctx, cell));
     case Kind::ScanNearby: return rebuilt_after(ctx, stack, scan_for_recruits(ctx, cell, false));
     case Kind::Recruit: return rebuilt_after(ctx, stack, recruit_prospect(ctx, cell, action.arg));
     case Kind::CallBackup: return rebuilt_after(ctx, stack, call_backup_with_retry(ctx, state_, BackupTarget{one}));
@@ -224,8 +175,8 @@ Status CrewMenu::run_action(const CallCtx& ctx, std::vector<MenuPage>& stack, co
         }
         break;
     }
-    case Kind::PayBail: return rebuilt_after(ctx, stack, pay_bail_shown(ctx, cell, action.arg));
-    case Kind::CutLoose: return rebuilt_after(ctx, stack, cut_loose_shown(ctx, cell, action.arg));
+    case Kind::PayBail: return rebuilt_after(ctx, stack, pay_bail(ctx, cell, action.arg));
+    case Kind::CutLoose: return rebuilt_after(ctx, stack, cut_soldier_loose(ctx, cell, action.arg));
     case Kind::Dispatch: dispatch_squad(ctx, state_); break;
     case Kind::MeetManagers:
         return rebuilt_after(ctx, stack, call_manager_suv(ctx, cell, static_cast<HighRiskOp>(action.arg)));

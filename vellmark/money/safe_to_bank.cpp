@@ -5,9 +5,13 @@
 #include "ormel-rt/host/log.h"
 #include "ormel/game/inventory/inventory.h"
 #include "ormel/game/entities/player.h"
+#include <optional>
+#include <string>
+#include "ormel/game/world/screen_text.h"
 #include "ormel/schedule.h"
 #include "vellmark/core/mod_helpers.h"
 #include "vellmark/jobs/job_payout.h"
+#include "vellmark/mod/persistence.h"
 #include "vellmark/money/bank.h"
 #include "vellmark/money/money_text.h"
 #include "vellmark/state/mod_state.h"
@@ -28,9 +32,14 @@ std::string bank_error_text(const BankError& e) {
     return e.message.empty() ? format("code {}", e.code) : format("code {}: {}", e.code, e.message);
 }
 
-} // namespace
+struct SafeToBankOutcome {
+    bool moved = false; // the Safe changed
+    std::string notification;
+    // After a deposit: the inventory's first counter before it, for the report 2 s later.
+    std::optional<std::optional<u64>> report_counter_before;
+};
 
-Result<SafeToBankOutcome> collect_safe_to_bank(ModState& state) {
+Result<SafeToBankOutcome> collect_under_borrow(ModState& state) {
     const std::optional<Ped> boss = player_ped();
     if (!boss)
         return Error::not_in_game();
@@ -48,8 +57,8 @@ Result<SafeToBankOutcome> collect_safe_to_bank(ModState& state) {
         const bool whole = m == state.safe;
         state.safe -= m;
         out.moved = true;
-        out.log.push_back(format("vellmark: safe -> bank {} of {} (bank before {}), {} left", m, asked,
-                                 optional_text(counter), state.safe));
+        log_fmt("vellmark: safe -> bank {} of {} (bank before {}), {} left", m, asked, optional_text(counter),
+                state.safe);
         out.report_counter_before = counter;
         ops_log_push(state,
                      format("[SAFE] {} to your bank account (left {})", format_money(m), format_money(state.safe)));
@@ -60,9 +69,9 @@ Result<SafeToBankOutcome> collect_safe_to_bank(ModState& state) {
         return out;
     }
 
-    out.log.push_back(format("vellmark: SAFE -> BANK FALLBACK: the bank refused the deposit ({}); paying what fits "
-                             "into the wallet instead",
-                             deposit.error ? bank_error_text(*deposit.error) : std::string("nothing moved")));
+    log_fmt("vellmark: SAFE -> BANK FALLBACK: the bank refused the deposit ({}); paying what fits into the wallet "
+            "instead",
+            deposit.error ? bank_error_text(*deposit.error) : std::string("nothing moved"));
     const Result<u32> held = item_count(*boss, game_build::kItemCash);
     const u32 room = job_wallet_room(held.is_ok() ? std::optional<u32>(held.value()) : std::nullopt);
     const u32 take = static_cast<u32>(state.safe < room ? state.safe : room);
@@ -82,7 +91,7 @@ Result<SafeToBankOutcome> collect_safe_to_bank(ModState& state) {
     return out;
 }
 
-void schedule_safe_bank_report(const CallCtx& ctx, std::optional<u64> counter_before) {
+void schedule_report(const CallCtx& ctx, std::optional<u64> counter_before) {
     auto report = [counter_before](const CallCtx&, u64) {
         const std::optional<Ped> boss = player_ped();
         const std::optional<PlayerIdentity> who = player_identity_and_inventory();
@@ -93,6 +102,25 @@ void schedule_safe_bank_report(const CallCtx& ctx, std::optional<u64> counter_be
     };
     auto c = ctx.context.borrow();
     schedule_timer(c->schedule, ctx.now + kSafeBankReportDelayMs, TimerTask(std::move(report)));
+}
+
+} // namespace
+
+Status collect_safe_to_bank(const CallCtx& ctx, ModStateCell& cell) {
+    std::string notification;
+    {
+        auto s = cell.borrow();
+        Result<SafeToBankOutcome> out = collect_under_borrow(*s);
+        if (out.is_error())
+            return out.release_error();
+        if (out.value().report_counter_before)
+            schedule_report(ctx, *out.value().report_counter_before);
+        if (out.value().moved)
+            save_mod_state(ctx, *s);
+        notification = static_cast<std::string&&>(out.value().notification);
+    }
+    (void)show_notification(notification);
+    return {};
 }
 
 } // namespace ormel

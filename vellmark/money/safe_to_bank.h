@@ -2,33 +2,19 @@
 // refuses, what fits goes into the wallet instead.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "ormel-rt/base.h"
 #include "ormel-rt/error.h"
 #include "ormel/context.h"
+#include "vellmark/state/state_cell.h"
 
 namespace ormel {
 
-struct ModState;
-
 inline constexpr u64 kSafeBankReportDelayMs = 2000;
 
-struct SafeToBankOutcome {
-    bool moved = false; // the Safe changed: the caller saves
-    std::string notification;
-    std::vector<std::string> log;
-    // After a deposit: the inventory's first counter before it, for the report 2 s later.
-    std::optional<std::optional<u64>> report_counter_before;
-};
-
 // NotInGame without the boss; an error giving the wallet its cash leaves the Safe as it
-// was and is answered.
-Result<SafeToBankOutcome> collect_safe_to_bank(ModState& state);
-
-// The bank balance and the first counter logged 2 s after a deposit.
-void schedule_safe_bank_report(const CallCtx& ctx, std::optional<u64> counter_before);
+// was and is answered. Borrows the state, writes its log lines, saves what moved and
+// shows its notification once the borrow is released; a deposit's report follows 2 s
+// later in the log.
+Status collect_safe_to_bank(const CallCtx& ctx, ModStateCell& state);
 
 } // namespace ormel

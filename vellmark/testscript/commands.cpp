@@ -305,25 +305,7 @@ Status fundbill(ScriptRun& run, const ScriptLine&) {
     return {};
 }
 
-Status collect(ScriptRun& run, const ScriptLine&) {
-    std::optional<std::optional<u64>> report;
-    {
-        auto s = cell(run).borrow();
-        Result<SafeToBankOutcome> out = collect_safe_to_bank(*s);
-        if (out.is_error())
-            return out.release_error();
-        for (const std::string& l : out->log)
-            log_line(l);
-        if (!out->notification.empty())
-            (void)show_notification(out->notification);
-        if (out->moved)
-            save_mod_state(run.ctx, *s);
-        report = out->report_counter_before;
-    }
-    if (report)
-        schedule_safe_bank_report(run.ctx, *report);
-    return {};
-}
+Status collect(ScriptRun& run, const ScriptLine&) { return collect_safe_to_bank(run.ctx, cell(run)); }
 
 Status morale(ScriptRun& run, const ScriptLine& line) {
     auto s = cell(run).borrow();

@@ -1,13 +1,16 @@
 // The roster's operations: bail from the wallet (halved with the family fund, above what
-// one take gives in parts, all or nothing), cutting loose only from its states, the
-// manager order cycle and the copies of a job's crew.
-#include "tests/unit/ormel/game/fixture_play.h"
+// one take gives in parts, all or nothing), cutting loose only from its states, each
+// saving and showing its own outcome, the manager order cycle and the copies of a job's
+// crew.
+#include "tests/unit/vellmark/crew_world.h"
 #include "vellmark/crew/roster.h"
+#include "vellmark/mod/persistence.h"
 #include "vellmark/state/mod_state.h"
 
 namespace {
 
 using namespace ormel;
+using standin::ScreenText;
 
 Soldier soldier(u32 id, SoldierStatus status, const char* name = "Rico-12") {
     Soldier s;
@@ -17,9 +20,22 @@ Soldier soldier(u32 id, SoldierStatus status, const char* name = "Rico-12") {
     return s;
 }
 
-class Bail : public GamePlayWorld {};
+// The roster's operations borrow the state, save and show their outcome themselves.
+class Roster : public CrewWorld {
+protected:
+    void SetUp() override {
+        CrewWorld::SetUp();
+        testing_only::reset_mod_state_saves();
+    }
+    // What the operation showed: every screen text after the first `from`.
+    std::vector<ScreenText> shown_since(usize from) {
+        const std::vector<ScreenText>& all = game().screen_texts();
+        return std::vector<ScreenText>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+    }
+    static ScreenText notification(std::string text) { return {ScreenText::Kind::Notification, std::move(text)}; }
+};
 
-TEST_F(Bail, Table) {
+TEST_F(Roster, BailTable) {
     const struct {
         const char* name;
         u32 bail_cost;
@@ -40,22 +56,29 @@ TEST_F(Bail, Table) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ModState state;
-        state.fund_on = c.fund;
-        state.soldiers = {soldier(3, SoldierStatus::available()),
-                          soldier(7, SoldierStatus::imprisoned(c.bail_cost), "Knox-40")};
+        {
+            auto s = cell().borrow();
+            *s = ModState{};
+            s->fund_on = c.fund;
+            s->soldiers = {soldier(3, SoldierStatus::available()),
+                           soldier(7, SoldierStatus::imprisoned(c.bail_cost), "Knox-40")};
+        }
         game().set_item_count(player(), kCash, c.wallet);
         game().set_takes_left(c.takes_left);
-        const Result<BailOutcome> out = pay_bail(state, 7);
-        ASSERT_TRUE(out.is_ok());
-        EXPECT_EQ(out.value().paid, c.paid);
-        EXPECT_EQ(c.paid ? out.value().subtitle : out.value().notification, c.text);
+        const usize shown = game().screen_texts().size();
+        const u64 saves = testing_only::mod_state_saves();
+        ASSERT_TRUE(pay_bail(ctx(), cell(), 7).is_ok());
+        // One text, a subtitle for 4000 ms when paid, else a notification.
+        EXPECT_EQ(shown_since(shown),
+                  (std::vector<ScreenText>{c.paid ? ScreenText{ScreenText::Kind::Subtitle, c.text, 4000}
+                                                  : notification(c.text)}));
+        EXPECT_EQ(testing_only::mod_state_saves(), saves + (c.paid ? 1 : 0));
         EXPECT_EQ(game().item_count(player(), kCash), c.wallet_after);
-        EXPECT_EQ(state.soldiers[1].status,
-                  c.paid ? SoldierStatus::available() : SoldierStatus::imprisoned(c.bail_cost));
-        EXPECT_EQ(state.ops_log.size(), c.paid ? 1u : 0u);
+        auto s = cell().borrow();
+        EXPECT_EQ(s->soldiers[1].status, c.paid ? SoldierStatus::available() : SoldierStatus::imprisoned(c.bail_cost));
+        EXPECT_EQ(s->ops_log.size(), c.paid ? 1u : 0u);
         if (c.paid) {
-            EXPECT_EQ(state.ops_log.front().rfind("[BAIL] Bailed out Knox-40 for $", 0), 0u);
+            EXPECT_EQ(s->ops_log.front().rfind("[BAIL] Bailed out Knox-40 for $", 0), 0u);
         }
         for (const auto& call : game().calls_named("take_inventory_item"))
             EXPECT_LE(call.args.at(3), 10000u);
@@ -63,20 +86,22 @@ TEST_F(Bail, Table) {
     }
 }
 
-TEST_F(Bail, NotJailedNoSoldierAndNoBoss) {
-    ModState state;
-    state.soldiers = {soldier(3, SoldierStatus::on_mission(90))};
+TEST_F(Roster, BailNotJailedNoSoldierAndNoBoss) {
+    cell().borrow()->soldiers = {soldier(3, SoldierStatus::on_mission(90))};
     game().set_item_count(player(), kCash, 9000);
-    EXPECT_EQ(pay_bail(state, 3).value().notification, "Rico-12 is not in jail.");
-    const Result<BailOutcome> none = pay_bail(state, 4);
-    EXPECT_FALSE(none.value().paid);
-    EXPECT_TRUE(none.value().notification.empty());
+    usize shown = game().screen_texts().size();
+    ASSERT_TRUE(pay_bail(ctx(), cell(), 3).is_ok());
+    EXPECT_EQ(shown_since(shown), std::vector<ScreenText>{notification("Rico-12 is not in jail.")});
+    shown = game().screen_texts().size();
+    ASSERT_TRUE(pay_bail(ctx(), cell(), 4).is_ok()); // nobody with the id: nothing at all
+    EXPECT_TRUE(shown_since(shown).empty());
     game().set_player(nullptr);
-    EXPECT_EQ(pay_bail(state, 3).error().kind(), ErrorKind::NotInGame);
+    EXPECT_EQ(pay_bail(ctx(), cell(), 3).error().kind(), ErrorKind::NotInGame);
     EXPECT_EQ(game().item_count(player(), kCash), 9000);
+    EXPECT_EQ(testing_only::mod_state_saves(), 0u);
 }
 
-TEST(CutLoose, OnlyFromAvailableOrJail) {
+TEST_F(Roster, CutLooseOnlyFromAvailableOrJail) {
     const struct {
         SoldierStatus status;
         bool removed;
@@ -88,26 +113,32 @@ TEST(CutLoose, OnlyFromAvailableOrJail) {
         {SoldierStatus::street_backup(), false, "Send them home first."},
     };
     for (const auto& c : cases) {
-        ModState state;
-        state.soldiers = {soldier(1, SoldierStatus::available(), "A"), soldier(2, c.status),
-                          soldier(3, SoldierStatus::available(), "B")};
-        state.selected_soldier = 2;
-        const CutLooseOutcome out = cut_soldier_loose(state, 2);
-        EXPECT_EQ(out.removed, c.removed);
-        EXPECT_EQ(out.notification, c.text);
-        EXPECT_EQ(state.soldiers.size(), c.removed ? 2u : 3u);
-        EXPECT_EQ(state.selected_soldier, c.removed ? std::nullopt : std::optional<u32>(2));
+        SCOPED_TRACE(c.text);
+        {
+            auto s = cell().borrow();
+            *s = ModState{};
+            s->soldiers = {soldier(1, SoldierStatus::available(), "A"), soldier(2, c.status),
+                           soldier(3, SoldierStatus::available(), "B")};
+            s->selected_soldier = 2;
+        }
+        const usize shown = game().screen_texts().size();
+        const u64 saves = testing_only::mod_state_saves();
+        ASSERT_TRUE(cut_soldier_loose(ctx(), cell(), 2).is_ok());
+        EXPECT_EQ(shown_since(shown), std::vector<ScreenText>{notification(c.text)});
+        EXPECT_EQ(testing_only::mod_state_saves(), saves + (c.removed ? 1 : 0));
+        auto s = cell().borrow();
+        EXPECT_EQ(s->soldiers.size(), c.removed ? 2u : 3u);
+        EXPECT_EQ(s->selected_soldier, c.removed ? std::nullopt : std::optional<u32>(2));
         if (c.removed) {
-            EXPECT_EQ(state.soldiers[1].name, "B"); // the others keep their order
-            EXPECT_EQ(state.ops_log.front(), "[ROSTER] Cut Rico-12 loose");
+            EXPECT_EQ(s->soldiers[1].name, "B"); // the others keep their order
+            EXPECT_EQ(s->ops_log.front(), "[ROSTER] Cut Rico-12 loose");
         }
     }
-    ModState state;
-    state.soldiers = {soldier(1, SoldierStatus::available())};
-    const CutLooseOutcome none = cut_soldier_loose(state, 9);
-    EXPECT_FALSE(none.removed);
-    EXPECT_TRUE(none.notification.empty());
-    EXPECT_EQ(state.soldiers.size(), 1u);
+    cell().borrow()->soldiers = {soldier(1, SoldierStatus::available())};
+    const usize shown = game().screen_texts().size();
+    ASSERT_TRUE(cut_soldier_loose(ctx(), cell(), 9).is_ok());
+    EXPECT_TRUE(shown_since(shown).empty());
+    EXPECT_EQ(cell().borrow()->soldiers.size(), 1u);
 }
 
 Manager manager(u8 role) {

@@ -1,8 +1,10 @@
 // The Ostrel Safe into the bank on the stand-in game's inventory transactions, 100,000 a
-// run, and into the wallet up to $20,000 when the bank refuses.
-#include "tests/unit/ormel/game/fixture_play.h"
+// run, and into the wallet up to $20,000 when the bank refuses; each run saves what moved
+// and shows one notification.
+#include "tests/unit/vellmark/crew_world.h"
 #include "ormel-rt/game_build/bank.h"
 #include "ormel/schedule.h"
+#include "vellmark/mod/persistence.h"
 #include "vellmark/money/safe_to_bank.h"
 #include "vellmark/state/mod_state.h"
 
@@ -12,18 +14,35 @@ using namespace ormel;
 using standin::Fault;
 namespace gb = ormel::game_build;
 
-class SafeToBank : public GamePlayWorld {
+class SafeToBank : public CrewWorld {
 protected:
     void SetUp() override {
-        GamePlayWorld::SetUp();
+        CrewWorld::SetUp();
         game().set_unified_currency(player(), true);
+        testing_only::reset_mod_state_saves();
     }
     i64 bank() { return game().currency(player(), gb::kUnifiedCurrency); }
+    u64 safe() { return cell().borrow()->safe; }
+    void set_safe(u64 v) { cell().borrow()->safe = v; }
+    // Runs one collection: its notification, the only text it shows.
+    std::string collect() {
+        const usize shown = notifications().size();
+        EXPECT_TRUE(collect_safe_to_bank(ctx(), cell()).is_ok());
+        const std::vector<std::string> after = notifications();
+        EXPECT_EQ(after.size(), shown + 1);
+        EXPECT_EQ(game().screen_texts().back().kind, standin::ScreenText::Kind::Notification);
+        return after.size() > shown ? after.back() : std::string();
+    }
+    usize logged_starting(std::string_view start, std::string_view containing = {}) {
+        usize n = 0;
+        for (const std::string& m : log_messages(host()))
+            n += m.rfind(start, 0) == 0 && m.find(containing) != m.npos;
+        return n;
+    }
 };
 
 TEST_F(SafeToBank, AHundredThousandARun) {
-    ModState state;
-    state.safe = 250000;
+    set_safe(250000);
     const char* texts[] = {
         "Moved $100,000 from the Ostrel Safe to your bank account ($150,000 left in the Safe: BuckMe takes "
         "$100,000 per deposit, collect again).",
@@ -31,25 +50,23 @@ TEST_F(SafeToBank, AHundredThousandARun) {
         "per deposit, collect again).",
         "Moved $50,000 from the Ostrel Safe to your bank account.",
     };
+    u64 saves = 0;
     for (const char* text : texts) {
-        const SafeToBankOutcome out = collect_safe_to_bank(state).value();
-        EXPECT_TRUE(out.moved);
-        EXPECT_EQ(out.notification, text);
-        EXPECT_TRUE(out.report_counter_before.has_value());
+        EXPECT_EQ(collect(), text);
+        EXPECT_EQ(testing_only::mod_state_saves(), ++saves);
     }
-    EXPECT_EQ(state.safe, 0u);
+    EXPECT_EQ(safe(), 0u);
     EXPECT_EQ(bank(), 250000);
-    EXPECT_EQ(state.ops_log.front(), "[SAFE] $50,000 to your bank account (left $0)");
-    EXPECT_EQ(collect_safe_to_bank(state).value().notification, "The Ostrel Safe is empty.");
+    EXPECT_EQ(cell().borrow()->ops_log.front(), "[SAFE] $50,000 to your bank account (left $0)");
+    EXPECT_EQ(logged_starting("vellmark: safe -> bank 50000 of 50000 (bank before "), 1u);
+    EXPECT_EQ(collect(), "The Ostrel Safe is empty.");
+    EXPECT_EQ(testing_only::mod_state_saves(), saves);
 
-    // The report 2 s after a deposit logs the balance then.
-    schedule_safe_bank_report(CallCtx{context(), now()}, 7);
+    // Each deposit's report 2 s later logs the balance then.
     run_due_timers(context(), now() + 1999);
+    EXPECT_EQ(logged_starting("vellmark: safe -> bank: bank now "), 0u);
     run_due_timers(context(), now() + 2000);
-    usize reports = 0;
-    for (const std::string& m : log_messages(host()))
-        reports += m.rfind("vellmark: safe -> bank: bank now some(250000)", 0) == 0 && m.find("was some(7)") != m.npos;
-    EXPECT_EQ(reports, 1u);
+    EXPECT_EQ(logged_starting("vellmark: safe -> bank: bank now some(250000)"), 3u);
 }
 
 TEST_F(SafeToBank, TheWalletWhenTheBankRefuses) {
@@ -77,31 +94,35 @@ TEST_F(SafeToBank, TheWalletWhenTheBankRefuses) {
          5000, 25000},
     };
     for (const auto& c : cases) {
-        ModState state;
-        state.safe = c.safe;
+        SCOPED_TRACE(c.text);
+        set_safe(c.safe);
         game().set_item_count(player(), kCash, c.wallet);
-        const SafeToBankOutcome out = collect_safe_to_bank(state).value();
-        EXPECT_EQ(out.notification, c.text);
-        EXPECT_EQ(out.moved, c.safe_after != c.safe);
-        EXPECT_EQ(state.safe, c.safe_after);
+        const u64 saves = testing_only::mod_state_saves();
+        EXPECT_EQ(collect(), c.text);
+        EXPECT_EQ(testing_only::mod_state_saves(), saves + (c.safe_after != c.safe ? 1 : 0));
+        EXPECT_EQ(safe(), c.safe_after);
         EXPECT_EQ(game().item_count(player(), kCash), c.wallet_after);
         EXPECT_EQ(bank(), 0);
     }
-    // The wallet refusing the cash leaves the Safe as it was and answers the error.
-    ModState state;
-    state.safe = 5000;
+    EXPECT_EQ(logged_starting("vellmark: SAFE -> BANK FALLBACK: the bank refused the deposit ("), 4u);
+    // The wallet refusing the cash leaves the Safe as it was, shows nothing and answers
+    // the error; the fallback is still logged.
+    set_safe(5000);
     game().set_item_count(player(), kCash, 0);
     game().set_inventory_accepts(player(), false);
-    EXPECT_TRUE(collect_safe_to_bank(state).is_error());
-    EXPECT_EQ(state.safe, 5000u);
+    const usize shown = game().screen_texts().size();
+    EXPECT_TRUE(collect_safe_to_bank(ctx(), cell()).is_error());
+    EXPECT_EQ(safe(), 5000u);
+    EXPECT_EQ(game().screen_texts().size(), shown);
+    EXPECT_EQ(logged_starting("vellmark: SAFE -> BANK FALLBACK: the bank refused the deposit ("), 5u);
 }
 
 TEST_F(SafeToBank, NotInTheWorld) {
-    ModState state;
-    state.safe = 100;
+    set_safe(100);
     game().set_player(nullptr);
-    EXPECT_EQ(collect_safe_to_bank(state).error().kind(), ErrorKind::NotInGame);
-    EXPECT_EQ(state.safe, 100u);
+    EXPECT_EQ(collect_safe_to_bank(ctx(), cell()).error().kind(), ErrorKind::NotInGame);
+    EXPECT_EQ(safe(), 100u);
+    EXPECT_TRUE(game().screen_texts().empty());
 }
 
 } // namespace
