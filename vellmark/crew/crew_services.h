@@ -85,7 +85,8 @@ bool heist_briefing_step(const CallCtx& ctx, ModStateCell& state, u64 option);
 Status travel_to_yacht(const CallCtx& ctx, ModStateCell& state);
 Status deliver_jet(const CallCtx& ctx, ModStateCell& state);
 // The high-risk preps and launch (vellmark/high_risk/): each borrows the state itself, saves
-// what it changed and shows its outcome as one notification once the borrow is released.
+// what it changed and shows its outcome as one notification once the borrow is released;
+// a refusal is answered as Refused with the text shown.
 Status buy_heist_prep(const CallCtx& ctx, ModStateCell& state, HighRiskOp op, u64 prep);
 Status train_elite_unit(const CallCtx& ctx, ModStateCell& state, HighRiskOp op);
 Status stage_approach_vehicle(const CallCtx& ctx, ModStateCell& state, u64 approach);

@@ -56,7 +56,7 @@ const Prep* find_prep(HighRiskOp op, u64 prep) {
     return prep == 3 ? &kJammer : nullptr;
 }
 
-HeistActionOutcome refused(std::string text) { return {false, static_cast<std::string&&>(text)}; }
+HeistActionOutcome refused(std::string text) { return {false, static_cast<std::string&&>(text), true}; }
 
 u8 stat_up(u8 stat) { return stat < kStatMax ? static_cast<u8>(stat + 1) : kStatMax; }
 

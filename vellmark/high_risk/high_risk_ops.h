@@ -16,6 +16,7 @@ struct ModState;
 struct HeistActionOutcome {
     bool changed = false;     // the state changed and wants saving
     std::string notification; // empty when the action did nothing at all
+    bool refused = false;     // the notification says why nothing changed
 };
 
 std::string_view high_risk_op_name(HighRiskOp op);

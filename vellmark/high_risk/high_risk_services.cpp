@@ -9,7 +9,9 @@ namespace ormel {
 
 namespace {
 
-// The notification reaches other mods' code, so it waits for the borrow to end.
+// The notification reaches other mods' code, so it waits for the borrow to end. A
+// refusal is answered too, so that a caller can tell it from success (it shows nothing
+// more: the text is already on screen).
 template <typename Action>
 Status run_heist_action(const CallCtx& ctx, ModStateCell& cell, Action action) {
     HeistActionOutcome outcome;
@@ -20,7 +22,9 @@ Status run_heist_action(const CallCtx& ctx, ModStateCell& cell, Action action) {
             save_mod_state(ctx, *state);
     }
     if (!outcome.notification.empty())
-        show_notification(outcome.notification);
+        (void)show_notification(outcome.notification);
+    if (outcome.refused)
+        return Error::refused(outcome.notification);
     return {};
 }
 

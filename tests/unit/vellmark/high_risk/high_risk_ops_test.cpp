@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/unit/ormel/game/fixture_play.h"
 #include "standin/game/image/game_imports.h"
+#include "vellmark/core/draws.h"
 #include "vellmark/core/high_risk_resolve.h"
 #include "vellmark/crew/crew_services.h"
 #include "vellmark/high_risk/high_risk_ops.h"
@@ -330,49 +332,108 @@ TEST_F(HighRiskOps, TheLaunchCommitsEliteFirstThenByCombat) {
     }
 }
 
-TEST_F(HighRiskOps, ALaunchedOpIsResolvedByTheTickOnceTheClockPassesItsEnd) {
+TEST_F(HighRiskOps, TheActionsAnswerARefusalAndShowItOnce) {
     std::optional<SharedModState> shared = SharedModState::create();
     ModStateCell& cell = shared->cell();
-    {
-        auto s = cell.borrow();
-        *s = accepted_ops(14);
-        all_yacht_preps(*s);
-        s->heist.yacht_approach = yacht_approach::kNone;
-        s->total_ops = 12;
-    }
     const CallCtx ctx{context(), now()};
-    ASSERT_TRUE(stage_approach_vehicle(ctx, cell, 2).is_ok());
-    ASSERT_TRUE(launch_high_risk_op(ctx, cell, HighRiskOp::Yacht).is_ok());
-    EXPECT_EQ(testing_only::mod_state_saves(), 2u);
-    const u32 odds = high_risk_odds(*cell.borrow_shared(), HighRiskOp::Yacht);
-    EXPECT_EQ(odds, 22u + 14 + 16 + 20 + 1);
-    EXPECT_EQ(notifications(),
-              (std::vector<std::string>{"Yacht Prep 1/3 complete: Sea Heli (+20%) staged.",
-                                        "The Yacht Job launched! 12 soldiers committed (73% odds, ~8h 00m). Expect "
-                                        "heavy resistance."}));
+    *cell.borrow() = accepted_ops(0);
+    cell.borrow()->heist.jet_accepted = false;
+    const struct {
+        const char* name;
+        std::function<Status()> action;
+        const char* refusal; // null: success
+    } cases[] = {
+        {"prep of an op not accepted", [&] { return buy_heist_prep(ctx, cell, HighRiskOp::MilitaryJet, 1); },
+         "Meet up with your managers first to green-light this op."},
+        {"elite unit without the crew", [&] { return train_elite_unit(ctx, cell, HighRiskOp::Yacht); },
+         "Need at least 12 soldiers in your crew to train an Elite Unit (have 0)."},
+        {"launch without the preps", [&] { return launch_high_risk_op(ctx, cell, HighRiskOp::Yacht); },
+         "Finish the Manager Briefing and all 3 prep steps before launching."},
+        {"approach bought", [&] { return stage_approach_vehicle(ctx, cell, 1); }, nullptr},
+        {"the same approach again", [&] { return stage_approach_vehicle(ctx, cell, 1); },
+         "That approach vehicle is already staged."},
+        {"approach short of money", [&] { return stage_approach_vehicle(ctx, cell, 2); },
+         "Need $135,000 (Safe $15,000 + wallet $0 = $15,000)."},
+    };
+    cell.borrow()->safe = 100'000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const usize shown = notifications().size();
+        const u64 saves = testing_only::mod_state_saves();
+        const Status r = c.action();
+        EXPECT_EQ(notifications().size(), shown + 1);
+        if (c.refusal) {
+            ASSERT_TRUE(r.is_error());
+            EXPECT_EQ(r.error(), Error::refused(c.refusal));
+            EXPECT_EQ(notifications().back(), c.refusal);
+            EXPECT_EQ(testing_only::mod_state_saves(), saves);
+        } else {
+            EXPECT_TRUE(r.is_ok());
+            EXPECT_EQ(testing_only::mod_state_saves(), saves + 1);
+        }
+    }
+    // A combination that is no prep does nothing, shows nothing and is no refusal.
+    const usize shown = notifications().size();
+    EXPECT_TRUE(buy_heist_prep(ctx, cell, HighRiskOp::Yacht, 1).is_ok());
+    EXPECT_EQ(notifications().size(), shown);
+}
 
-    // The tick leaves it until the job clock reaches the end minute.
-    auto tick = [&] { ASSERT_FALSE(tick_world(CallCtx{context(), now()}, cell).error.has_value()); };
-    cell.borrow()->game_minutes = 90'479;
-    tick();
-    EXPECT_TRUE(cell.borrow_shared()->heist.op.has_value());
-    cell.borrow()->game_minutes = 90'480;
-    tick();
-    auto s = cell.borrow_shared();
-    EXPECT_FALSE(s->heist.op.has_value());
-    EXPECT_EQ(s->total_ops, 13u);
-    for (const Soldier& x : s->soldiers)
-        EXPECT_FALSE(x.status.is(SoldierStatus::Kind::OnMission));
-    const std::string result = notifications().back();
-    if (s->heist.yacht_owned) {
-        EXPECT_EQ(s->successful_ops, 1u);
-        EXPECT_EQ(s->safe, 5'000'000u - 220'000 + 1'250'000);
-        EXPECT_EQ(result.rfind("The Yacht Job SUCCEEDED! OWNED LUXURY YACHT", 0), 0u) << result;
-    } else {
-        EXPECT_FALSE(s->heist.yacht_bribe);
-        EXPECT_TRUE(s->heist.yacht_elite);
-        EXPECT_EQ(s->heist.yacht_approach, yacht_approach::kSeaHeli);
-        EXPECT_EQ(result.rfind("The Yacht Job FAILED!", 0), 0u) << result;
+TEST_F(HighRiskOps, ALaunchedOpIsResolvedByTheTickOnceTheClockPassesItsEnd) {
+    // Once with a count of past jobs whose roll wins, once with one whose roll loses.
+    for (const bool win : {true, false}) {
+        SCOPED_TRACE(win ? "won" : "lost");
+        TearDown();
+        SetUp();
+        std::optional<SharedModState> shared = SharedModState::create();
+        ModStateCell& cell = shared->cell();
+        {
+            auto s = cell.borrow();
+            *s = accepted_ops(14);
+            all_yacht_preps(*s);
+            s->heist.yacht_approach = yacht_approach::kNone;
+        }
+        const CallCtx ctx{context(), now()};
+        ASSERT_TRUE(stage_approach_vehicle(ctx, cell, 2).is_ok());
+        ASSERT_TRUE(launch_high_risk_op(ctx, cell, HighRiskOp::Yacht).is_ok());
+        EXPECT_EQ(testing_only::mod_state_saves(), 2u);
+        const u32 odds = high_risk_odds(*cell.borrow_shared(), HighRiskOp::Yacht);
+        EXPECT_EQ(odds, 22u + 14 + 16 + 20 + 1);
+        EXPECT_EQ(notifications(),
+                  (std::vector<std::string>{"Yacht Prep 1/3 complete: Sea Heli (+20%) staged.",
+                                            "The Yacht Job launched! 12 soldiers committed (73% odds, ~8h 00m). Expect "
+                                            "heavy resistance."}));
+        // The roll's seed: the jobs done so far, the launch minute and the clock.
+        u32 total = 0;
+        while ((mix((u64{total} * 0x517CC1B7 ^ 90'000 ^ now()) ^ 0x48524F50) % 100 < odds) != win)
+            ++total;
+        cell.borrow()->total_ops = total;
+
+        // The tick leaves it until the job clock reaches the end minute.
+        auto tick = [&] { ASSERT_FALSE(tick_world(CallCtx{context(), now()}, cell).error.has_value()); };
+        cell.borrow()->game_minutes = 90'479;
+        tick();
+        EXPECT_TRUE(cell.borrow_shared()->heist.op.has_value());
+        cell.borrow()->game_minutes = 90'480;
+        tick();
+        auto s = cell.borrow_shared();
+        EXPECT_FALSE(s->heist.op.has_value());
+        EXPECT_EQ(s->total_ops, total + 1);
+        for (const Soldier& x : s->soldiers)
+            EXPECT_FALSE(x.status.is(SoldierStatus::Kind::OnMission));
+        const std::string result = notifications().back();
+        EXPECT_EQ(s->heist.yacht_owned, win);
+        if (win) {
+            EXPECT_EQ(s->successful_ops, 1u);
+            EXPECT_EQ(s->safe, 5'000'000u - 220'000 + 1'250'000);
+            EXPECT_EQ(result.rfind("The Yacht Job SUCCEEDED! OWNED LUXURY YACHT", 0), 0u) << result;
+        } else {
+            EXPECT_EQ(s->successful_ops, 0u);
+            EXPECT_EQ(s->safe, 5'000'000u - 220'000);
+            EXPECT_FALSE(s->heist.yacht_bribe);
+            EXPECT_TRUE(s->heist.yacht_elite);
+            EXPECT_EQ(s->heist.yacht_approach, yacht_approach::kSeaHeli);
+            EXPECT_EQ(result.rfind("The Yacht Job FAILED!", 0), 0u) << result;
+        }
     }
 }
 
