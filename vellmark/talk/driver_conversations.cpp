@@ -10,7 +10,9 @@ constinit const std::array<DriverConversation, kDriverConversationCount> kDriver
     // 0-14: any ride.
     {t::kAny, 2, {"Hot one today, boss.", "AC's been losing that fight since sunrise."}},
     {t::kAny, 2, {"You eat yet, boss?", "There's a taco truck by the docks. Best in town."}},
-    {t::kAny, 2, {"My cousin wants in, boss.", "I told him he's got to earn it like the rest of us."}},
+    {t::kAny,
+     2,
+     {"My neighbor's kid keeps asking what I do, boss.", "I told him he's got to earn it like the rest of us."}},
     {t::kAny, 2, {"You hear about the gator at the mall?", "Walked in through the food court. Ate a pretzel."}},
     {t::kAny, 2, {"Radio says rain later.", "Radio says a lot of things, boss."}},
     {t::kAny, 2, {"Ever think about retiring, boss?", "Me neither. Somebody's got to drive."}},
@@ -33,7 +35,7 @@ constinit const std::array<DriverConversation, kDriverConversationCount> kDriver
     {t::kLastJobGood, 2, {"Crew's still talking about that last score.", "Drinks are on the winners tonight."}},
     {t::kLastJobBad, 2, {"Sorry about the guys we lost.", "They knew the risks. Still hurts, boss."}},
     {t::kLastJobBad, 2, {"Last job went sideways, boss.", "We'll light a candle for the ones who didn't make it."}},
-    // 23-29: any ride.
+    // 23-27: any ride; 28-29: cars.
     {t::kAny, 2, {"Got a new playlist going, boss.", "All slow jams. Don't judge me."}},
     {t::kAny, 2, {"Gas prices, boss. Criminal.", "And I know criminal."}},
     {t::kAny,
@@ -42,8 +44,8 @@ constinit const std::array<DriverConversation, kDriverConversationCount> kDriver
       "He also swears he's forty. He's sixty-two."}},
     {t::kAny, 2, {"Ever been to a hurricane party, boss?", "Lost power, found new friends."}},
     {t::kAny, 3, {"You know Big Tony?", "Says he fought a bear in Ambrosia.", "There are no bears in Ambrosia, boss."}},
-    {t::kAny, 2, {"Traffic's a nightmare on the causeway.", "Good thing I know the back roads."}},
-    {t::kAny, 2, {"You want the window down, boss?", "Salt air. Clears the head."}},
+    {t::kCar, 2, {"Traffic's a nightmare on the causeway.", "Good thing I know the back roads."}},
+    {t::kCar, 2, {"You want the window down, boss?", "Salt air. Clears the head."}},
     // 30-35: cars.
     {t::kCar, 2, {"This thing pulls, boss.", "Feel that? That's money under the hood."}},
     {t::kCar, 2, {"Smooth ride, huh?", "Had the shocks done last week."}},

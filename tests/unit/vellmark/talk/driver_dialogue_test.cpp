@@ -9,6 +9,7 @@
 #include "tests/unit/vellmark/talk/talk_fixture.h"
 #include "ormel/speech/say.h"
 #include "vellmark/core/draws.h"
+#include "vellmark/crew/crew_services.h"
 #include "vellmark/talk/crew_speech.h"
 #include "vellmark/talk/driver_conversations.h"
 #include "vellmark/talk/driver_dialogue.h"
@@ -45,8 +46,8 @@ TEST(DriverConversations, TableHoldsItsRowsTopicsAndLineCounts) {
             return tt::kCar;
         if (id >= 36)
             return tt::kHelicopter;
-        if (id >= 30)
-            return tt::kCar;
+        if (id >= 28)
+            return tt::kCar; // 28 and 29 are about the road
         if (id >= 23)
             return tt::kAny;
         if (id >= 21)
@@ -109,6 +110,15 @@ TEST(DriverConversations, TableHoldsItsRowsTopicsAndLineCounts) {
     }
 }
 
+TEST(DriverConversations, NoIdleLineIsARequestsPitch) {
+    // Word for word, a pitch would sound like a request the boss cannot answer.
+    for (u8 kind = 0; kind < kRequestKinds; ++kind)
+        for (const std::string& pitch : request_pitch_text(4000, static_cast<RequestKind>(kind)))
+            for (usize id = 0; id < kDriverConversations.size(); ++id)
+                for (usize k = 0; k < kDriverConversations[id].count; ++k)
+                    EXPECT_NE(kDriverConversations[id].lines[k], pitch) << id;
+}
+
 std::set<u16> allowed(const RideContext& ride, u8 last_job = last_job_result::kNoneYet, u32 killed = 0) {
     std::set<u16> out;
     for (u16 id = 0; id < kDriverConversationCount; ++id)
@@ -129,7 +139,8 @@ TEST(DriverRowFilter, RowsFollowTheRideTheCrewAndTheLastJob) {
         a.insert(b.begin(), b.end());
         return a;
     };
-    const std::set<u16> any = with(range(0, 14), range(23, 29));
+    const std::set<u16> any = with(range(0, 14), range(23, 27));
+    const std::set<u16> car = with(range(28, 35), range(49, 52));
     const u8 none = 0xFF;
     const u64 mid = 10; // neither a big nor a small crew
     struct Case {
@@ -146,11 +157,7 @@ TEST(DriverRowFilter, RowsFollowTheRideTheCrewAndTheLastJob) {
          2,
          0,
          with(with(any, range(36, 48)), range(70, 71))},
-        {"the jet needs a helicopter",
-         {mid, none, VehicleClass::Car, true, true, true},
-         2,
-         0,
-         with(with(any, range(30, 35)), range(49, 52))},
+        {"the jet needs a helicopter", {mid, none, VehicleClass::Car, true, true, true}, 2, 0, with(any, car)},
         {"a seaplane gets boat rows",
          {mid, none, VehicleClass::Seaplane, true},
          2,
@@ -168,11 +175,7 @@ TEST(DriverRowFilter, RowsFollowTheRideTheCrewAndTheLastJob) {
         {"last job won", {mid, none, VehicleClass::Plane}, 1, 0, with(any, range(19, 20))},
         {"last job lost with dead", {mid, none, VehicleClass::Plane}, 0, 2, with(any, range(21, 22))},
         {"last job lost, nobody killed", {mid, none, VehicleClass::Plane}, 0, 0, any},
-        {"the chauffeur's own rows",
-         {mid, 2, VehicleClass::Car},
-         2,
-         0,
-         with(with(with(any, range(30, 35)), range(49, 52)), range(80, 82))},
+        {"the chauffeur's own rows", {mid, 2, VehicleClass::Car}, 2, 0, with(with(any, car), range(80, 82))},
         {"the pilot's own rows",
          {mid, 0, VehicleClass::Helicopter},
          2,
