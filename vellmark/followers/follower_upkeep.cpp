@@ -130,13 +130,20 @@ bool follow(const Ped& ped, const Boss& boss, u64 slot) {
     return task_follow_entity(ped, boss.ped, {o.x, o.y, 0}).is_ok();
 }
 
+// A ped fighting the boss, read once a run: every fighting follower picks among them.
+struct Hostile {
+    Ped ped;
+    Vec3 at;
+    bool readable = false;
+};
+
 struct Run {
     const CallCtx& ctx;
     ModState& s;
     u64 now;
     const Boss& boss;
     bool fighting = false;
-    std::vector<Ped> hostiles;
+    std::vector<Hostile> hostiles;
     std::vector<u8> seats; // free passenger seats, in the order they are handed out
     bool vehicle_slow = false;
     u64 seatless = 0;
@@ -222,13 +229,10 @@ void on_foot(Run& run, Follower& f, const Ped& ped, u64 since) {
         Result<Vec3> me = ped_position(ped);
         const Ped* target = nullptr;
         float best = 0;
-        for (const Ped& h : run.hostiles) {
-            if (!entity_alive(h))
-                continue;
-            Result<Vec3> at = ped_position(h);
-            const float dh = me.is_ok() && at.is_ok() ? distance_m(me.value(), at.value()) : kUnreadableM;
+        for (const Hostile& h : run.hostiles) {
+            const float dh = me.is_ok() && h.readable ? distance_m(me.value(), h.at) : kUnreadableM;
             if (!target || dh < best) {
-                target = &h;
+                target = &h.ped;
                 best = dh;
             }
         }
@@ -361,8 +365,10 @@ void update_followers(const CallCtx& ctx, ModState& s, u64 now, Notices& notices
         Result<std::vector<Ped>> near = peds_near(boss.at, kHostileRadiusM);
         if (near.is_ok())
             for (const Ped& p : near.value())
-                if (entity_alive(p) && !is_follower(s, p) && ped_in_combat_with(ctx.context, p, *boss_ped))
-                    run.hostiles.push_back(p);
+                if (entity_alive(p) && !is_follower(s, p) && ped_in_combat_with(ctx.context, p, *boss_ped)) {
+                    Result<Vec3> at = ped_position(p);
+                    run.hostiles.push_back({p, at.is_ok() ? at.value() : Vec3{}, at.is_ok()});
+                }
         if (!run.hostiles.empty())
             s.fight_back_until = now + kFightBackMs;
     }
