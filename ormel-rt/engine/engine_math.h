@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "ormel-rt/base.h"
+#include "ormel-rt/engine/engine_types.h"
 
 namespace ormel::math {
 
@@ -24,6 +25,18 @@ inline double sqrt(double v) {
     double r;
     asm("sqrtsd %1, %0" : "=x"(r) : "x"(v));
     return r;
+}
+
+// Distances between two world points in metres: the square (for comparing with a squared
+// range without the root), in 3D and over the ground (x and y).
+inline float distance_sq(const Vec3& a, const Vec3& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+inline float distance(const Vec3& a, const Vec3& b) { return sqrt(distance_sq(a, b)); }
+inline float distance_2d(const Vec3& a, const Vec3& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    return sqrt(dx * dx + dy * dy);
 }
 
 // Angle of (x, y) in (-pi, pi].

@@ -108,8 +108,7 @@ void compare_state(const PlayerSample& o, const PlayerSample& n, std::vector<Gam
 bool inside_zone(const EventZone& z, const Vec3& p) {
     switch (z.shape) {
     case EventZone::Shape::Sphere: {
-        const float dx = p.x - z.n[0], dy = p.y - z.n[1], dz = p.z - z.n[2];
-        return dx * dx + dy * dy + dz * dz <= z.n[3] * z.n[3] && z.n[3] >= 0;
+        return math::distance_sq(p, Vec3{z.n[0], z.n[1], z.n[2]}) <= z.n[3] * z.n[3] && z.n[3] >= 0;
     }
     case EventZone::Shape::Circle: {
         const float dx = p.x - z.n[0], dy = p.y - z.n[1];

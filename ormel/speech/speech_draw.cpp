@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ormel-rt/engine/engine.h"
+#include "ormel-rt/engine/engine_math.h"
 #include "ormel-rt/text/fnv1a.h"
 #include "ormel-rt/game_build/speech.h"
 #include "ormel-rt/host/link.h"
@@ -220,8 +221,7 @@ std::optional<bool> probe_covered(const FrameContext& f, const Ped& ped, const V
     if (!hit.value())
         return false;
     const ProbeHit& h = *hit.value();
-    const float dx = h.position.x - end.x, dy = h.position.y - end.y, dz = h.position.z - end.z;
-    if (dx * dx + dy * dy + dz * dz <= kProbeEndSlack * kProbeEndSlack)
+    if (math::distance_sq(h.position, end) <= kProbeEndSlack * kProbeEndSlack)
         return false;
     if (h.entity) {
         Result<std::optional<Vehicle>> sits = ped_vehicle(ped);

@@ -35,11 +35,6 @@ constexpr u8 kManagerLineClass = 2;
 constexpr std::string_view kManagerFirstLines[] = {"You won't regret this, boss.", "I'll keep the money moving.",
                                                    "Let's build something, boss."};
 
-float distance_3d(const Vec3& a, const Vec3& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return math::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 // What the scan needs of one ped; a read that fails only leaves that ped out.
 ScanCandidate candidate_of(ModCell& context, const Ped& ped, const Vec3& boss, const std::optional<Handle>& partner,
                            const std::vector<Handle>& passed_by) {
@@ -58,7 +53,7 @@ ScanCandidate candidate_of(ModCell& context, const Ped& ped, const Vec3& boss, c
     c.human = ped_query_is_human(context, ped);
     c.model = entity_model(ped).value_or(0);
     if (Result<Vec3> at = ped_position(ped); at.is_ok())
-        c.distance_m = distance_3d(at.value(), boss);
+        c.distance_m = math::distance(at.value(), boss);
     Result<Interior> in = entity_interior(ped);
     c.indoors = in.is_ok() && in.value().inside;
     c.female = ped_is_female(ped);

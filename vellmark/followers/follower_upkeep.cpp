@@ -53,14 +53,9 @@ constexpr float kGoToBossSpeed = 40.0f;
 constexpr float kHighAboveWaterM = 15.0f;
 constexpr float kPartnerSeatM = 30.0f;
 
-float distance_m(const Vec3& a, const Vec3& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return math::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 float distance_to(const Ped& ped, const Vec3& at) {
     Result<Vec3> p = ped_position(ped);
-    return p.is_ok() ? distance_m(p.value(), at) : kUnreadableM;
+    return p.is_ok() ? math::distance(p.value(), at) : kUnreadableM;
 }
 
 bool task_runs(const Ped& ped, u32 type) {
@@ -230,7 +225,7 @@ void on_foot(Run& run, Follower& f, const Ped& ped, u64 since) {
         const Ped* target = nullptr;
         float best = 0;
         for (const Hostile& h : run.hostiles) {
-            const float dh = me.is_ok() && h.readable ? distance_m(me.value(), h.at) : kUnreadableM;
+            const float dh = me.is_ok() && h.readable ? math::distance(me.value(), h.at) : kUnreadableM;
             if (!target || dh < best) {
                 target = &h.ped;
                 best = dh;

@@ -54,11 +54,6 @@ float distance_sq_2d(float ax, float ay, float bx, float by) {
     return dx * dx + dy * dy;
 }
 
-float distance_3d(const Vec3& a, const Vec3& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return math::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 const Soldier* soldier_of(const ModState& s, u32 id) {
     for (const Soldier& soldier : s.soldiers)
         if (soldier.id == id)
@@ -228,7 +223,7 @@ Gathered gather_crew(const CallCtx& ctx, ModState& s, ActiveOp& op, const LedBos
         if (vehicle) {
             (void)task_attack(*ped, *vehicle, 0); // out of that vehicle
         } else if (Result<Vec3> at = ped_position(*ped);
-                   at.is_ok() && distance_3d(at.value(), boss.at) > kCrewMoveBeyondM) {
+                   at.is_ok() && math::distance(at.value(), boss.at) > kCrewMoveBeyondM) {
             const PlanePoint back = turned_around(centre, {row.x, row.y - kCrewMovedBackM}, heading);
             (void)set_ped_position(*ped, Vec3{back.x, back.y, ground_z_at(back.x, back.y, boss.at.z)});
         }

@@ -43,16 +43,6 @@ constexpr float kUnreadDistance = 999.0f;
 constexpr u32 kStartSubtitleMs = 3000;
 constexpr u32 kEndSubtitleMs = 7000;
 
-float distance_3d(const Vec3& a, const Vec3& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return math::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-float distance_2d(const Vec3& a, const Vec3& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y;
-    return math::sqrt(dx * dx + dy * dy);
-}
-
 bool task_running(const Ped& ped, u32 type) {
     Result<TaskRef> ref = make_task_ref(ped, type);
     if (ref.is_error())
@@ -78,7 +68,7 @@ const LiveEnemy* nearest(const std::vector<const LiveEnemy*>& targets, const Vec
     const LiveEnemy* best = nullptr;
     float best_d = 0;
     for (const LiveEnemy* t : targets) {
-        const float d = from_readable && t->readable ? distance_3d(from, t->at) : kUnreadDistance;
+        const float d = from_readable && t->readable ? math::distance(from, t->at) : kUnreadDistance;
         if (!best || d < best_d) {
             best = t;
             best_d = d;
@@ -121,7 +111,7 @@ void order_crew(const CallCtx& ctx, const LedJob& job, const LedBoss& boss, cons
         }
         if (boss_vehicle && vehicle_object_of(member) == boss_vehicle)
             continue;
-        const bool close = at.is_ok() && distance_3d(at.value(), boss.at) <= kFollowKeepM;
+        const bool close = at.is_ok() && math::distance(at.value(), boss.at) <= kFollowKeepM;
         if (task_running(member, game_build::kTaskFollowEntity) && close)
             continue;
         const PlanePoint row = led_row_offset(j);
@@ -338,9 +328,9 @@ void led_job_fight(const CallCtx& ctx, ModState& s, const LedBoss& boss, LedJob 
     reading.engaged = job.engaged;
     for (const LiveEnemy& e : live)
         reading.enemy_near_site = reading.enemy_near_site || !e.readable ||
-                                  distance_3d(e.at, job.site) <= kLedWinRadiusM;
+                                  math::distance(e.at, job.site) <= kLedWinRadiusM;
     reading.boss_alive = boss.alive;
-    reading.boss_site_distance = distance_2d(boss.at, job.site);
+    reading.boss_site_distance = math::distance_2d(boss.at, job.site);
     reading.since_setup_ms = ctx.now > job.setup_ms ? ctx.now - job.setup_ms : 0;
     const LedEnd end = led_job_end(reading);
     if (end == LedEnd::Going) {

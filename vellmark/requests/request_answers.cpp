@@ -1,5 +1,6 @@
 #include "vellmark/requests/request_answers.h"
 
+#include "ormel-rt/engine/engine_math.h"
 #include "ormel-rt/text/format.h"
 #include "ormel-rt/host/log.h"
 #include "ormel/game/entities/entity_reads.h"
@@ -118,9 +119,7 @@ bool requester_reaction_line(ModCell& context, u64 now, ModState& state, const C
         if (requester && at.is_ok() && entity_alive(*requester)) {
             const Result<Vec3> there = ped_position(*requester);
             if (there.is_ok()) {
-                const float dx = there.value().x - at.value().x, dy = there.value().y - at.value().y,
-                            dz = there.value().z - at.value().z;
-                if (dx * dx + dy * dy + dz * dz < kRequesterNearM * kRequesterNearM)
+                if (math::distance_sq(there.value(), at.value()) < kRequesterNearM * kRequesterNearM)
                     return say_crew_line(context, now, state.talk, state.speech, *request.requester,
                                          request.requester_name, line, {3, 0});
             }

@@ -1,6 +1,7 @@
 // The boss's care for his crew: the all-night party once a game day, the funeral of the
 // oldest fallen veteran, the family fund switch, and the crew member near the boss who
 // answers them.
+#include "ormel-rt/engine/engine_math.h"
 #include "ormel-rt/text/format.h"
 #include "ormel/game/entities/entity_reads.h"
 #include "ormel/game/entities/handles.h"
@@ -60,8 +61,7 @@ bool crew_line_nearby(ModCell& context, u64 now, ModState& state, std::span<cons
         const Result<Vec3> p = ped_position(*ped);
         if (p.is_error())
             continue;
-        const float dx = p.value().x - at.value().x, dy = p.value().y - at.value().y, dz = p.value().z - at.value().z;
-        if (dx * dx + dy * dy + dz * dz > kCrewNearM * kCrewNearM)
+        if (math::distance_sq(p.value(), at.value()) > kCrewNearM * kCrewNearM)
             continue;
         std::string name;
         for (const Soldier& s : state.soldiers)

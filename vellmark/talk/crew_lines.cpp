@@ -1,5 +1,6 @@
 #include "vellmark/talk/crew_lines.h"
 
+#include "ormel-rt/engine/engine_math.h"
 #include "ormel-rt/text/format.h"
 #include "ormel-rt/text/text.h"
 #include "ormel/game/entities/entity_reads.h"
@@ -47,8 +48,7 @@ bool near(const Ped& ped, const Vec3& at, float range) {
     Result<Vec3> p = ped_position(ped);
     if (p.is_error())
         return false;
-    const float dx = p.value().x - at.x, dy = p.value().y - at.y, dz = p.value().z - at.z;
-    return dx * dx + dy * dy + dz * dz <= range * range;
+    return math::distance_sq(p.value(), at) <= range * range;
 }
 
 // Out of clip rounds, or the game can't tell, while holding a real weapon.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ormel-rt/engine/engine_math.h"
 #include "ormel-rt/host/log.h"
 #include "ormel-rt/text/text.h"
 #include "ormel/game/entities/entity_reads.h"
@@ -199,10 +200,7 @@ bool speaker_in_range(const Handle& speaker, const std::optional<Handle>& vehicl
     Result<Vec3> b = ped_position(*boss);
     if (a.is_error() || b.is_error())
         return false;
-    const float dx = a.value().x - b.value().x;
-    const float dy = a.value().y - b.value().y;
-    const float dz = a.value().z - b.value().z;
-    const float d2 = dx * dx + dy * dy + dz * dz;
+    const float d2 = math::distance_sq(a.value(), b.value());
     const float limit = std::min(kCrewSpeechRange, range);
     // A position that is not a number compares false and counts as out of range.
     return d2 <= limit * limit;

@@ -65,11 +65,6 @@ std::optional<Vehicle> vehicle_of(const Ped& ped) {
     return in.is_ok() ? in.value() : std::nullopt;
 }
 
-float distance_m(const Vec3& a, const Vec3& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return math::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 // Step 3.
 void led_job_blips(ModState& s, const std::optional<Boss>& boss) {
     for (ActiveOp& op : s.active_ops) {
@@ -146,7 +141,7 @@ void boarding_watch(const CallCtx& ctx, ModState& s, const std::vector<CalledVeh
             continue;
         std::optional<Vehicle> car = vehicle_from_handle(*v.vehicle);
         Result<Vec3> at = car ? vehicle_position(*car) : Result<Vec3>(Error::entity_gone());
-        if (at.is_ok() && distance_m(at.value(), boss.position) <= 14.0f)
+        if (at.is_ok() && math::distance(at.value(), boss.position) <= 14.0f)
             a = v.vehicle;
     }
     for (const CalledVehicle& v : list) {
@@ -158,7 +153,8 @@ void boarding_watch(const CallCtx& ctx, ModState& s, const std::vector<CalledVeh
             continue;
         DriverSeat seat = driver_seat(v.driver, *car);
         Result<Vec3> at = vehicle_position(*car);
-        if (seat.living && seat.in && at.is_ok() && distance_m(at.value(), boss.position) <= boarding_distance_m(v.kind))
+        if (seat.living && seat.in && at.is_ok() &&
+            math::distance(at.value(), boss.position) <= boarding_distance_m(v.kind))
             b = v.vehicle;
     }
     if (!b && s.meeting &&
@@ -167,7 +163,7 @@ void boarding_watch(const CallCtx& ctx, ModState& s, const std::vector<CalledVeh
         if (std::optional<Vehicle> suv = vehicle_from_handle(*s.meeting->suv)) {
             DriverSeat seat = driver_seat(s.meeting->driver, *suv);
             Result<Vec3> at = vehicle_position(*suv);
-            if (seat.living && seat.in && at.is_ok() && distance_m(at.value(), boss.position) <= 10.5f)
+            if (seat.living && seat.in && at.is_ok() && math::distance(at.value(), boss.position) <= 10.5f)
                 b = s.meeting->suv;
         }
     }
@@ -189,7 +185,7 @@ void boarding_watch(const CallCtx& ctx, ModState& s, const std::vector<CalledVeh
         log_fmt("vellmark: boat by the boss but no passenger boarding: stage {}, driver (living, in) ({}, {}), "
                 "boat (addr, dist) ({}, {})",
                 stage_name(v.stage), seat.living, seat.in, car ? car->object() : 0,
-                at.is_ok() ? distance_m(at.value(), boss.position) : 0.0f);
+                at.is_ok() ? math::distance(at.value(), boss.position) : 0.0f);
     }
 }
 

@@ -47,8 +47,7 @@ Result<std::vector<Entity>> entities_in_radius(EntityKind kind, const Vec3& cent
         if (!e)
             continue;
         const Vec3 p = object_position(object);
-        const float dx = p.x - center.x, dy = p.y - center.y, dz = p.z - center.z;
-        const float d = math::sqrt(dx * dx + dy * dy + dz * dz);
+        const float d = math::distance(p, center);
         if (d <= radius)
             found.push_back({d, *e});
     }
