@@ -14,7 +14,6 @@ constexpr u64 kJailedSalt = 0xBA112;
 constexpr u32 kVictimSpread = 35;
 constexpr u32 kEliteWeight = 14;
 
-u8 at_most(u8 value, u8 limit) { return value > limit ? limit : value; }
 
 struct CasualtyRange {
     u32 lo;
@@ -31,13 +30,13 @@ CasualtyRange casualty_range(bool jet, bool success, u8 armory) {
 } // namespace
 
 u32 high_risk_odds(const HighRiskOddsInput& in) {
-    const i32 investments = 2 * (at_most(in.armory, 3) + at_most(in.intel, 3));
+    const i32 investments = 2 * (std::min<u8>(in.armory, 3) + std::min<u8>(in.intel, 3));
     const i32 morale = morale_odds_step(in.morale);
     if (in.jet) {
         const i32 odds = 15 + 15 * in.jet_inside + 18 * in.jet_elite + 17 * in.jet_jammer + morale + investments;
         return static_cast<u32>(std::clamp<i32>(odds, kJetOddsMin, kJetOddsMax));
     }
-    const i32 odds = 22 + 14 * in.yacht_bribe + 16 * in.yacht_elite + 10 * at_most(in.yacht_approach, 2) + morale +
+    const i32 odds = 22 + 14 * in.yacht_bribe + 16 * in.yacht_elite + 10 * std::min<u8>(in.yacht_approach, 2) + morale +
                      investments;
     // The lowest the yacht can reach is 22 - 5, so it needs no floor.
     return static_cast<u32>(std::min<i32>(odds, kYachtOddsMax));

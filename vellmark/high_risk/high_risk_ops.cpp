@@ -6,6 +6,7 @@
 #include "ormel-rt/text/format.h"
 #include "vellmark/core/high_risk_resolve.h"
 #include "vellmark/core/mod_helpers.h"
+#include "vellmark/core/saturating.h"
 #include "vellmark/money/money_text.h"
 #include "vellmark/money/pay.h"
 #include "vellmark/state/mod_state.h"
@@ -59,8 +60,6 @@ const Prep* find_prep(HighRiskOp op, u64 prep) {
 HeistActionOutcome refused(std::string text) { return {false, static_cast<std::string&&>(text), true}; }
 
 u8 stat_up(u8 stat) { return stat < kStatMax ? static_cast<u8>(stat + 1) : kStatMax; }
-
-u64 saturating_add(u64 a, u64 b) { return a > ~u64{0} - b ? ~u64{0} : a + b; }
 
 } // namespace
 
@@ -172,7 +171,7 @@ HeistActionOutcome launch_high_risk_op(ModState& state, HighRiskOp op) {
         return a->cmb > b->cmb;
     });
     const u64 start = state.game_minutes;
-    const u64 end = saturating_add(start, r.duration_min);
+    const u64 end = sat_add<u64>(start, r.duration_min);
     OpUnderway under;
     under.crew.reserve(r.crew);
     for (usize i = 0; i < r.crew; ++i) {

@@ -2,6 +2,7 @@
 
 #include "vellmark/core/job_tables.h"
 #include "vellmark/core/mod_helpers.h"
+#include "vellmark/core/saturating.h"
 #include "vellmark/crew/roster.h"
 #include "vellmark/jobs/dispatch.h"
 #include "vellmark/state/mod_state.h"
@@ -14,7 +15,6 @@ constexpr u64 kBonusPerKmPct = 4;
 constexpr u64 kDistanceBonusMaxPct = 40;
 constexpr u64 kBonusPerExtraMemberPct = 20;
 
-u32 to_u32(u64 v) { return v > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<u32>(v); }
 
 } // namespace
 
@@ -47,13 +47,13 @@ DispatchPreview dispatch_preview(const ModState& state) {
     const u64 extra_members = p.squad.size() > 1 ? p.squad.size() - 1 : 0;
     const u64 pct = 100 + p.distance_bonus_pct + p.score.score_pct + kBonusPerExtraMemberPct * extra_members;
     const u64 mean = (u64{loot.loot_min} + loot.loot_max) / 2;
-    p.value = to_u32(mean * pct / 100 * fence_price_pct(p.fence, p.kind) / 100);
+    p.value = sat_cast<u32>(mean * pct / 100 * fence_price_pct(p.fence, p.kind) / 100);
 
     const PayoutSplit split = split_job_payout(p.value, p.squad, 0);
     u64 crew = 0;
     for (const PayoutShare& share : split.shares)
         crew += share.amount;
-    p.crew_total = to_u32(crew);
+    p.crew_total = sat_cast<u32>(crew);
     p.paid_pct = split.paid_pct;
     p.boss_part = p.value > p.crew_total ? p.value - p.crew_total : 0;
     return p;

@@ -4,6 +4,7 @@
 
 #include "vellmark/core/draws.h"
 #include "vellmark/core/job_tables.h"
+#include "vellmark/core/saturating.h"
 #include "vellmark/state/mod_state.h"
 #include "vellmark/vehicles/garage_classes.h"
 
@@ -46,7 +47,6 @@ i64 member_score(u8 kind, const Soldier& s) {
     }
 }
 
-u32 to_u32(u64 v) { return v > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<u32>(v); }
 
 } // namespace
 
@@ -129,15 +129,15 @@ OpOutcome roll_op_outcome(u8 kind, std::span<const Soldier> members, u8 lethalit
         const u64 crew = members.empty() ? 0 : 20 * ((members.size() < 10 ? members.size() : 10) - 1);
         const u64 km4 = 4 * u64{distance_m / 1000};
         const u64 distance = km4 < 40 ? km4 : 40;
-        out.loot = to_u32(base * (100 + crew + distance + score.score_pct) / 100);
-        out.fenced = to_u32(u64{out.loot} * fence_price_pct(fence, kind) / 100);
+        out.loot = sat_cast<u32>(base * (100 + crew + distance + score.score_pct) / 100);
+        out.fenced = sat_cast<u32>(u64{out.loot} * fence_price_pct(fence, kind) / 100);
         PayoutSplit split = split_job_payout(out.fenced, members, manager_cut);
         u64 paid = split.manager_share;
         for (const PayoutShare& share : split.shares)
             paid += share.amount;
         out.shares = std::move(split.shares);
         out.manager_share = split.manager_share;
-        out.crew_paid = to_u32(paid);
+        out.crew_paid = sat_cast<u32>(paid);
         out.boss_share = out.fenced > paid ? static_cast<u32>(out.fenced - paid) : 0;
         out.rep = row.rep;
         out.paid_pct = split.paid_pct;

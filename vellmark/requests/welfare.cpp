@@ -9,6 +9,7 @@
 #include "ormel/game/world/screen_text.h"
 #include "vellmark/core/draws.h"
 #include "vellmark/core/mod_helpers.h"
+#include "vellmark/core/saturating.h"
 #include "vellmark/crew/crew_services.h"
 #include "vellmark/requests/morale.h"
 #include "vellmark/mod/persistence.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr std::string_view kPartyLines[] = {"Best night ever, boss!", "Now THAT was a party.", "We ride for you, boss!"};
 constexpr u32 kSubtitleMs = 5000;
 
-u32 at_most_u32(u64 v) { return v > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<u32>(v); }
 
 // A success text: a notification when a crew member answered aloud, else a subtitle.
 void show_result(bool spoke, std::string_view text) {
@@ -41,9 +41,9 @@ Status refuse(std::string_view text) {
 
 } // namespace
 
-u32 party_cost(usize crew) { return at_most_u32(100000 + 5000 * u64{crew}); }
+u32 party_cost(usize crew) { return sat_cast<u32>(100000 + 5000 * u64{crew}); }
 
-u32 family_fund_monthly(usize crew) { return at_most_u32(25000 + 4000 * u64{crew}); }
+u32 family_fund_monthly(usize crew) { return sat_cast<u32>(25000 + 4000 * u64{crew}); }
 
 bool crew_line_nearby(ModCell& context, u64 now, ModState& state, std::span<const std::string_view> lines) {
     if (lines.empty())

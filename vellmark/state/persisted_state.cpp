@@ -6,6 +6,7 @@
 #include "ormel-rt/text/text.h"
 #include "ormel-rt/text/utf8.h"
 #include "vellmark/core/job_tables.h"
+#include "vellmark/core/saturating.h"
 #include "vellmark/state/persisted_records.h"
 #include "vellmark/state/record_text.h"
 #include "vellmark/state/store_text.h"
@@ -245,17 +246,12 @@ private:
     u32 key_skips_ = 0;
 };
 
-u32 clamp_u32(i64 v) {
-    return v < 0 ? 0 : static_cast<u64>(v) > kU32Max ? static_cast<u32>(kU32Max) : static_cast<u32>(v);
-}
-u64 clamp_u64(i64 v) { return v < 0 ? 0 : static_cast<u64>(v); }
-u8 clamp_u8(i64 v, u8 max) { return v < 0 ? 0 : v > max ? max : static_cast<u8>(v); }
 // A negative value counts as 0; of the rest only 0 and 2 stay.
 u8 zero_one_two(i64 v) { return v <= 0 ? 0 : v == 2 ? 2 : 1; }
 
 void Loader::run() {
     if (auto v = number("ostrel.rep"))
-        st_.rep = clamp_u32(*v);
+        st_.rep = sat_cast<u32>(*v);
     if (auto v = number("ostrel.alignment"))
         st_.alignment = static_cast<i32>(std::clamp<i64>(*v, -kAlignmentLimit, kAlignmentLimit));
     if (auto v = number("ostrel.lethality"))
@@ -264,15 +260,15 @@ void Loader::run() {
     if (auto v = number("ostrel.notify"))
         st_.notify = zero_one_two(*v);
     if (auto v = number("ostrel.safe"))
-        st_.safe = clamp_u64(*v);
+        st_.safe = sat_cast<u64>(*v);
     if (auto v = number("ostrel.game_minutes"))
-        st_.game_minutes = clamp_u64(*v);
+        st_.game_minutes = sat_cast<u64>(*v);
     if (auto v = number("ostrel.next_id"))
-        st_.next_id = *v < 2 ? 1 : clamp_u32(*v);
+        st_.next_id = *v < 2 ? 1 : sat_cast<u32>(*v);
     if (auto v = number("ostrel.total_earned"))
-        st_.total_earned = clamp_u64(*v);
+        st_.total_earned = sat_cast<u64>(*v);
     if (auto v = number("ostrel.total_ops"))
-        st_.total_ops = clamp_u32(*v);
+        st_.total_ops = sat_cast<u32>(*v);
     load_soldiers();
     load_managers();
     load_ops_log();
@@ -281,7 +277,7 @@ void Loader::run() {
     if (auto v = number("ostrel.garage"))
         st_.garage = *v < 0 ? 0 : static_cast<u32>(*v & 0x7FF);
     if (auto v = number("ostrel.colour"))
-        st_.colour = clamp_u8(*v, kColourMax);
+        st_.colour = sat_cast<u8>(*v, kColourMax);
     if (auto v = number("ostrel.crew_markers"))
         st_.crew_markers = *v != 0;
     if (auto v = number("ostrel.speech"))
@@ -298,17 +294,17 @@ void Loader::run() {
             st_.last_called.reset();
     }
     if (auto v = number("ostrel.morale")) {
-        u8 m = clamp_u8(*v, kMoraleMax);
+        u8 m = sat_cast<u8>(*v, kMoraleMax);
         st_.morale = m < kMoraleFloor ? kMoraleFloor : m;
     }
     if (auto v = number("ostrel.morale_day"))
-        st_.morale_day = clamp_u64(*v);
+        st_.morale_day = sat_cast<u64>(*v);
     if (auto v = number("ostrel.prompt_style")) {
-        st_.prompt_style = clamp_u8(*v, 3);
+        st_.prompt_style = sat_cast<u8>(*v, 3);
         result.prompt_style_present = true;
     }
     if (auto v = number("ostrel.pad_menu_chord"))
-        st_.pad_menu_chord = clamp_u8(*v, 3);
+        st_.pad_menu_chord = sat_cast<u8>(*v, 3);
     if (auto v = number("ostrel.heli_cam"))
         st_.heli_cam = *v != 0;
     if (auto v = number("ostrel.phone_ui_default"))
@@ -316,7 +312,7 @@ void Loader::run() {
     if (!get("ostrel.successful_ops"))
         st_.successful_ops = st_.total_ops;
     else if (auto v = number("ostrel.successful_ops"))
-        st_.successful_ops = clamp_u32(*v);
+        st_.successful_ops = sat_cast<u32>(*v);
     if (const std::string* v = get("ostrel.heist"))
         load_heist_value(*v, st_.heist);
     flush_skips();
@@ -434,7 +430,7 @@ void Loader::load_upgrades() {
     usize n = split_fields(*v, '|', part, kInvestments);
     for (usize i = 0; i < kInvestments; ++i) {
         auto level = i < n ? parse_store_i64(part[i]) : std::nullopt;
-        st_.upgrades[i] = level ? clamp_u8(*level, kUpgradeMax) : 0;
+        st_.upgrades[i] = level ? sat_cast<u8>(*level, kUpgradeMax) : 0;
     }
 }
 
@@ -474,8 +470,8 @@ void Loader::load_fund() {
     st_.fund_on = on && *on != 0;
     auto next = n >= 2 ? parse_store_i64(part[1]) : std::nullopt;
     auto party = n >= 3 ? parse_store_i64(part[2]) : std::nullopt;
-    st_.fund_next_bill_min = next ? clamp_u64(*next) : 0;
-    st_.last_party_min = party ? clamp_u64(*party) : 0;
+    st_.fund_next_bill_min = next ? sat_cast<u64>(*next) : 0;
+    st_.last_party_min = party ? sat_cast<u64>(*party) : 0;
 }
 
 // Oldest first: when a hand-edited list is longer, the most recent six stay.

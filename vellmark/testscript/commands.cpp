@@ -15,6 +15,7 @@
 #include "vellmark/controls/controls.h"
 #include "vellmark/core/draws.h"
 #include "vellmark/core/mod_helpers.h"
+#include "vellmark/core/saturating.h"
 #include "vellmark/crew/criminal_status.h"
 #include "vellmark/crew/crew_models.h"
 #include "vellmark/crew/crew_services.h"
@@ -48,13 +49,6 @@ constexpr u32 kTestDriveFlags = 0x1840AB;
 constexpr float kTestDriveSpeed = 22.0f;
 
 constexpr u64 kPadHoldMs = 300;
-
-u64 saturating_add(u64 a, u64 b) { return a > ~u64{0} - b ? ~u64{0} : a + b; }
-
-template <typename T>
-T at_most(T value, T max) {
-    return value < max ? value : max;
-}
 
 std::string_view setting_style_name(u8 setting) {
     constexpr std::string_view kNames[] = {"Auto", "Keyboard", "PlayStation", "Xbox"};
@@ -169,7 +163,7 @@ Status wanted(ScriptRun&, const ScriptLine& line) {
 
 Status armory(ScriptRun& run, const ScriptLine& line) {
     const std::optional<u8> typed = parse_u8(*line.a1);
-    const u8 tier = typed ? at_most<u8>(*typed, kUpgradeMax) : 0;
+    const u8 tier = typed ? std::min<u8>(*typed, kUpgradeMax) : 0;
     cell(run).borrow()->upgrades[0] = tier;
     const std::vector<WeaponEntry> weapons = list_weapons();
     for (u8 combat : {u8{0}, u8{5}, u8{9}}) {
@@ -311,8 +305,8 @@ Status morale(ScriptRun& run, const ScriptLine& line) {
     auto s = cell(run).borrow();
     if (line.a1)
         if (const std::optional<u8> typed = parse_u8(*line.a1))
-            s->morale = at_most<u8>(*typed, kMoraleMax);
-    const i32 m = at_most<u8>(s->morale, kMoraleMax);
+            s->morale = std::min<u8>(*typed, kMoraleMax);
+    const i32 m = std::min<u8>(s->morale, kMoraleMax);
     const i32 odds = (m - 50) / 10;
     const i32 walk_off = (m < 60 ? 60 - m : 0) / 4;
     const std::string open = s->open_request
@@ -441,7 +435,7 @@ Status pad(ScriptRun& run, const ScriptLine& line) {
     const u16 buttons = parse_hex_u16(*line.a1).value_or(0);
     const u64 hold = line.a2 ? parse_u64(*line.a2).value_or(kPadHoldMs) : kPadHoldMs;
     // No buttons releases at once.
-    set_simulated_pad_buttons(buttons, buttons != 0 ? saturating_add(now(run), hold) : 0);
+    set_simulated_pad_buttons(buttons, buttons != 0 ? sat_add<u64>(now(run), hold) : 0);
     return {};
 }
 

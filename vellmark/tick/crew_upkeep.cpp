@@ -14,6 +14,7 @@
 #include "ormel/game/world/world_queries.h"
 #include "vellmark/core/draws.h"
 #include "vellmark/core/mod_helpers.h"
+#include "vellmark/core/saturating.h"
 #include "vellmark/crew/crew_services.h"
 #include "vellmark/crew/recruit_scan.h"
 #include "vellmark/mod/persistence.h"
@@ -107,7 +108,7 @@ void family_fund_step(const CallCtx&, ModState& s, Notices& notices) {
         return;
     s.fund_next_bill_min = m + kWeekMin;
     const u64 bill64 = kWeeklyFundBase + u64{kWeeklyFundPerSoldier} * s.soldiers.size();
-    const u32 bill = bill64 > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<u32>(bill64);
+    const u32 bill = sat_cast<u32>(bill64);
     if (pay_from_safe_then_wallet(s, bill).ok()) {
         ops_log_push(s, format("[FUND] Weekly {}", format_money(bill)));
         notices.notify(format("Family fund: this week's {} paid.", format_money(bill)));

@@ -12,9 +12,12 @@
 #include "ormel/game/entities/player.h"
 #include "ormel/game/world/screen_text.h"
 #include "vellmark/controls/controls.h"
+#include "vellmark/core/mod_helpers.h"
+#include "vellmark/core/saturating.h"
 #include "vellmark/crew/crew_services.h"
 #include "vellmark/followers/follower_upkeep.h"
 #include "vellmark/followers/followers.h"
+#include "vellmark/jobs/job_report.h"
 #include "vellmark/mod/persistence.h"
 #include "vellmark/testscript/quicktest.h"
 #include "vellmark/tick/tick_steps.h"
@@ -30,20 +33,6 @@ constexpr u64 kFrozenMinuteMs = 5000;
 constexpr u64 kFrozenGapMs = 10000;
 constexpr u64 kAutosaveMs = 60000;
 constexpr u32 kBoardHelpMs = 5000;
-
-u64 saturating_add(u64 a, u64 b) { return a > ~u64{0} - b ? ~u64{0} : a + b; }
-
-std::string_view job_kind_name(u8 kind) {
-    constexpr std::string_view kNames[] = {"Gang Base Raid", "Jewelry Heist", "Armored Convoy Hit", "VIP Ransom Op"};
-    return kind < 4 ? kNames[kind] : kNames[0];
-}
-
-// The pushes of the Ops Log line itself belong to the helpers; newest first, 30 kept.
-void push_ops_line(ModState& s, std::string_view line) {
-    s.ops_log.insert(s.ops_log.begin(), std::string(line));
-    if (s.ops_log.size() > kOpsLogMax)
-        s.ops_log.resize(kOpsLogMax);
-}
 
 struct Boss {
     Ped ped;
@@ -254,11 +243,11 @@ void job_clock_step(ModState& s, u64 now, const std::optional<ClockReading>& rea
                               static_cast<i64>(before.hour % 24 * 60 + before.minute % 60);
         const u64 delta = static_cast<u64>(delta_raw < 0 ? delta_raw + static_cast<i64>(kMinutesPerDay) : delta_raw);
         if (delta >= 1 && delta <= kLongestCountedJump) {
-            s.game_minutes = saturating_add(s.game_minutes, delta);
+            s.game_minutes = sat_add<u64>(s.game_minutes, delta);
             s.clock_carry_ms = 0;
         } else if (delta == 0 && elapsed < kFrozenGapMs && reading->frozen) {
             s.clock_carry_ms += elapsed;
-            s.game_minutes = saturating_add(s.game_minutes, s.clock_carry_ms / kFrozenMinuteMs);
+            s.game_minutes = sat_add<u64>(s.game_minutes, s.clock_carry_ms / kFrozenMinuteMs);
             s.clock_carry_ms %= kFrozenMinuteMs;
         }
     }
@@ -271,14 +260,14 @@ void high_risk_unlock_notices(const CallCtx& ctx, ModState& s, Notices& notices)
     HeistState& h = s.heist;
     if (!h.yacht_pitch_shown && (h.force_unlocked || (s.successful_ops >= 10 && roster >= 25))) {
         h.yacht_pitch_shown = true;
-        push_ops_line(s, "[HIGH-RISK] Managers want to discuss The Yacht Job!");
+        ops_log_push(s, "[HIGH-RISK] Managers want to discuss The Yacht Job!");
         save_mod_state(ctx, s);
         notices.notify("Your managers want to discuss a major high-risk op (Luxury Yacht). Open Operations Managers "
                        "-> Meet up with Managers!");
     }
     if (!h.jet_pitch_shown && (h.force_unlocked || (s.successful_ops >= 30 && roster >= 50))) {
         h.jet_pitch_shown = true;
-        push_ops_line(s, "[HIGH-RISK] Managers want to discuss the Military Jet Heist!");
+        ops_log_push(s, "[HIGH-RISK] Managers want to discuss the Military Jet Heist!");
         save_mod_state(ctx, s);
         notices.notify("Your managers have a massive target: stealing a Military Jet! Open Operations Managers -> "
                        "Meet up with Managers!");
