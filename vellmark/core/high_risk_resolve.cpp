@@ -5,17 +5,16 @@
 #include <vector>
 
 #include "ormel-rt/text/format.h"
-#include "ormel-rt/host/log.h"
 #include "ormel/context.h"
 #include "vellmark/core/draws.h"
 #include "vellmark/core/high_risk_outcome.h"
 #include "vellmark/core/job_tables.h"
 #include "vellmark/core/mod_helpers.h"
 #include "vellmark/core/saturating.h"
+#include "vellmark/mod/persistence.h"
 #include "vellmark/money/money_text.h"
 #include "vellmark/state/mod_state.h"
 #include "vellmark/state/notices.h"
-#include "vellmark/state/persisted_state.h"
 
 namespace ormel {
 
@@ -137,8 +136,7 @@ void resolve_high_risk_op(const CallCtx& ctx, ModState& state, Notices& notices)
                                    terms.owned_text, losses));
         notices.notify(format("{} SUCCEEDED! {} + {} to Safe! {}", terms.name, terms.owned_text, reward, losses));
     }
-    if (Status saved = save_persisted_state(ctx.context, ctx.now, state); saved.is_error())
-        log_fmt("vellmark: saving after the high-risk op failed: {}", saved.error());
+    save_mod_state(ctx, state);
 }
 
 } // namespace ormel

@@ -243,12 +243,12 @@ RecruitResult recruit_prospect_into(ModState& state, usize index, std::vector<Lo
         return result;
     }
     // The last id would be given twice: the one after it cannot be counted.
-    if (state.next_id == kLastCrewId) {
+    if (!crew_id_left(state)) {
         result.message = format("No new crew id is left for {}: nobody more can join.", p.name);
         return result;
     }
     result.joined = true;
-    result.id = state.next_id++;
+    result.id = take_crew_id(state);
     result.prospect = std::move(state.prospects[index]);
     state.prospects.erase(state.prospects.begin() + static_cast<std::ptrdiff_t>(index));
     const Prospect& r = result.prospect;

@@ -24,8 +24,6 @@ inline constexpr float kScanRadiusM = 12.0f;
 inline constexpr u64 kSecondScanWindowMs = 15001;
 inline constexpr u32 kEliteRep = 150;
 inline constexpr u32 kManagerRep = 250;
-// The next id stays here once reached, so recruiting stops before giving it.
-inline constexpr u32 kLastCrewId = 0xFFFFFFFFu;
 
 u32 soldier_cap_for_rep(u32 rep);
 u32 recruiter_slots_for_rep(u32 rep);

@@ -82,7 +82,7 @@ const Soldier& add_cousin(ModState& s, u64 seed) {
     soldier.drv = p.drv;
     soldier.cut = p.cut;
     soldier.model = model;
-    soldier.id = s.next_id++;
+    soldier.id = take_crew_id(s);
     s.soldiers.push_back(soldier);
     return s.soldiers.back();
 }
@@ -153,7 +153,7 @@ Status answer_request_yes(const CallCtx& ctx, const SharedModState& state) {
     if (recruit) {
         const u32 cap = soldier_cap_for_rep(s->rep);
         // An id that cannot advance would go to a second soldier: that is a full crew too.
-        if (s->soldiers.size() >= cap || s->next_id == 0xFFFFFFFFu) {
+        if (s->soldiers.size() >= cap || !crew_id_left(*s)) {
             log_fmt("vellmark: request: yes refused, the crew is full ({})", cap);
             const std::string text = format("The crew is full ({}). Earn Rep or cut someone loose first, or say no.",
                                             cap);

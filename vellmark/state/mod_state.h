@@ -269,4 +269,12 @@ struct ModState {
     std::optional<u32> selected_soldier; // on the menu's roster page
 };
 
+// The next id stays here once reached: the id after it cannot be counted, so giving it
+// would give it twice.
+inline constexpr u32 kLastCrewId = 0xFFFFFFFFu;
+// Whether a new soldier or manager can still get an id of his own.
+inline bool crew_id_left(const ModState& s) { return s.next_id != kLastCrewId; }
+// The next id, for a new member; only while crew_id_left.
+inline u32 take_crew_id(ModState& s) { return s.next_id++; }
+
 } // namespace ormel

@@ -209,8 +209,8 @@ Status heist_unlock(ScriptRun& run, const ScriptLine&) {
         s->safe = s->safe > kUnlockSafe ? s->safe : kUnlockSafe;
         s->rep = s->rep > kUnlockRep ? s->rep : kUnlockRep;
         // Ids are never reused, so the last id ends the filling.
-        while (s->soldiers.size() < kUnlockCrew && s->next_id != ~u32{0}) {
-            const u32 id = s->next_id++;
+        while (s->soldiers.size() < kUnlockCrew && crew_id_left(*s)) {
+            const u32 id = take_crew_id(*s);
             s->soldiers.push_back(unlock_recruit(id, now(run), s->rep));
         }
         save_mod_state(run.ctx, *s);

@@ -104,7 +104,7 @@ bool recruit(const CallCtx& ctx, ModState& s, Manager& manager, u64 m, u64 r, No
     if (m < manager.next_free_min)
         return false;
     // An id that cannot advance would be given twice: that waits like a full roster.
-    if (s.soldiers.size() >= soldier_cap_for_rep(s.rep) || s.next_id == 0xFFFFFFFFu) {
+    if (s.soldiers.size() >= soldier_cap_for_rep(s.rep) || !crew_id_left(s)) {
         manager.next_free_min = m + kRosterFullRetryMin;
         return false;
     }
@@ -117,8 +117,7 @@ bool recruit(const CallCtx& ctx, ModState& s, Manager& manager, u64 m, u64 r, No
     Soldier soldier;
     soldier.name = p.name;
     soldier.model = p.model;
-    soldier.id = s.next_id;
-    ++s.next_id;
+    soldier.id = take_crew_id(s);
     soldier.elite = p.tier == prospect_tier::kElite;
     soldier.cmb = p.cmb;
     soldier.stl = p.stl;

@@ -21,6 +21,7 @@
 #include "vellmark/mod/persistence.h"
 #include "vellmark/testscript/quicktest.h"
 #include "vellmark/tick/tick_steps.h"
+#include "vellmark/vehicles/garage_classes.h"
 #include "vellmark/vehicles/vehicle_services.h"
 
 namespace ormel {
@@ -71,14 +72,14 @@ void led_job_blips(ModState& s, const std::optional<Boss>& boss) {
 
 // How close the boss must stand to board a called vehicle, by its garage kind's class.
 float boarding_distance_m(u64 kind) {
-    switch (kind) {
-    case 4: return 14.0f; // the speedboat
-    case 5:
-    case 6:
-    case 8:
-    case 9: return 12.0f;  // helicopters, the plane, the seaplane
-    default: return 10.0f; // road cars
+    switch (kind < kGarageKindCount ? kGarageKindClasses[kind] : VehicleClass::Car) {
+    case VehicleClass::Boat: return 14.0f;
+    case VehicleClass::Helicopter:
+    case VehicleClass::Plane:
+    case VehicleClass::Seaplane: return 12.0f;
+    case VehicleClass::Car: break;
     }
+    return 10.0f;
 }
 
 bool stage_in(RideStage stage, std::initializer_list<RideStage> stages) {

@@ -11,6 +11,7 @@
 #include "vellmark/core/draws.h"
 #include "vellmark/core/high_risk_outcome.h"
 #include "vellmark/core/high_risk_resolve.h"
+#include "vellmark/mod/persistence.h"
 #include "vellmark/state/mod_state.h"
 #include "vellmark/state/notices.h"
 
@@ -110,7 +111,9 @@ TEST_F(HighRiskResolve, WonAndLostOps) {
         ASSERT_EQ(roll.success, c.win);
         Notices notices;
         ModState before = s;
+        testing_only::reset_mod_state_saves();
         resolve_high_risk_op({context, now}, s, notices);
+        EXPECT_EQ(testing_only::mod_state_saves(), 1u); // through the mod's one save, like every caller
 
         EXPECT_FALSE(s.heist.op.has_value());
         EXPECT_EQ(s.total_ops, 41u);
