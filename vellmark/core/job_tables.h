@@ -26,18 +26,23 @@ inline constexpr u8 kMarkedBills = 2;
 inline constexpr u8 kRansom = 3;
 } // namespace loot_kind
 
+// A district squad jobs are sent to: its short name (the menu's target value, the Ops
+// Log), its long name (the dispatch's texts, the managers' reports) and its centre.
 struct District {
     u8 target; // 1 to 5; 0 is the map waypoint
     std::string_view name;
+    std::string_view long_name;
     float x;
     float y;
 };
 
 inline constexpr u8 kWaypointTarget = 0;
 inline constexpr District kDistricts[] = {
-    {1, "Vice Beach", 1353.6f, 888.8f},   {2, "Port Gellhorn", -6500.6f, 3967.7f},
-    {3, "Starfish Isl.", 772.6f, 511.7f}, {4, "Leonida Keys", -2609.0f, -6326.3f},
-    {5, "Little Cuba", -1197.4f, 93.7f},
+    {1, "Vice Beach", "Vice Beach Strip", 1353.6f, 888.8f},
+    {2, "Port Gellhorn", "Port Gellhorn Docks", -6500.6f, 3967.7f},
+    {3, "Starfish Isl.", "Starfish Island Estates", 772.6f, 511.7f},
+    {4, "Leonida Keys", "Leonida Keys Highway", -2609.0f, -6326.3f},
+    {5, "Little Cuba", "Little Cuba Warehouse", -1197.4f, 93.7f},
 };
 
 // The district of a target number 1 to 5, none for any other.

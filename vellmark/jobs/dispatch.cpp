@@ -27,10 +27,6 @@ float dist_sq(float ax, float ay, float bx, float by) {
     return dx * dx + dy * dy;
 }
 
-const DispatchDistrict* dispatch_district(u8 target) {
-    return target >= 1 && target <= 5 ? &kDispatchDistricts[target - 1] : nullptr;
-}
-
 bool allows(u8 kind, u8 target) {
     for (u8 t : districts_for_job(kind))
         if (t == target)
@@ -53,7 +49,7 @@ std::string dispatch_target_names(u8 kind) {
     for (u8 t : districts_for_job(kind)) {
         if (!out.empty())
             out.append(", ");
-        out.append(dispatch_district(t)->name);
+        out.append(district_of(t)->long_name);
     }
     return out;
 }
@@ -118,7 +114,7 @@ TargetCheck check_waypoint_target(u8 kind, MapPoint wp, std::span<const MapPoint
     TargetCheck out;
     bool snapped = false;
     for (u8 t : districts_for_job(kind)) {
-        const DispatchDistrict* d = dispatch_district(t);
+        const District* d = district_of(t);
         if (dist_sq(wp.x, wp.y, d->x, d->y) <= kSnapRadiusSq) {
             snapped = true;
             break;
@@ -182,8 +178,8 @@ DispatchOutcome dispatch_squad_on(ModState& state, DispatchWorld& world) {
     const u8 target = state.dispatch_target <= 5 ? state.dispatch_target : kWaypointTarget;
     std::string label;
     std::optional<MapPoint> pos;
-    if (const DispatchDistrict* d = dispatch_district(target)) {
-        label = std::string(d->name);
+    if (const District* d = district_of(target)) {
+        label = std::string(d->long_name);
         pos = MapPoint{d->x, d->y};
     } else if (state.waypoint) {
         label = format("Waypoint ({:.0}, {:.0})", state.waypoint->x, state.waypoint->y);

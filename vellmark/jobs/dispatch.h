@@ -18,19 +18,6 @@ namespace ormel {
 
 struct ModState;
 
-struct DispatchDistrict {
-    u8 target; // 1 to 5
-    std::string_view name;
-    float x;
-    float y;
-};
-
-inline constexpr DispatchDistrict kDispatchDistricts[5] = {
-    {1, "Vice Beach Strip", 1353.6f, 888.8f},       {2, "Port Gellhorn Docks", -6500.6f, 3967.7f},
-    {3, "Starfish Island Estates", 772.6f, 511.7f}, {4, "Leonida Keys Highway", -2609.0f, -6326.3f},
-    {5, "Little Cuba Warehouse", -1197.4f, 93.7f},
-};
-
 inline constexpr u64 kSquadSizeMax = 10;
 
 // The names of the districts a kind may go to, joined by ", ".

@@ -50,8 +50,8 @@ std::string_view target_value(const ModState& s, u8 target) {
 }
 
 std::string target_long_name(const ModState& s, u8 target) {
-    if (target >= 1 && target <= 5)
-        return std::string(kDispatchDistricts[target - 1].name);
+    if (const District* d = district_of(target))
+        return std::string(d->long_name);
     return s.waypoint ? format("Map waypoint ({:.0}, {:.0})", s.waypoint->x, s.waypoint->y)
                       : std::string("Map waypoint (none set)");
 }

@@ -33,10 +33,8 @@ constexpr u64 kAmbientPauseMs = 90000;
 constexpr float kAmbientRangeM = 8.0f;
 
 std::string_view district_long_name(u8 target) {
-    for (const DispatchDistrict& d : kDispatchDistricts)
-        if (d.target == target)
-            return d.name;
-    return "Map Waypoint";
+    const District* d = district_of(target);
+    return d ? d->long_name : "Map Waypoint";
 }
 
 bool busy(const ModState& s, u32 manager_id) {
