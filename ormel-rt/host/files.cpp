@@ -56,13 +56,28 @@ std::u16string game_directory() {
     const u32 n = (*ORMEL_LINK.module_file_name)(nullptr, buffer.data(), kGamePathCapacity);
     if (n == 0 || n >= kGamePathCapacity)
         return {};
-    for (usize i = n; i > 0; --i) {
-        if (buffer[i - 1] == u'\\' || buffer[i - 1] == u'/') {
-            buffer.resize(i);
-            return buffer;
-        }
-    }
-    return {};
+    buffer.resize(folder_part(std::u16string_view(buffer.data(), n)).size());
+    return buffer;
+}
+
+std::u16string_view drop_trailing_separators(std::u16string_view path) {
+    while (!path.empty() && is_path_separator(path.back()))
+        path.remove_suffix(1);
+    return path;
+}
+
+std::u16string_view folder_part(std::u16string_view path) {
+    usize cut = path.size();
+    while (cut > 0 && !is_path_separator(path[cut - 1]))
+        --cut;
+    return path.substr(0, cut);
+}
+
+std::u16string with_trailing_separator(std::u16string_view folder) {
+    std::u16string out(folder);
+    if (!out.empty() && !is_path_separator(out.back()))
+        out.push_back(u'\\');
+    return out;
 }
 
 std::u16string wide_path(std::initializer_list<std::u16string_view> pieces, std::string_view tail) {

@@ -19,6 +19,15 @@ inline constexpr u32 kGamePathCapacity = 520;
 // host cannot tell (files are then looked for relative to the current folder).
 std::u16string game_directory();
 
+// Either slash separates the parts of a path.
+inline bool is_path_separator(char16_t c) { return c == u'\\' || c == u'/'; }
+// `path` without the separators at its end.
+std::u16string_view drop_trailing_separators(std::u16string_view path);
+// The part of `path` up to and with its last separator; empty when it has none.
+std::u16string_view folder_part(std::u16string_view path);
+// `folder` with a separator at its end unless it ends in one; an empty folder stays empty.
+std::u16string with_trailing_separator(std::u16string_view folder);
+
 // The pieces, then the UTF-8 tail, with no separator added: tails carry their own.
 std::u16string wide_path(std::initializer_list<std::u16string_view> pieces, std::string_view tail);
 inline std::u16string wide_path(std::u16string_view piece, std::string_view tail) { return wide_path({piece}, tail); }

@@ -20,18 +20,6 @@ namespace {
 constexpr u64 kMenuHintDelayMs = 6000;
 constexpr u64 kDefaultHintWindowMs = 8000;
 
-bool is_separator(char16_t c) { return c == u'\\' || c == u'/'; }
-
-// The folder above `folder`, with its separator; empty when there is none.
-std::u16string parent_folder(std::u16string_view folder) {
-    while (!folder.empty() && is_separator(folder.back()))
-        folder.remove_suffix(1);
-    usize cut = folder.size();
-    while (cut > 0 && !is_separator(folder[cut - 1]))
-        --cut;
-    return std::u16string(folder.substr(0, cut));
-}
-
 template <typename Task>
 u64 schedule(const CallCtx& ctx, u64 due, Task task) {
     auto c = ctx.context.borrow();
@@ -47,7 +35,8 @@ Status ModStartHook::operator()(const CallCtx& ctx) {
     const std::u16string game = game_directory();
     if (!game.empty()) {
         ensure_default_keys(game);
-        const std::u16string parent = parent_folder(game);
+        // The folder above it, with its separator.
+        const std::u16string parent(folder_part(drop_trailing_separators(game)));
         if (!parent.empty() && path_exists(wide_path(parent, "mods\\ormel_vellmark.dll")).exists)
             ensure_default_keys(parent);
     }

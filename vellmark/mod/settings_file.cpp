@@ -12,19 +12,8 @@ namespace ormel {
 
 namespace {
 
-bool is_separator(char16_t c) { return c == u'\\' || c == u'/'; }
-
-std::u16string_view drop_trailing_separators(std::u16string_view folder) {
-    while (!folder.empty() && is_separator(folder.back()))
-        folder.remove_suffix(1);
-    return folder;
-}
-
 std::u16string settings_path(std::u16string_view folder) {
-    std::u16string path(folder);
-    if (!path.empty() && !is_separator(path.back()))
-        path.push_back(u'\\');
-    return wide_path(path, kModSettingsFile);
+    return wide_path(with_trailing_separator(folder), kModSettingsFile);
 }
 
 std::optional<SettingNumber> read_number(Registrar& registrar, std::string_view name) {
@@ -144,9 +133,7 @@ std::vector<std::u16string> settings_file_candidates(std::u16string_view game_fo
     if (folder.empty())
         return out;
     out.emplace_back(folder);
-    usize cut = folder.size();
-    while (cut > 0 && !is_separator(folder[cut - 1]))
-        --cut;
+    const usize cut = folder_part(folder).size();
     if (cut == 0)
         return out;
     std::u16string_view last = folder.substr(cut);
@@ -214,9 +201,7 @@ std::string key_binding_label(const ConfigDoc& settings, const ConfigDoc* file_d
 void ensure_default_keys(std::u16string_view folder) {
     if (folder.empty())
         return;
-    std::u16string base(folder);
-    if (!is_separator(base.back()))
-        base.push_back(u'\\');
+    const std::u16string base = with_trailing_separator(folder);
     PathState mods = path_exists(wide_path(base, "mods"));
     if (!mods.exists || (mods.attributes & win::kFileAttributeDirectory) == 0)
         return;

@@ -40,6 +40,28 @@ TEST_F(Files, GameDirectoryKeepsTheFolderOfPathsThatFit) {
     }
 }
 
+TEST_F(Files, PathPartsTakeEitherSlash) {
+    struct Case {
+        std::u16string_view path;
+        std::u16string_view trimmed;  // drop_trailing_separators
+        std::u16string_view folder;   // folder_part
+        std::u16string_view with_one; // with_trailing_separator
+    } cases[] = {
+        {u"C:\\Games\\OpenWorld", u"C:\\Games\\OpenWorld", u"C:\\Games\\", u"C:\\Games\\OpenWorld\\"},
+        {u"C:/Games/OpenWorld//", u"C:/Games/OpenWorld", u"C:/Games/OpenWorld//", u"C:/Games/OpenWorld//"},
+        {u"C:\\Games/x\\", u"C:\\Games/x", u"C:\\Games/x\\", u"C:\\Games/x\\"},
+        {u"Game.exe", u"Game.exe", u"", u"Game.exe\\"},
+        {u"\\", u"", u"\\", u"\\"},
+        {u"", u"", u"", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(utf16_to_utf8(c.path));
+        EXPECT_EQ(drop_trailing_separators(c.path), c.trimmed);
+        EXPECT_EQ(folder_part(c.path), c.folder);
+        EXPECT_EQ(with_trailing_separator(c.path), c.with_one);
+    }
+}
+
 TEST_F(Files, WidePathJoinsPiecesAndConvertsTheTail) {
     EXPECT_EQ(wide_path({u"C:\\Games\\", u"OpenWorld\\"}, "mods\\caf\xc3\xa9.toml"),
               u"C:\\Games\\OpenWorld\\mods\\caf\u00e9.toml");
