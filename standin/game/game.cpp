@@ -116,6 +116,11 @@ Fault Game::State::fault(std::string_view name) const {
     return it == faults.end() ? Fault::None : it->second;
 }
 
+void wrong(const char* what) {
+    std::fprintf(stderr, "stand-in game: %s\n", what);
+    std::abort();
+}
+
 void Game::State::enter(std::string_view name, std::vector<uint64_t> args) {
     if (std::this_thread::get_id() != game_thread) {
         ++foreign_thread_calls;

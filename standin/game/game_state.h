@@ -7,6 +7,7 @@
 #include <functional>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -33,6 +34,10 @@
 #include "standin/game/world/world.h"
 
 namespace standin {
+
+// A call the game would not take (a wrong argument, a record not prepared): the stand-in
+// stops the program with the rule it broke.
+[[noreturn]] void wrong(const char* what);
 
 struct EntityState {
     EntityRef ref;
@@ -113,6 +118,19 @@ struct Game::State {
     Fault fault(std::string_view name) const;
     // Logs the call and checks its thread.
     void enter(std::string_view name, std::vector<std::uint64_t> args);
+    // The prologue of a routine with a fault switch: records the call, and gives the
+    // fault's answer when one is switched on for `name`.
+    std::optional<std::uint64_t> enter_faultable(std::string_view name, std::vector<std::uint64_t> args) {
+        enter(name, std::move(args));
+        return fault_answer(name);
+    }
+    // The answer of the fault switched on for `name`, none when there is none.
+    std::optional<std::uint64_t> fault_answer(std::string_view name) const {
+        std::uint64_t answer;
+        if (faulted(name, answer))
+            return answer;
+        return std::nullopt;
+    }
     // When a fault is switched on for `name`: its answer (0 or a bad address) and true.
     bool faulted(std::string_view name, std::uint64_t& answer) const {
         switch (fault(name)) {

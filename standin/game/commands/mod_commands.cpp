@@ -13,11 +13,6 @@ namespace {
 using std::uint32_t;
 using std::uint64_t;
 
-[[noreturn]] void wrong(const char* what) {
-    std::fprintf(stderr, "stand-in game: %s\n", what);
-    std::abort();
-}
-
 void add(std::vector<CommandEntry>& commands, const char* name, CommandSim sim) {
     commands.push_back({name, std::move(sim)});
 }

@@ -37,10 +37,8 @@ ORMEL_MSABI void script_handle_of_object(uint64_t object, uint64_t* words, uint3
 
 ORMEL_MSABI uint64_t object_of_script_handle(const uint64_t* words) {
     auto& s = game_state();
-    s.enter("object_of_script_handle", {words[0], words[1]});
-    uint64_t answer;
-    if (s.faulted("object_of_script_handle", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("object_of_script_handle", {words[0], words[1]}))
+        return *answer;
     for (auto& [id, e] : s.entities)
         if (e.handle_word == words[0] && static_cast<uint64_t>(e.ref.kind) + 1 == words[1])
             return e.ref.object;
@@ -49,10 +47,8 @@ ORMEL_MSABI uint64_t object_of_script_handle(const uint64_t* words) {
 
 ORMEL_MSABI uint64_t physics_of_id(uint32_t id) {
     auto& s = game_state();
-    s.enter("physics_of_id", {id});
-    uint64_t answer;
-    if (s.faulted("physics_of_id", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("physics_of_id", {id}))
+        return *answer;
     EntityState* e = s.by_id(id);
     return e ? e->physics : 0;
 }
@@ -98,30 +94,24 @@ ORMEL_MSABI void read_health(uint64_t object, float* current, float* maximum) {
 
 ORMEL_MSABI uint64_t seat_component_of_id(uint32_t id) {
     auto& s = game_state();
-    s.enter("seat_component_of_id", {id});
-    uint64_t answer;
-    if (s.faulted("seat_component_of_id", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("seat_component_of_id", {id}))
+        return *answer;
     EntityState* e = s.by_id(id);
     return e && e->ref.kind == Kind::Ped ? s.seat_component(*e) : 0;
 }
 
 ORMEL_MSABI uint64_t vehicle_of_id(uint32_t id) {
     auto& s = game_state();
-    s.enter("vehicle_of_id", {id});
-    uint64_t answer;
-    if (s.faulted("vehicle_of_id", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("vehicle_of_id", {id}))
+        return *answer;
     EntityState* e = s.by_id(id);
     return e && e->ref.kind == Kind::Vehicle ? e->ref.object : 0;
 }
 
 ORMEL_MSABI uint64_t ped_record_of_id(uint32_t id) {
     auto& s = game_state();
-    s.enter("ped_record_of_id", {id});
-    uint64_t answer;
-    if (s.faulted("ped_record_of_id", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("ped_record_of_id", {id}))
+        return *answer;
     EntityState* e = s.by_id(id);
     return e && e->ref.kind == Kind::Ped ? s.ped_record(*e) : 0;
 }

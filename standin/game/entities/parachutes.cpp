@@ -18,11 +18,6 @@ using std::uint32_t;
 using std::uint64_t;
 using std::uint8_t;
 
-[[noreturn]] void wrong(const char* what) {
-    std::fprintf(stderr, "stand-in game: %s\n", what);
-    std::abort();
-}
-
 WorldEntity* ped_of_object(Game::State& s, uint64_t object) {
     EntityState* e = s.by_object(object);
     return e && e->ref.kind == Kind::Ped ? &world_entity(s, *e) : nullptr;
@@ -39,9 +34,8 @@ ORMEL_MSABI void give_parachute(uint64_t ped, uint32_t a, uint32_t b, uint32_t c
 
 ORMEL_MSABI uint64_t parachute_pack(uint32_t id) {
     auto& s = game_state();
-    s.enter("parachute_pack", {id});
-    if (uint64_t answer; s.faulted("parachute_pack", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("parachute_pack", {id}))
+        return *answer;
     EntityState* e = s.by_id(id);
     if (!e || e->ref.kind != Kind::Ped)
         return 0;

@@ -19,11 +19,6 @@ using std::uint32_t;
 using std::uint64_t;
 using std::uint8_t;
 
-[[noreturn]] void wrong(const char* what) {
-    std::fprintf(stderr, "stand-in game: %s\n", what);
-    std::abort();
-}
-
 // The record lookups' answer under a fault, or none.
 ModelState* model_by_hash(Game::State& s, uint64_t hash) {
     auto it = s.spawning.models.find(hash);
@@ -61,9 +56,8 @@ ORMEL_MSABI uint64_t model_lookup(uint64_t hash, uint32_t* index, uint64_t zero)
     s.enter("model_lookup", {hash, *index, zero});
     if (*index != spawning::kNoModelIndex)
         wrong("model_lookup: the model index was not preset to 0x3FFFFF");
-    uint64_t answer;
-    if (s.faulted("model_lookup", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.fault_answer("model_lookup"))
+        return *answer;
     ModelState* m = model_by_hash(s, hash);
     if (!m)
         return 0;
@@ -154,10 +148,8 @@ ORMEL_MSABI void prepare_ped_record(uint8_t* record, const uint32_t* index, cons
 
 ORMEL_MSABI uint64_t create_ped(uint8_t* record) {
     auto& s = game_state();
-    s.enter("create_ped", {});
-    uint64_t answer;
-    if (s.faulted("create_ped", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("create_ped", {}))
+        return *answer;
     const auto* r = reinterpret_cast<const spawning::PedCreationRecord*>(record);
     if (r->flag_00 != spawning::kPedFlag00 || r->flag_04 != spawning::kPedFlag04 || r->flag_08 != spawning::kPedFlag08 ||
         r->flag_60 != spawning::kPedFlag60 || r->flag_64 != spawning::kPedFlag64 || r->flag_69 != spawning::kPedFlag69)
@@ -246,10 +238,8 @@ ORMEL_MSABI void prepare_vehicle_record(uint8_t* record) {
 
 ORMEL_MSABI uint64_t create_vehicle(uint8_t* record) {
     auto& s = game_state();
-    s.enter("create_vehicle", {});
-    uint64_t answer;
-    if (s.faulted("create_vehicle", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("create_vehicle", {}))
+        return *answer;
     if (!prepared_vehicle_records(s).count(reinterpret_cast<uint64_t>(record)))
         wrong("create_vehicle: the record was not prepared");
     for (const spawning::FixedValue& v : spawning::kVehicleRecordValues) {
@@ -369,9 +359,8 @@ ORMEL_MSABI uint64_t create_object(uint64_t hash, const float* placement, uint32
     s.enter("create_object", {hash, one, word});
     if (one != 1 || word != *reinterpret_cast<uint32_t*>(data_address(s, spawning::Data::ObjectCreationWord)))
         wrong("create_object: unexpected arguments");
-    uint64_t answer;
-    if (s.faulted("create_object", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.fault_answer("create_object"))
+        return *answer;
     ModelState* m = model_by_hash(s, hash);
     if (!m || m->spec.kind != ModelKind::Object || !(m->loaded || model_in_use(s, *m)))
         return 0;

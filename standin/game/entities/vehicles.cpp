@@ -16,11 +16,6 @@ using std::uint32_t;
 using std::uint64_t;
 using tasks::Fn;
 
-[[noreturn]] void wrong(const char* what) {
-    std::fprintf(stderr, "stand-in game: %s\n", what);
-    std::abort();
-}
-
 bool seat_exists(const VehicleState& v, int32_t seat) {
     return seat == -1 || (seat >= 0 && static_cast<uint32_t>(seat) < v.passenger_seats);
 }
@@ -52,9 +47,8 @@ ORMEL_MSABI uint64_t vehicle_has_seats(uint32_t id) {
 
 ORMEL_MSABI uint64_t seat_manager_of_id(uint32_t id) {
     auto& s = game_state();
-    s.enter("seat_manager_of_id", {id});
-    if (uint64_t answer; s.faulted("seat_manager_of_id", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("seat_manager_of_id", {id}))
+        return *answer;
     EntityState* e = s.by_id(id);
     return e && e->ref.kind == Kind::Vehicle ? vehicle_state(s, *e).seat_manager : 0;
 }
@@ -100,9 +94,8 @@ ORMEL_MSABI void seat_ped(uint64_t ped, uint64_t vehicle, uint32_t zero, uint32_
 
 ORMEL_MSABI uint64_t paint_record_of_drawable(uint64_t drawable) {
     auto& s = game_state();
-    s.enter("paint_record_of_drawable", {drawable});
-    if (uint64_t answer; s.faulted("paint_record_of_drawable", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("paint_record_of_drawable", {drawable}))
+        return *answer;
     return reinterpret_cast<const tasks::Drawable*>(drawable)->paint;
 }
 
@@ -111,8 +104,8 @@ ORMEL_MSABI uint64_t damage_record_of(uint64_t host, uint64_t vehicle) {
     s.enter("damage_record_of", {host, vehicle});
     if (host != s.tasks.damage_host)
         wrong("damage_record_of: not the game's damage object");
-    if (uint64_t answer; s.faulted("damage_record_of", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.fault_answer("damage_record_of"))
+        return *answer;
     EntityState* e = vehicle_by_object(s, vehicle);
     return e ? vehicle_state(s, *e).damage : 0;
 }
@@ -128,9 +121,8 @@ ORMEL_MSABI void restore_vehicle(uint64_t vehicle) {
 
 ORMEL_MSABI uint64_t parts_record_of_id(uint32_t id) {
     auto& s = game_state();
-    s.enter("parts_record_of_id", {id});
-    if (uint64_t answer; s.faulted("parts_record_of_id", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("parts_record_of_id", {id}))
+        return *answer;
     EntityState* e = s.by_id(id);
     return e && e->ref.kind == Kind::Vehicle ? vehicle_state(s, *e).parts : 0;
 }

@@ -19,11 +19,6 @@ using std::uint32_t;
 using std::uint64_t;
 using std::uint8_t;
 
-[[noreturn]] void wrong(const char* what) {
-    std::fprintf(stderr, "stand-in game: %s\n", what);
-    std::abort();
-}
-
 pads::PadRecord& record(const Game::State& s, unsigned index) {
     return reinterpret_cast<pads::PadRecord*>(data_address(s, pads::Data::PadRecords))[index];
 }
@@ -31,10 +26,8 @@ pads::PadRecord& record(const Game::State& s, unsigned index) {
 // Reached from the routine's head with the player slot's value and the pad index.
 ORMEL_MSABI uint64_t player_controls(uint64_t player, uint32_t pad) {
     auto& s = game_state();
-    s.enter("player_controls", {player, pad});
-    uint64_t answer = 0;
-    if (s.faulted("player_controls", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("player_controls", {player, pad}))
+        return *answer;
     if (player != data_at<uint64_t>(s, entities::Data::PlayerPed))
         wrong("player_controls: the head did not load the player slot");
     return pad == 0 ? s.pads.controls : 0;

@@ -17,11 +17,6 @@ using std::int64_t;
 using std::uint32_t;
 using std::uint64_t;
 
-[[noreturn]] void wrong(const char* what) {
-    std::fprintf(stderr, "stand-in game: %s\n", what);
-    std::abort();
-}
-
 uint32_t& counter(Game::State& s) { return data_at<uint32_t>(s, inventory::Data::TransactionCounter); }
 
 // The ped whose inventory object (or owner) this is; 0 for none.
@@ -73,9 +68,8 @@ ORMEL_MSABI int64_t currency_amount(uint64_t inventory, uint32_t component, uint
 
 ORMEL_MSABI uint64_t currency_slot(uint32_t kind) {
     auto& s = game_state();
-    s.enter("currency_slot", {kind});
-    if (uint64_t answer; s.faulted("currency_slot", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("currency_slot", {kind}))
+        return *answer;
     auto it = s.bank.slots.find(kind);
     return it == s.bank.slots.end() ? 0 : it->second;
 }
@@ -186,8 +180,8 @@ ORMEL_MSABI uint64_t begin_transaction(uint64_t owner, uint32_t type, uint64_t z
     const uint32_t ped = ped_of(s, owner, true);
     if (!ped || zero != 0 || (type != inventory::kAddTransaction && type != inventory::kTakeTransaction))
         wrong("begin_transaction: unexpected arguments");
-    if (uint64_t answer; s.faulted("begin_transaction", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.fault_answer("begin_transaction"))
+        return *answer;
     const uint64_t address = s.heap_alloc(sizeof(bank::Transaction));
     reinterpret_cast<bank::Transaction*>(address)->methods = s.bank.methods;
     s.bank.transactions[address] = {ped, type, new_token(s, "transaction"), {}, {}};

@@ -18,11 +18,6 @@ using std::int32_t;
 using std::uint32_t;
 using std::uint64_t;
 
-[[noreturn]] void wrong(const char* what) {
-    std::fprintf(stderr, "stand-in game: %s\n", what);
-    std::abort();
-}
-
 uint32_t& counter(Game::State& s) {
     return *reinterpret_cast<uint32_t*>(data_address(s, inventory::Data::TransactionCounter));
 }
@@ -55,10 +50,8 @@ uint64_t record_of(Game::State& s, uint32_t hash, HeldItem& item) {
 
 ORMEL_MSABI uint64_t item_record(uint64_t table, uint32_t hash) {
     auto& s = game_state();
-    s.enter("item_record", {table, hash});
-    uint64_t answer;
-    if (s.faulted("item_record", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("item_record", {table, hash}))
+        return *answer;
     if (table != s.inventory.item_table)
         wrong("item_record: not the item table");
     auto it = s.inventory.item_records.find(hash);
@@ -77,10 +70,8 @@ ORMEL_MSABI void resolve_item_hash(uint32_t hash, uint32_t* inout, uint32_t zero
 
 ORMEL_MSABI uint64_t ped_inventory(uint32_t id) {
     auto& s = game_state();
-    s.enter("ped_inventory", {id});
-    uint64_t answer;
-    if (s.faulted("ped_inventory", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("ped_inventory", {id}))
+        return *answer;
     EntityState* e = s.by_id(id);
     if (!e || e->ref.kind != Kind::Ped)
         return 0;
@@ -90,10 +81,8 @@ ORMEL_MSABI uint64_t ped_inventory(uint32_t id) {
 
 ORMEL_MSABI uint64_t find_inventory_item(uint64_t store, const uint32_t* hash, const uint32_t* a, const uint32_t* b) {
     auto& s = game_state();
-    s.enter("find_inventory_item", {store, *hash, *a, *b});
-    uint64_t answer;
-    if (s.faulted("find_inventory_item", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("find_inventory_item", {store, *hash, *a, *b}))
+        return *answer;
     if (*a != 0xFFFFFFFF || *b != 0xFFFFFFFF)
         wrong("find_inventory_item: unexpected slot arguments");
     EntityState* e = owner_of_store(s, store);
@@ -209,20 +198,16 @@ InventoryEntity* by_ped_id(Game::State& s, uint32_t id) {
 
 ORMEL_MSABI uint64_t ped_weapon_state(uint32_t id) {
     auto& s = game_state();
-    s.enter("ped_weapon_state", {id});
-    uint64_t answer;
-    if (s.faulted("ped_weapon_state", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("ped_weapon_state", {id}))
+        return *answer;
     InventoryEntity* inv = by_ped_id(s, id);
     return inv ? inv->weapon_state : 0;
 }
 
 ORMEL_MSABI uint64_t ped_equipment(uint32_t id) {
     auto& s = game_state();
-    s.enter("ped_equipment", {id});
-    uint64_t answer;
-    if (s.faulted("ped_equipment", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("ped_equipment", {id}))
+        return *answer;
     InventoryEntity* inv = by_ped_id(s, id);
     return inv ? inv->equipment : 0;
 }
@@ -286,9 +271,8 @@ ORMEL_MSABI void draw_weapon_script(uint64_t ped_object, const uint32_t* words, 
 
 ORMEL_MSABI uint64_t weapon_info(uint32_t hash) {
     auto& s = game_state();
-    s.enter("weapon_info", {hash});
-    if (uint64_t answer; s.faulted("weapon_info", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("weapon_info", {hash}))
+        return *answer;
     auto it = s.inventory.weapon_infos.find(hash);
     return it == s.inventory.weapon_infos.end() ? 0 : it->second;
 }
@@ -322,9 +306,8 @@ ORMEL_MSABI uint64_t outfit_record(uint32_t id) {
     s.enter("outfit_record", {id});
     if (s.inventory.lock_depth == 0)
         ++s.inventory.unlocked_record_reads;
-    uint64_t answer;
-    if (s.faulted("outfit_record", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.fault_answer("outfit_record"))
+        return *answer;
     auto it = s.inventory.outfits.find(id);
     if (it == s.inventory.outfits.end())
         return 0;
@@ -385,8 +368,8 @@ ORMEL_MSABI bool request_outfit_stream(uint32_t id, uint32_t kind, const uint8_t
         if (first[i] != 0 || second[i] != 0)
             wrong("request_outfit_stream: the request blocks are not zeroed");
     ++s.inventory.stream_requests;
-    if (uint64_t answer; s.faulted("request_outfit_stream", answer))
-        return answer != 0;
+    if (const std::optional<uint64_t> answer = s.fault_answer("request_outfit_stream"))
+        return *answer != 0;
     if (s.inventory.streams_refused || !s.inventory.outfits.count(id))
         return false;
     // The stream starts now: ready the set number of frames later.

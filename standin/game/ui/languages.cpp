@@ -13,11 +13,6 @@ namespace {
 using std::uint32_t;
 using std::uint64_t;
 
-[[noreturn]] void wrong(const char* what) {
-    std::fprintf(stderr, "stand-in game: %s\n", what);
-    std::abort();
-}
-
 uint32_t& current_language(Game::State& s) {
     return *reinterpret_cast<uint32_t*>(data_address(s, language::Data::CurrentLanguage));
 }

@@ -34,11 +34,6 @@ constexpr uint32_t kSlotNumbers = 0x00C00010; // high bits the render-target id 
 constexpr std::int32_t kTargetBase = 0x1200;
 constexpr uint32_t kSlotCapacity = 32;
 
-[[noreturn]] void wrong(const char* what) {
-    std::fprintf(stderr, "stand-in game: %s\n", what);
-    std::abort();
-}
-
 mv::MovieStoreObject& store(Game::State& s) { return data_at<mv::MovieStoreObject>(s, mv::Data::MovieStore); }
 uint64_t store_address(Game::State& s) { return data_address(s, mv::Data::MovieStore); }
 
@@ -268,9 +263,8 @@ ORMEL_MSABI uint64_t find_scene(uint64_t manager, uint32_t id) {
     unlocked_step(s);
     if (manager != s.movies.manager)
         wrong("find_scene: not the UI manager");
-    uint64_t answer;
-    if (s.faulted("find_scene", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.fault_answer("find_scene"))
+        return *answer;
     for (const auto& [object, scene] : s.movies.scenes)
         if (scene.id == id && (scene.added || scene.foreign) && !scene.unloading)
             return object;
@@ -297,9 +291,8 @@ ORMEL_MSABI uint64_t load_movie(uint64_t word_a, uint64_t word_b, const char* pa
     const auto& loader = *reinterpret_cast<const mv::MovieLoader*>(s.movies.loader);
     if (word_a != loader.word_a || word_b != loader.word_b)
         wrong("load_movie: not the loader's words");
-    uint64_t answer;
-    if (s.faulted("load_movie", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.fault_answer("load_movie"))
+        return *answer;
     uint64_t bytes = 0, length = 0;
     int name_at = 0;
     if (std::sscanf(path, "memory:%" SCNx64 ":%" SCNx64 "/%n", &bytes, &length, &name_at) != 2 || !name_at)
@@ -353,9 +346,8 @@ ORMEL_MSABI uint64_t store_slot_entry(uint64_t store_object, uint32_t slot) {
     unlocked_step(s);
     if (store_object != store_address(s))
         wrong("store_slot_entry: not the store");
-    uint64_t answer;
-    if (s.faulted("store_slot_entry", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.fault_answer("store_slot_entry"))
+        return *answer;
     auto it = s.movies.slots.find(slot);
     if (it == s.movies.slots.end())
         wrong("store_slot_entry: no such slot");

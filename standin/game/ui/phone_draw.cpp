@@ -32,11 +32,6 @@ constexpr uint32_t kImageRecords = 16;
 constexpr uint32_t kGameTlsIndex = 5;
 constexpr uint16_t kStateSlots = 40;
 
-[[noreturn]] void wrong(const char* what) {
-    std::fprintf(stderr, "stand-in game: %s\n", what);
-    std::abort();
-}
-
 PhoneDrawState& draw_state() { return game_state().phone_draw; }
 
 pd::Image& image_at(uint64_t address) { return *reinterpret_cast<pd::Image*>(address); }

@@ -14,18 +14,13 @@ namespace {
 using std::uint32_t;
 using std::uint64_t;
 
-[[noreturn]] void wrong(const char* what) {
-    std::fprintf(stderr, "stand-in game: %s\n", what);
-    std::abort();
-}
-
 ORMEL_MSABI uint64_t text_label(uint32_t hash, uint32_t one) {
     auto& s = game_state();
     s.enter("text_label", {hash, one});
     if (one != 1)
         wrong("text_label: unexpected argument");
-    if (uint64_t answer; s.faulted("text_label", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.fault_answer("text_label"))
+        return *answer;
     auto it = s.text.labels.find(hash);
     return it == s.text.labels.end() ? 0 : it->second;
 }

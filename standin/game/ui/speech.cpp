@@ -19,11 +19,6 @@ using std::uint32_t;
 using std::uint64_t;
 namespace sp = layout::speech;
 
-[[noreturn]] void wrong(const char* what) {
-    std::fprintf(stderr, "stand-in game: %s\n", what);
-    std::abort();
-}
-
 uint64_t lock_address(const Game::State& s) { return data_address(s, sp::Data::GameLock); }
 
 sp::CutsceneList& list_of(Game::State& s) { return *reinterpret_cast<sp::CutsceneList*>(s.speech.list); }

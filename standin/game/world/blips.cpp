@@ -16,11 +16,6 @@ using std::uint32_t;
 using std::uint64_t;
 using world::Fn;
 
-[[noreturn]] void wrong(const char* what) {
-    std::fprintf(stderr, "stand-in game: %s\n", what);
-    std::abort();
-}
-
 uint64_t position_methods(Game::State& s) { return data_address(s, world::Data::PositionBlipInfoMethods); }
 
 world::BlipObject& blip_at(uint64_t object) { return *reinterpret_cast<world::BlipObject*>(object); }
@@ -61,9 +56,8 @@ ORMEL_MSABI void destroy_other_blip_info(uint64_t info, uint32_t one) {
 
 ORMEL_MSABI uint64_t blip_of_id(uint64_t manager, uint32_t id) {
     auto& s = game_state();
-    s.enter("blip_of_id", {manager, id});
-    if (uint64_t answer; s.faulted("blip_of_id", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("blip_of_id", {manager, id}))
+        return *answer;
     if (manager != s.world.blip_manager)
         wrong("blip_of_id: not the blip manager");
     auto it = s.world.blips.find(id);
@@ -86,8 +80,8 @@ ORMEL_MSABI uint64_t create_blip(uint64_t manager, uint32_t sprite, uint64_t* sl
         }
         s.world.remove_on_next_blip.reset();
     }
-    if (uint64_t answer; s.faulted("create_blip", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.fault_answer("create_blip"))
+        return *answer;
     if (sprite == 0 || s.world.rejected_sprites.count(sprite))
         return 0;
     const uint32_t id = s.world.next_blip++;

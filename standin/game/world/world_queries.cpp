@@ -20,11 +20,6 @@ using std::uint32_t;
 using std::uint64_t;
 using world::Fn;
 
-[[noreturn]] void wrong(const char* what) {
-    std::fprintf(stderr, "stand-in game: %s\n", what);
-    std::abort();
-}
-
 constexpr float kEntityRadius = 1.0f; // probes see every entity as a ball this big
 constexpr uint32_t kProbePeds = 4;    // the probe flag that looks at peds
 constexpr std::uint32_t kHeadBoneIndex = 5;
@@ -75,9 +70,8 @@ ORMEL_MSABI float height_at(float x, float y) {
 
 ORMEL_MSABI uint64_t player_record_of_id(uint32_t id) {
     auto& s = game_state();
-    s.enter("player_record_of_id", {id});
-    if (uint64_t answer; s.faulted("player_record_of_id", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("player_record_of_id", {id}))
+        return *answer;
     EntityState* e = s.by_id(id);
     if (!e || e->ref.object != player_object(s))
         return 0;
@@ -120,9 +114,8 @@ uint64_t skeleton_of(Game::State& s, EntityState& e) {
 
 ORMEL_MSABI uint64_t ped_skeleton(uint64_t ped) {
     auto& s = game_state();
-    s.enter("ped_skeleton", {ped});
-    if (uint64_t answer; s.faulted("ped_skeleton", answer))
-        return answer;
+    if (const std::optional<uint64_t> answer = s.enter_faultable("ped_skeleton", {ped}))
+        return *answer;
     EntityState* e = s.by_object(ped);
     return e && e->ref.kind == Kind::Ped ? skeleton_of(s, *e) : 0;
 }
