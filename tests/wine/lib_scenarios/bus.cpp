@@ -16,6 +16,7 @@
 #include "standin/game/image/game_imports.h"
 #include "standin/host/win/bus_peer.h"
 #include "standin/host/win/win_host.h"
+#include "tests/wine/lib_scenarios/siblings.h"
 
 extern "C" ORMEL_MSABI ormel::i32 ormel_unload();
 
@@ -61,20 +62,12 @@ WIN_SCENARIO(bus_two_mods) {
     auto now = [] { return now_ms(); };
 
     // This program's copy comes first and creates the block.
-    testing_only::set_registration(sibling_mod, "ormel-sibling");
-    ormel_input_hook_entry();
-    WCHECK(runtime_cell().tag == RuntimeTag::Running);
+    libscenario::start_sibling(sibling_mod);
     WCHECK(host.logged("bus: at 0x4f5250000000, mod slot 0 (generation 1), 2 export(s); 0 other mod(s) running"));
 
-    // The DLL is another mod: the next slot. This program runs in its own folder of
-    // the build, beside the DLL's.
-    if (GetFileAttributesW(host.options().dll_path.c_str()) == INVALID_FILE_ATTRIBUTES)
-        host.options().dll_path = L"..\\..\\mods\\ormel_vellmark.dll";
-    WCHECK(host.load());
-    if (!host.link())
+    // The DLL is another mod: the next slot.
+    if (!libscenario::map_the_dll(host, 2, 1))
         return;
-    standin::link_game_image(*host.link());
-    host.link()->mod_slot = (2u << 16) | 1;
     host.game_input(1, 2, 3, 4);
     WCHECK(host.logged("bus: at 0x4f5250000000, mod slot 1 (generation 1), 6 export(s); 1 other mod(s) running"));
     WCHECK(names(bus_list_mods(sibling_bus(), now())) == "ormel-sibling+ ormel-vellmark+ ");

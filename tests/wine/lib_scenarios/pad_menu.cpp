@@ -22,6 +22,7 @@
 #include "standin/game/image/game_imports.h"
 #include "standin/host/win/bus_peer.h"
 #include "standin/host/win/win_host.h"
+#include "tests/wine/lib_scenarios/siblings.h"
 
 extern "C" ORMEL_MSABI ormel::i32 ormel_unload();
 
@@ -58,18 +59,13 @@ WIN_SCENARIO(pad_menu_across_mods) {
     ORMEL_LINK.mod_slot = (2u << 16) | 1;
     auto now = [] { return now_ms(); };
 
-    std::uint8_t* block = BusPeer::create_block();
-    WCHECK(block != nullptr);
-    if (!block)
+    std::optional<BusPeer> peer = libscenario::other_build_on_a_fresh_bus("ormel-glyphor", "1.4.0", now());
+    if (!peer)
         return;
-    BusPeer old(block);
-    WCHECK(old.join("ormel-glyphor", "1.4.0", now()));
+    BusPeer& old = *peer;
     old.publish(3, "glyph_menu", "Glyphor");
 
-    testing_only::set_registration(sibling_mod, "ormel-sibling");
-    ormel_input_hook_entry();
-    WCHECK(runtime_cell().tag == RuntimeTag::Running);
-    if (runtime_cell().tag != RuntimeTag::Running)
+    if (!libscenario::start_sibling(sibling_mod))
         return;
     auto frames = [&](std::uint64_t ms) {
         for (std::uint64_t t = 0; t < ms; t += 16) {

@@ -15,6 +15,7 @@
 #include "standin/game/image/game_imports.h"
 #include "standin/host/win/bus_peer.h"
 #include "standin/host/win/win_host.h"
+#include "tests/wine/lib_scenarios/siblings.h"
 
 extern "C" ORMEL_MSABI ormel::i32 ormel_unload();
 
@@ -60,32 +61,19 @@ std::vector<std::string> box(const standin::Game& game) {
 } // namespace
 
 WIN_SCENARIO(bus_prompts) {
-    winhost::link_in_process(host);
     standin::Game game;
-    standin::GameImports::install();
-    standin::link_game_image(ORMEL_LINK);
-    ORMEL_LINK.mod_slot = (3u << 16) | 1;
+    libscenario::link_this_copy(host, 3, 1);
     auto now = [] { return now_ms(); };
 
     // The mod of another build made the block and holds slot 0: owner 1.
-    std::uint8_t* block = BusPeer::create_block();
-    WCHECK(block != nullptr);
-    if (!block)
+    std::optional<BusPeer> peer = libscenario::other_build_on_a_fresh_bus("ormel-glyphor", "2.0.1", now());
+    if (!peer)
         return;
-    BusPeer glyphor(block);
-    WCHECK(glyphor.join("ormel-glyphor", "2.0.1", now()));
+    BusPeer& glyphor = *peer;
 
     // This program's copy: slot 1, owner 2. The DLL: slot 2, owner 3.
-    testing_only::set_registration(prompt_mod, "ormel-sibling");
-    ormel_input_hook_entry();
-    WCHECK(runtime_cell().tag == RuntimeTag::Running);
-    if (GetFileAttributesW(host.options().dll_path.c_str()) == INVALID_FILE_ATTRIBUTES)
-        host.options().dll_path = L"..\\..\\mods\\ormel_vellmark.dll";
-    WCHECK(host.load());
-    if (!host.link() || runtime_cell().tag != RuntimeTag::Running)
+    if (!libscenario::start_sibling(prompt_mod) || !libscenario::map_the_dll(host, 3, 2))
         return;
-    standin::link_game_image(*host.link());
-    host.link()->mod_slot = (3u << 16) | 2;
     host.game_input(1, 2, 3, 4);
     WCHECK_EQ(glyphor.slot_named("ormel-sibling").index, 1);
     WCHECK_EQ(glyphor.slot_named("ormel-vellmark").index, 2);

@@ -14,6 +14,7 @@
 #include "standin/game/image/game_imports.h"
 #include "standin/host/win/bus_peer.h"
 #include "standin/host/win/win_host.h"
+#include "tests/wine/lib_scenarios/siblings.h"
 
 extern "C" ORMEL_MSABI ormel::i32 ormel_unload();
 
@@ -57,30 +58,17 @@ std::string peer_say(std::uint64_t entity, std::uint32_t handle, const std::stri
 } // namespace
 
 WIN_SCENARIO(speech_lines) {
-    winhost::link_in_process(host);
     standin::Game game;
-    standin::GameImports::install();
-    standin::link_game_image(ORMEL_LINK);
-    ORMEL_LINK.mod_slot = (3u << 16) | 1;
+    libscenario::link_this_copy(host, 3, 1);
     auto now = [] { return now_ms(); };
 
-    std::uint8_t* block = BusPeer::create_block();
-    WCHECK(block != nullptr);
-    if (!block)
+    std::optional<BusPeer> peer = libscenario::other_build_on_a_fresh_bus("ormel-glyphor", "2.0.1", now());
+    if (!peer)
         return;
-    BusPeer glyphor(block);
-    WCHECK(glyphor.join("ormel-glyphor", "2.0.1", now()));
+    BusPeer& glyphor = *peer;
 
-    testing_only::set_registration([](Registrar&) {}, "ormel-sibling");
-    ormel_input_hook_entry();
-    WCHECK(runtime_cell().tag == RuntimeTag::Running);
-    if (GetFileAttributesW(host.options().dll_path.c_str()) == INVALID_FILE_ATTRIBUTES)
-        host.options().dll_path = L"..\\..\\mods\\ormel_vellmark.dll";
-    WCHECK(host.load());
-    if (!host.link() || runtime_cell().tag != RuntimeTag::Running)
+    if (!libscenario::start_sibling([](Registrar&) {}) || !libscenario::map_the_dll(host, 3, 2))
         return;
-    standin::link_game_image(*host.link());
-    host.link()->mod_slot = (3u << 16) | 2;
     host.game_input(1, 2, 3, 4);
     auto frame = [&](std::uint64_t ms) {
         host.advance_ms(ms);
