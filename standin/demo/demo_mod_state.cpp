@@ -51,7 +51,7 @@ bool demo_mod_state(const DemoHost& host) {
     evening.soldiers[1].status = SoldierStatus::imprisoned(2500);
     ActiveOp job;
     job.kind = 1;
-    job.target = "Vinewood";
+    job.target = "Vice Beach Strip";
     job.crew = {1};
     job.start_min = 1200;
     job.end_min = 1500;

@@ -34,7 +34,7 @@ void say_line(Game& world, const EntityRef& ped, const char* text) {
     r.entity = ped.object;
     r.handle = world.pool_handle(ped);
     r.text = text;
-    r.speaker = "Lamar";
+    r.speaker = "Rico";
     r.colour = 0x9FC3EA;
     r.duration = 2;
     r.priority = 1;
@@ -50,30 +50,30 @@ bool demo_speech(Game& world, const std::function<void()>& frame) {
             frame();
     };
     world.set_camera(0, {{0, 0, 2.02f}, {0, 0, 0}, 50});
-    EntityRef lamar = world.spawn(Kind::Ped, EntitySpec{{0, 5, 1}});
-    world.set_head_offset(lamar, {0, 0, 0.7f});
+    EntityRef rico = world.spawn(Kind::Ped, EntitySpec{{0, 5, 1}});
+    world.set_head_offset(rico, {0, 0, 0.7f});
 
-    say("Lamar, 5 m in front of the camera, says \"Get in the car.\" (a bubble over his head)");
-    say_line(world, lamar, "Get in the car.");
+    say("Rico, 5 m in front of the camera, says \"Get in the car.\" (a bubble over his head)");
+    say_line(world, rico, "Get in the car.");
     frames(400);
     const std::string bubble = world.speech_frames().empty() ? "" : world.speech_frames().back();
     print_frame(bubble);
     frames(2000);
     print_frame(world.speech_frames().back());
 
-    say("the player turns bubbles off (speech.mode = \"subtitle\"); Lamar says it again");
+    say("the player turns bubbles off (speech.mode = \"subtitle\"); Rico says it again");
     runtime_cell().state->settings.speech_mode = 2;
     frames(5000); // past the 6 s he remembers a line
-    say_line(world, lamar, "Get in the car.");
+    say_line(world, rico, "Get in the car.");
     frames(400);
     const std::string subtitle = world.speech_frames().back();
     print_frame(subtitle);
     frames(2000);
     runtime_cell().state->settings.speech_mode = 0;
-    world.remove(lamar);
+    world.remove(rico);
 
-    const bool worked = bubble == "b\t960\t540\t100\t100\t10470378\t168\t70\t22\tLamar\tGet in the car." &&
-                        subtitle == "s\t960\t885\t100\t100\t10470378\t168\t70\t22\tLamar\tGet in the car.";
+    const bool worked = bubble == "b\t960\t540\t100\t100\t10470378\t168\t70\t22\tRico\tGet in the car." &&
+                        subtitle == "s\t960\t885\t100\t100\t10470378\t168\t70\t22\tRico\tGet in the car.";
     if (!worked)
         say("speech did not behave");
     return worked;

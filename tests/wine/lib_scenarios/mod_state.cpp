@@ -42,7 +42,7 @@ ormel::ModState crew_state() {
     s.managers.push_back(m);
     ActiveOp op;
     op.kind = 1;
-    op.target = "Vinewood Hills";
+    op.target = "Starfish Island Estates";
     op.crew = {1, 2};
     op.manager = 30;
     op.manager_cut = 12;

@@ -27,8 +27,8 @@ WIN_SCENARIO(speech_draw) {
     auto me = game.spawn(standin::Kind::Ped, {{0, -3, 0}});
     game.set_player(&me);
     game.set_camera(0, {{0, 0, 2.02f}, {0, 0, 0}, 50});
-    auto lamar = game.spawn(standin::Kind::Ped, {{0, 5, 1}});
-    game.set_head_offset(lamar, {0, 0, 0.7f});
+    auto rico = game.spawn(standin::Kind::Ped, {{0, 5, 1}});
+    game.set_head_offset(rico, {0, 0, 0.7f});
     ORMEL_LINK.hook_continuation = reinterpret_cast<u64>(&standin_probe_handler);
     testing_only::set_registration([](Registrar&) {});
 
@@ -48,10 +48,10 @@ WIN_SCENARIO(speech_draw) {
 
     SpeechRequest say;
     say.kind = SpeechRequest::Kind::Say;
-    say.entity = lamar.object;
-    say.handle = game.pool_handle(lamar);
+    say.entity = rico.object;
+    say.handle = game.pool_handle(rico);
     say.text = "Get in the car.";
-    say.speaker = "Lamar";
+    say.speaker = "Rico";
     say.colour = 0x9FC3EA;
     say.duration = 2;
     say.priority = 1;
@@ -60,7 +60,7 @@ WIN_SCENARIO(speech_draw) {
     const std::vector<std::string> drawn = game.speech_frames();
     WCHECK(!drawn.empty());
     if (!drawn.empty())
-        WCHECK(drawn.back() == "b\t960\t540\t100\t100\t10470378\t168\t70\t22\tLamar\tGet in the car.");
+        WCHECK(drawn.back() == "b\t960\t540\t100\t100\t10470378\t168\t70\t22\tRico\tGet in the car.");
     frames(2000);
     WCHECK(game.speech_frames().back() == "");
 

@@ -15,10 +15,10 @@ using namespace ormel;
 using SpeechDrawing = SpeechDrawWorld;
 
 TEST_F(SpeechDrawing, ALineIsDrawnOverTheHeadAndAnEmptyBoardSendsOneEmptyFrame) {
-    const auto lamar = talker(0, 5);
+    const auto rico = talker(0, 5);
     ticks(160);
     EXPECT_TRUE(frames().empty()); // nothing said, nothing sent
-    say(lamar, "Get  in the\tcar.", 1, 0, "Lamar");
+    say(rico, "Get  in the\tcar.", 1, 0, "Rico");
     ticks(400);
     const std::string name = speech_scene_name(ORMEL_LINK.mod_index(), 0);
     ASSERT_NE(scene_info(name), nullptr);
@@ -27,7 +27,7 @@ TEST_F(SpeechDrawing, ALineIsDrawnOverTheHeadAndAnEmptyBoardSendsOneEmptyFrame) 
     EXPECT_TRUE(logged_starting("speech: movie ready (set up: Str(\"speech movie 1;"));
     EXPECT_TRUE(logged("speech: drawing 1 line(s)"));
     // 5 m ahead, at the screen's centre; the box's bottom centre above the head.
-    EXPECT_EQ(last_frame(), "b\t960\t540\t100\t100\t10470378\t168\t70\t22\tLamar\tGet in the car.");
+    EXPECT_EQ(last_frame(), "b\t960\t540\t100\t100\t10470378\t168\t70\t22\tRico\tGet in the car.");
     // Nothing changes: nothing is sent.
     const usize sent = frames().size();
     ticks(500);

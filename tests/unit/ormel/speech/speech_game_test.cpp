@@ -85,7 +85,7 @@ TEST_F(SpeechGame, WallsStopProbesThatLookAtTheMap) {
 }
 
 TEST_F(SpeechGame, SubtitlesComeDownByTheirId) {
-    const SubtitleShown shown = show_subtitle("Lamar: hey", 3000);
+    const SubtitleShown shown = show_subtitle("Rico: hey", 3000);
     ASSERT_TRUE(shown.shown);
     take_down_game_subtitle(shown.answer);
     EXPECT_EQ(game().subtitles_taken_down(), std::vector<u32>{shown.answer});

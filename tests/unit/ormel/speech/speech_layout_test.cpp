@@ -168,7 +168,7 @@ TEST(SpeechLayout, TwoSubtitlesOfTheHighestPriorityTheNewestLowest) {
 
 TEST(SpeechLayout, FrameTexts) {
     SpeechDraw b = bubble(4, 960.7f, 400.2f);
-    b.text = WrappedLine{"\xE2\x98\x85 Lamar", "Get in\rthe car", 2, 150, 94, 22};
+    b.text = WrappedLine{"\xE2\x98\x85 Rico", "Get in\rthe car", 2, 150, 94, 22};
     b.colour = 0x9FC3EA;
     b.alpha = 0.5f;
     b.size = 90;
@@ -180,7 +180,7 @@ TEST(SpeechLayout, FrameTexts) {
     s.size = 100;
     s.text = WrappedLine{"", "Not now.", 1, 120, 48, 0};
     EXPECT_EQ(speech_frame_text(std::span(&b, 1), std::span(&s, 1)),
-              "b\t960\t400\t90\t50\t10470378\t150\t94\t22\t\xE2\x98\x85 Lamar\tGet in\rthe car\n"
+              "b\t960\t400\t90\t50\t10470378\t150\t94\t22\t\xE2\x98\x85 Rico\tGet in\rthe car\n"
               "s\t960\t885\t100\t100\t10470378\t120\t48\t0\t\tNot now.");
     EXPECT_EQ(speech_frame_text({}, {}), "");
     // Places far off the screen saturate.

@@ -40,7 +40,7 @@ TEST(SpeechText, SafeTextFoldsWhiteSpaceAndReplacesMissingGlyphs) {
 }
 
 TEST(SpeechText, NameTags) {
-    EXPECT_EQ(speech_name_tag("Lamar", -1), "Lamar");
+    EXPECT_EQ(speech_name_tag("Rico", -1), "Rico");
     EXPECT_EQ(speech_name_tag(" La\tmar ", 0x2605), "\xE2\x98\x85 La mar");
     EXPECT_EQ(speech_name_tag("", 0x2605), "\xE2\x98\x85");
     EXPECT_EQ(speech_name_tag("", -1), "");

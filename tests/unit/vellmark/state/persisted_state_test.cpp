@@ -102,7 +102,7 @@ ModState populated() {
         s.ops_log.push_back("[JOB] line " + std::to_string(i));
     ActiveOp raid;
     raid.kind = 0;
-    raid.target = "Grove Street";
+    raid.target = "Port Gellhorn Docks";
     raid.crew = {7};
     raid.start_min = 49'900;
     raid.end_min = 51'000;
@@ -229,7 +229,7 @@ TEST_F(PersistedState, RecordTextsAreTheStoredForm) {
               "12||0|5|5|5|15|0|0|2|49720|");
     EXPECT_EQ(value_of(e, "ostrel.managers"),
               "20|Mgr0|0|0|0|0;21|Mgr1|1|1|3|0;22|Mgr2|2|2|6|0;23|Mgr3|3|5|9|0;24|Mgr4|4|3|12|0;25|Mgr5|40|4|15|50240");
-    EXPECT_EQ(value_of(e, "ostrel.active_ops"), "0|Grove Street|7|0|0|0|4|1450|49900|51000|1|-1234.5|987.1;"
+    EXPECT_EQ(value_of(e, "ostrel.active_ops"), "0|Port Gellhorn Docks|7|0|0|0|4|1450|49900|51000|1|-1234.5|987.1;"
                                                 "3|Map waypoint|9,7|22|40|1|2|2000|50000|50200|0|0.0|0.0");
     EXPECT_EQ(value_of(e, "ostrel.hangouts"), "100,-200;-3000,4567");
     EXPECT_EQ(value_of(e, "ostrel.fund"), "1,60080,48000");

@@ -357,18 +357,18 @@ TEST_F(GameWorldOps, VehicleModelsAreListedNamedFirst) {
     // The fixture's two vehicle models, and two more.
     game().add_model({0x00000000000000A1, standin::ModelKind::Vehicle});
     game().add_model({0x00000000000000A2, standin::ModelKind::Vehicle});
-    game().set_label(0xCA000001, "Sultan");
-    game().set_label(0xCA000002, "Karin");
+    game().set_label(0xCA000001, "Sorel");
+    game().set_label(0xCA000002, "Kovan");
     game().set_label(0xCA000003, "bus");
-    game().set_label(0xCA000004, "Adder");
-    game().set_vehicle_labels(kCarModel, 0xCA000001, 0xCA000002); // Karin Sultan
+    game().set_label(0xCA000004, "Arrow");
+    game().set_vehicle_labels(kCarModel, 0xCA000001, 0xCA000002); // Kovan Sorel
     game().set_vehicle_labels(kBusModel, 0xCA000003, 0);          // bus
-    game().set_vehicle_labels(0xA1, 0, 0xCA000002);               // Karin, no name
-    game().set_vehicle_labels(0xA2, 0xCA000004, 0);               // Adder
+    game().set_vehicle_labels(0xA1, 0, 0xCA000002);               // Kovan, no name
+    game().set_vehicle_labels(0xA2, 0xCA000004, 0);               // Arrow
     std::vector<std::string> shown;
     for (const VehicleModelEntry& e : list_vehicle_models())
         shown.push_back(format("{}", e));
-    EXPECT_EQ(shown, (std::vector<std::string>{"Adder", "bus", "Karin Sultan", "Karin (0x00000000000000a1)"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Arrow", "bus", "Kovan Sorel", "Kovan (0x00000000000000a1)"}));
 
     EXPECT_EQ(format("{}", VehicleModelEntry{"", "", 0xBEEF}), "0x000000000000beef");
     // Ties on both texts fall to the model hash.
