@@ -110,8 +110,9 @@ inline constexpr u64 kFnConstructPlayer = 0x19C36E0;
 inline constexpr u64 kFnStartPlayer = 0x102D7C0;
 inline constexpr u64 kPlayerModeField = 0x58; // u32
 inline constexpr u32 kPlayerMode = 0x40000000;
-inline constexpr u64 kPlayerViewField = 0x78;  // u64
-inline constexpr u64 kPlayerField80 = 0x80;    // u64 = 0
+inline constexpr u64 kPlayerViewField = 0x78; // u64
+// u64 = 0, the word after the view: the game's own set-up clears it with the view set.
+inline constexpr u64 kPlayerField80 = 0x80;
 inline constexpr u64 kPlayerStateField = 0xC8; // u32
 inline constexpr u32 kPlayerState = 2;
 inline constexpr u64 kPlayerZeroBytesField = 0xCD; // three bytes = 0

@@ -46,7 +46,10 @@ inline constexpr u64 kFnReleaseModelRequest = 0x52D56F0;
 inline constexpr u64 kPedRecordBytes = 1024;
 // (record, address of the u32 model index, address of the 64-byte placement matrix).
 inline constexpr u64 kFnPreparePedRecord = 0x9AC2E0;
-// Fields written after the preparation.
+// The creation settings the preparation leaves to its caller, each with its value: the
+// game's own ped creations write these six after preparing, and the creation reads the
+// record with them (a ped made without them is not made as the game makes its own). They
+// are named by their offsets: the measured build shows what it writes, not what each means.
 inline constexpr u64 kPedRecordField00 = 0x00; // u16 = 1
 inline constexpr u64 kPedRecordField04 = 0x04; // u32 = 7
 inline constexpr u64 kPedRecordField08 = 0x08; // u16 = 6
@@ -99,7 +102,9 @@ inline constexpr std::array<RecordField, 20> kVehicleRecordFields = {{
     {0x6D7, FieldKind::Byte, 0, 0, 0},         {0x695, FieldKind::Byte, 1, 0, 0}, {0x277, FieldKind::Byte, 1, 0, 0},
 }};
 
-// Fields written after the table.
+// Fields written after the table: the model, the placement and the counter, and four more
+// creation settings of the game's own vehicle creations, named by their offsets as the
+// table's are (the build shows the values, not what each setting means).
 inline constexpr u64 kVehicleRecordModelIndexField = 0x630; // u32
 inline constexpr u64 kVehicleRecordField634 = 0x634;        // u32 = 5
 inline constexpr u64 kVehicleRecordField638 = 0x638;        // u32 = 7
@@ -109,7 +114,7 @@ inline constexpr u32 kVehicleRecordValue638 = 7;
 inline constexpr u16 kVehicleRecordValue644 = 6;
 inline constexpr u64 kVehicleRecordMatrixField = 0x650;  // four rows of four f32
 inline constexpr u64 kVehicleRecordCounterField = 0x2D0; // u32: the creation counter after its increment
-inline constexpr u64 kVehicleRecordField129 = 0x129;     // u8 = 0
+inline constexpr u64 kVehicleRecordField129 = 0x129;     // u8 = 0: written last, after the counter
 inline constexpr u64 kCreationCounter = 0xA21B750;       // u32 of the game
 
 // (record) -> vehicle object, 0 for none.
@@ -122,19 +127,29 @@ inline constexpr u32 kBeginVehicleSetupAll = 0xFFFFFFFF;
 // (vehicle, record): the set-up's completion once the seats are ready.
 inline constexpr u64 kFnFinishVehicleSetup = 0xEE2BF0;
 
-// Releasing a vehicle record, in this order.
-inline constexpr u64 kVehicleRecordRelease350Field = 0x350; // u64 = 0x16 ...
+// Releasing a vehicle record, in this order: the part at 0x280, the block at 0x148, the
+// value at 0x130 and the block at 0xD0, each after the fields that say it may go.
+// The state of the part at 0x280: 0x16 says it may be released.
+inline constexpr u64 kVehicleRecordRelease350Field = 0x350; // u64 = 0x16 first ...
 inline constexpr u64 kVehicleRecordRelease350Value = 0x16;
-inline constexpr u64 kVehicleRecordRelease280Field = 0x280; // ... then its address to kFnReleaseVehicleRecordPart
+// The part itself: its address goes to kFnReleaseVehicleRecordPart.
+inline constexpr u64 kVehicleRecordRelease280Field = 0x280; // ... then released
 inline constexpr u64 kFnReleaseVehicleRecordPart = 0x52858A0;
+// The state of the block at 0x148 (0x10 lets it go) and a word beside it (0), both set before
+// the block goes.
 inline constexpr u64 kVehicleRecordRelease158Field = 0x158; // u64 = 0x10
 inline constexpr u64 kVehicleRecordRelease158Value = 0x10;
 inline constexpr u64 kVehicleRecordRelease144Field = 0x144; // u32 = 0
-inline constexpr u64 kVehicleRecordRelease148Field = 0x148; // u64, non-zero to kFnReleaseVehicleRecordBlock, then 0
+// The block: non-zero goes to kFnReleaseVehicleRecordBlock, then the field is 0.
+inline constexpr u64 kVehicleRecordRelease148Field = 0x148; // u64
+// A word of the value at 0x130: 0 before the value goes back.
 inline constexpr u64 kVehicleRecordRelease140Field = 0x140; // u32 = 0
-inline constexpr u64 kVehicleRecordRelease130Field = 0x130; // u64 to kFnReleaseVehicleRecordValue
-inline constexpr u64 kVehicleRecordReleaseCCField = 0xCC;   // u32 = 0
-inline constexpr u64 kVehicleRecordReleaseD0Field = 0xD0;   // u64, non-zero to kFnReleaseVehicleRecordBlock
+// The value the record holds: to kFnReleaseVehicleRecordValue.
+inline constexpr u64 kVehicleRecordRelease130Field = 0x130; // u64
+// A word of the block at 0xD0: 0 before the block goes back.
+inline constexpr u64 kVehicleRecordReleaseCCField = 0xCC; // u32 = 0
+// The second block: non-zero goes to kFnReleaseVehicleRecordBlock.
+inline constexpr u64 kVehicleRecordReleaseD0Field = 0xD0; // u64
 inline constexpr u64 kFnReleaseVehicleRecordBlock = 0x4D9C130;
 inline constexpr u64 kFnReleaseVehicleRecordValue = 0x5224170;
 

@@ -28,6 +28,9 @@ inline constexpr u64 kMessageRecordBytes = 96;
 inline constexpr u64 kFnFillMessage = 0x2A91B50;
 inline constexpr u32 kMessageKind = 7;
 inline constexpr u32 kMessageStyle = 0xB5EE7624;
+// Two display settings of the filled record that the fill leaves to its caller: the game's
+// own subtitles set them before the record is shown, and the show reads them. Named by
+// their offsets: the build shows the values, not what each setting means.
 inline constexpr u64 kMessageField3C = 0x3C; // u32 = 1
 inline constexpr u64 kMessageField4C = 0x4C; // u32 = 0x4200
 inline constexpr u32 kMessageValue3C = 1;
