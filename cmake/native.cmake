@@ -12,7 +12,7 @@ set_target_properties(ormel_lib PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 ormel_glob(ORMEL_STANDIN_SOURCES RECURSE standin/host/*.cpp standin/system_modules/*.cpp standin/game/*.cpp
   standin/host/*.S)
-list(FILTER ORMEL_STANDIN_SOURCES EXCLUDE REGEX "/win/")
+list(FILTER ORMEL_STANDIN_SOURCES EXCLUDE REGEX "/win/|/native_host_main.cpp$")
 add_library(ormel_standin STATIC ${ORMEL_STANDIN_SOURCES})
 target_include_directories(ormel_standin PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(ormel_standin PUBLIC ormel_lib Threads::Threads)
@@ -66,6 +66,13 @@ target_link_libraries(ormel_demo PRIVATE ormel_standin)
 # The mod's own phone app on the real clock, for a surface host to play its page against.
 add_executable(ormel_phone_play ${CMAKE_SOURCE_DIR}/standin/demo/phone_play.cpp)
 target_link_libraries(ormel_phone_play PRIVATE ormel_standin)
+
+# The native stand-in host as a program: the play command with the library linked in.
+add_executable(ormel_host ${CMAKE_SOURCE_DIR}/standin/host/native_host_main.cpp)
+target_link_libraries(ormel_host PRIVATE ormel_standin)
+add_test(NAME play COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/play/play_test.py $<TARGET_FILE:ormel_host>
+  ${CMAKE_BINARY_DIR}/play-run)
+set_tests_properties(play PROPERTIES TIMEOUT 300)
 
 # The stand-in surface host: its own process, sharing only the region's layout.
 add_executable(ormel_surface_host ${CMAKE_SOURCE_DIR}/standin/surface-host/surface_host.cpp)

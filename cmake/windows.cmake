@@ -49,13 +49,18 @@ add_custom_command(TARGET ormel_vellmark POST_BUILD
 set(ORMEL_HOST_SHARED_SOURCES ${CMAKE_SOURCE_DIR}/standin/host/host_options.cpp
   ${CMAKE_SOURCE_DIR}/standin/host/debug_capture.cpp ${CMAKE_SOURCE_DIR}/standin/host/game_folder.cpp
   ${CMAKE_SOURCE_DIR}/standin/host/register_probe.S ${CMAKE_SOURCE_DIR}/standin/host/register_probe.cpp
-  ${CMAKE_SOURCE_DIR}/standin/host/play_world.cpp ${CMAKE_SOURCE_DIR}/standin/host/player_view.cpp)
+  ${CMAKE_SOURCE_DIR}/standin/host/play_world.cpp ${CMAKE_SOURCE_DIR}/standin/host/player_view.cpp
+  ${CMAKE_SOURCE_DIR}/standin/host/play_options.cpp ${CMAKE_SOURCE_DIR}/standin/host/play_session.cpp)
+# The play command reads key and pad-button names with the library's own readers.
+set(ORMEL_HOST_LIBRARY_PIECES ${CMAKE_SOURCE_DIR}/ormel-rt/keys/keys.cpp ${CMAKE_SOURCE_DIR}/ormel-rt/pad/pad_chord.cpp
+  ${CMAKE_SOURCE_DIR}/ormel-rt/text/text.cpp ${CMAKE_SOURCE_DIR}/ormel-rt/text/format.cpp
+  ${CMAKE_SOURCE_DIR}/ormel-rt/text/utf8.cpp)
 ormel_glob(ORMEL_WIN_HOST_SOURCES standin/host/win/*.cpp tests/wine/scenarios/*.cpp
   standin/system_modules/gameinput.cpp)
 ormel_glob(ORMEL_WIN_GAME_SOURCES RECURSE standin/game/*.cpp)
 list(APPEND ORMEL_WIN_HOST_SOURCES ${ORMEL_WIN_GAME_SOURCES})
 list(APPEND ORMEL_WIN_HOST_SOURCES ${ORMEL_HOST_SHARED_SOURCES})
-add_executable(ormel_host ${ORMEL_WIN_HOST_SOURCES})
+add_executable(ormel_host ${ORMEL_WIN_HOST_SOURCES} ${ORMEL_HOST_LIBRARY_PIECES})
 target_include_directories(ormel_host PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(ormel_host PRIVATE -static -municode)
 add_dependencies(ormel_host ormel_vellmark)

@@ -43,6 +43,11 @@ std::string_view pad_chord_error_text(PadChordError error) {
     return {};
 }
 
+std::optional<u16> parse_pad_button(std::string_view name) {
+    const u16 mask = button_mask(squeeze_name(trim_white_space(name)));
+    return mask ? std::optional<u16>(mask) : std::nullopt;
+}
+
 PadChordParse parse_pad_chord(std::string_view text) {
     auto fail = [](PadChordError e) { return PadChordParse{0, e}; };
     u16 chord = 0;

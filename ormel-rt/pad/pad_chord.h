@@ -27,4 +27,8 @@ struct PadChordParse {
 
 PadChordParse parse_pad_chord(std::string_view text);
 
+// One button as chords name it ("A", "Cross", "DPadDown", "left stick"): its bit in the
+// XInput button layout; none for a trigger or a name the table lacks.
+std::optional<u16> parse_pad_button(std::string_view name);
+
 } // namespace ormel

@@ -461,6 +461,9 @@ u64 NativeHost::open_files() const {
 std::vector<std::string> NativeHost::debug_lines() const { return state_->debug.lines(); }
 std::vector<std::string> NativeHost::log_messages() const { return standin::log_messages(debug_lines()); }
 void NativeHost::clear_debug() { state_->debug.clear(); }
+void NativeHost::set_debug_sink(std::function<void(const std::string& line)> sink) {
+    state_->debug.set_sink(std::move(sink));
+}
 
 std::optional<std::string> NativeHost::map_path(std::u16string_view p) const {
     // Long-path prefix and the game folder both map into the stand-in's root.

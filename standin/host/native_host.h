@@ -63,6 +63,8 @@ public:
     std::vector<std::string> debug_lines() const;
     std::vector<std::string> log_messages() const;
     void clear_debug();
+    // Called with every debug line as it comes; an empty function stops it.
+    void set_debug_sink(std::function<void(const std::string& line)> sink);
 
     // The game folder on this machine, and its files by relative path.
     std::string game_dir() const { return folder_.root().string(); }

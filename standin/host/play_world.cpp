@@ -1,6 +1,7 @@
 #include "standin/host/play_world.h"
 
-#include "standin/game/layout/led_job.h"
+#include "standin/game/layout/spawning.h"
+
 
 namespace standin {
 
@@ -55,7 +56,25 @@ PlayWorld set_up_play_world(Game& game, const Vec& at) {
     camera_behind(game, world.boss);
     place_two_willing_soldiers(game, at);
     world.placed = game.live(Kind::Ped);
+    // The street's people are of the game's ambient population and its civilians' group.
+    for (std::size_t i = 1; i < world.placed.size(); ++i) {
+        game.set_population(world.placed[i], layout::spawning::kPopulationAmbient);
+        game.set_ped_group(world.placed[i], kCivilianGroup);
+    }
     return world;
+}
+
+std::string store_value(std::string_view store, std::string_view key) {
+    for (std::size_t at = 0; at < store.size();) {
+        std::size_t end = store.find('\n', at);
+        if (end == std::string_view::npos)
+            end = store.size();
+        const std::string_view line = store.substr(at, end - at);
+        if (line.size() > key.size() && line.starts_with(key) && line[key.size()] == '\t')
+            return std::string(line.substr(key.size() + 1));
+        at = end + 1;
+    }
+    return {};
 }
 
 } // namespace standin

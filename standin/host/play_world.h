@@ -6,15 +6,22 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "standin/game/game.h"
+#include "standin/game/layout/bank.h"
+#include "standin/game/layout/inventory.h"
+#include "standin/game/layout/led_job.h"
 
 namespace standin {
 
-inline constexpr std::uint32_t kCashItem = 0x7C407083;            // the wallet
-inline constexpr std::uint32_t kBankCurrency = 0x545AA73A;        // the bank's first currency kind
-inline constexpr std::uint32_t kPlayerGroup = 0x6F0783F5;         // the player's relationship group
-inline constexpr std::uint32_t kGuardGroup = 0xB94FC338;          // "CRIMINAL", the guards' group
+inline constexpr std::uint32_t kCashItem = layout::inventory::kItemCash;       // the wallet
+inline constexpr std::uint32_t kBankCurrency = layout::bank::kOlder[0];        // the bank's first currency kind
+inline constexpr std::uint32_t kPlayerGroup = 0x6F0783F5;                      // the player's relationship group
+inline constexpr std::uint32_t kCivilianGroup = 0x02B8FA80;                    // "CIVMALE"
+inline constexpr std::uint32_t kGuardGroup = layout::led_job::kGuardGroups[1]; // "CRIMINAL", the guards' group
 inline constexpr std::uint64_t kRosterModel = 0x00000000501D1E55; // the model a stored soldier comes back as
 inline constexpr std::uint64_t kCarModel = 0x00000000CA7CA7CA;
 
@@ -47,12 +54,16 @@ void camera_behind(Game& game, const EntityRef& ped);
 
 // The world of a play session: ground at the point's height everywhere, the tables above,
 // the boss standing at the point with $1,000 in his wallet and $2,000 in the bank, the
-// two civilians beside him and the game clock at 08:00. `placed` lists every entity the
-// world started with, the boss first.
+// two civilians beside him (of the game's ambient population) and the game clock at 08:00. `placed` lists every entity
+// the world started with, the boss first.
 struct PlayWorld {
     EntityRef boss;
     std::vector<EntityRef> placed;
 };
 PlayWorld set_up_play_world(Game& game, const Vec& at);
+
+// The value of a key in the text of a store file ("key<TAB>value" lines), or empty.
+std::string store_value(std::string_view store, std::string_view key);
+inline constexpr std::string_view kStoreFile = "mods/ormel-vellmark/store.txt";
 
 } // namespace standin

@@ -221,15 +221,7 @@ void advance_game_clock(standin::Game& game, std::uint32_t minutes) {
 }
 
 std::string stored_value(const Host& host, std::string_view key) {
-    const std::string store = host.read_game_file("mods\\ormel-vellmark\\store.txt");
-    std::string head(1, '\n');
-    head.append(key);
-    head.push_back('\t');
-    const std::size_t at = store.find(head);
-    if (at == std::string::npos)
-        return {};
-    const std::size_t from = at + head.size();
-    return store.substr(from, store.find('\n', from) - from);
+    return standin::store_value(host.read_game_file(standin::kStoreFile), key);
 }
 
 } // namespace winhost

@@ -8,6 +8,7 @@
 #include "ormel-rt/game_build/input.h"
 #include "standin/game/image/game_image.h"
 #include "standin/game/image/game_imports.h"
+#include "standin/host/play_world.h"
 #include "standin/host/register_probe.h"
 #include "standin/host/win/demo_play.h"
 #include "standin/host/win/menu_play.h"
@@ -27,20 +28,6 @@ std::string clock_text(std::pair<std::uint32_t, std::uint32_t> hm) {
     char text[16];
     std::snprintf(text, sizeof text, "%02u:%02u", hm.first, hm.second);
     return text;
-}
-
-// The value of a key in the mod's store file, or empty.
-std::string stored(const DemoPlay& play, std::string_view key) {
-    std::string store = play.host.read_game_file("mods/ormel-vellmark/store.txt");
-    std::string head = std::string(key) + "\t";
-    for (std::size_t at = 0; at < store.size();) {
-        std::size_t end = store.find('\n', at);
-        std::string line = store.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (line.starts_with(head))
-            return line.substr(head.size());
-        at = end == std::string::npos ? store.size() : end + 1;
-    }
-    return {};
 }
 
 } // namespace
@@ -127,7 +114,8 @@ void demo_mod_unload(DemoPlay& play) {
     DEMO_CHECK(first == 0);
     DEMO_CHECK(play.logged("vellmark v0.5.8 unloaded cleanly"));
     // The first tick only notes the game clock; the later ones count its minutes.
-    const std::string minutes = stored(play, "ostrel.game_minutes");
+    const std::string minutes = standin::store_value(play.host.read_game_file(standin::kStoreFile),
+                                                     "ostrel.game_minutes");
     demo_say("the job clock it saved: " + minutes + " game minute(s)");
     DEMO_CHECK(minutes == "3" || minutes == "4");
     int second = play.host.unload();

@@ -3,6 +3,8 @@
 #include "standin/host/debug_capture.h"
 #include "standin/host/embedded_settings.h"
 #include "standin/host/link_cells.h"
+#include "standin/host/play_options.h"
+#include "standin/host/win/win_play.h"
 
 #include <algorithm>
 #include <atomic>
@@ -447,16 +449,18 @@ void check_failed(const char* file, int line, const std::string& what) {
 
 } // namespace winhost
 
-// ormel_host [--dll PATH] [--game DIR] [--real-clock] [--echo] (list | SCENARIO)
+// ormel_host [--dll PATH] [--game DIR] [--real-clock] [--echo] (list | SCENARIO), or ormel_host play ...
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.push_back(winhost::utf8(argv[i]));
+    if (!args.empty() && args[0] == "play")
+        return winhost::run_play_command({args.begin() + 1, args.end()});
     standin::HostCommandLine line = standin::parse_host_command_line(args);
     if (!line.error.empty()) {
-        std::printf("host: %s\nusage: %s %s\n", line.error.c_str(),
-                    winhost::narrow(std::filesystem::path(argv[0]).filename().wstring()).c_str(),
-                    standin::kHostUsage.data());
+        const std::string program = winhost::narrow(std::filesystem::path(argv[0]).filename().wstring());
+        std::printf("host: %s\nusage: %s %s\n       %s %s\n", line.error.c_str(), program.c_str(),
+                    standin::kHostUsage.data(), program.c_str(), standin::kPlayUsage.data());
         return 2;
     }
     const std::string& scenario = line.scenario;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ormel-rt/pad/buttons.h"
+#include "ormel-rt/pad/pad_chord.h"
 #include "ormel-rt/pad/pad_state.h"
 
 namespace {
@@ -29,6 +30,19 @@ TEST(PadButtonNames, EveryInputHasOneChordRow) {
     }
     EXPECT_EQ(inputs, rows);
     EXPECT_EQ(inputs, 0xF3FF);
+}
+
+TEST(PadButtonNames, OneButtonReadsAsChordsNameIt) {
+    const struct {
+        const char* name;
+        std::optional<u16> bit;
+    } cases[] = {
+        {"A", 0x1000},          {"cross", 0x1000},     {" DPad Down ", 0x0002},
+        {"left_stick", 0x0040}, {"Share", 0x0020},     {"LT", std::nullopt}, // a trigger is no button of the table
+        {"", std::nullopt},     {"A+B", std::nullopt}, {"Z", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parse_pad_button(c.name), c.bit) << c.name;
 }
 
 } // namespace
