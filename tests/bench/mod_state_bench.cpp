@@ -51,7 +51,8 @@ ModState full_state() {
         s.active_ops.push_back(op);
     }
     for (int i = 0; i < 30; ++i)
-        s.ops_log.push_back("[JOB] Jewelry Heist on Vice Beach Strip paid $12,345 to the crew, line " + std::to_string(i));
+        s.ops_log.push_back("[JOB] Jewelry Heist on Vice Beach Strip paid $12,345 to the crew, line " +
+                            std::to_string(i));
     for (int i = 0; i < 48; ++i)
         s.hangouts.push_back({float(i * 130), float(-i * 70)});
     s.fallen = {"A", "B", "C", "D", "E", "F"};
