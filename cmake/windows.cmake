@@ -10,11 +10,13 @@ add_library(ormel_vellmark SHARED ${ORMEL_LIBRARY_SOURCES} ${ORMEL_LIBRARY_ASM}
   ${CMAKE_SOURCE_DIR}/ormel-rt/exports.def)
 target_include_directories(ormel_vellmark PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/gen)
 target_compile_definitions(ormel_vellmark PRIVATE ORMEL_FREESTANDING_DLL=1)
+# Each function and datum in a section of its own, so that the linker drops what nothing
+# reaches from the exports (--gc-sections).
 target_compile_options(ormel_vellmark PRIVATE ${ORMEL_FREESTANDING_FLAGS}
   $<$<COMPILE_LANGUAGE:CXX>:-ffreestanding -fno-asynchronous-unwind-tables -fno-unwind-tables
-  -fno-stack-protector -mno-stack-arg-probe -O2>)
+  -fno-stack-protector -mno-stack-arg-probe -O2 -ffunction-sections -fdata-sections>)
 target_link_options(ormel_vellmark PRIVATE -nostdlib -nostartfiles -Wl,-e,0 -Wl,--no-insert-timestamp
-  -Wl,--dynamicbase -Wl,--enable-reloc-section -static)
+  -Wl,--dynamicbase -Wl,--enable-reloc-section -Wl,--gc-sections -static)
 target_link_libraries(ormel_vellmark PRIVATE -Wl,--start-group stdc++ gcc -Wl,--end-group)
 set_target_properties(ormel_vellmark PROPERTIES PREFIX "" OUTPUT_NAME "ormel_vellmark"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/mods LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/mods)
@@ -38,10 +40,13 @@ set_target_properties(ormel_vellmark_every_key PROPERTIES PREFIX "" OUTPUT_NAME 
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-every-key LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-every-key
   ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-every-key)
 
-# The DLL's binary shape is checked on every build; a broken shape fails it.
+# The DLL's binary shape is checked on every build; a broken shape fails it. The check
+# reads the symbol table (the constructor list's markers, test seams); the host never
+# does, so the shipped DLL goes without it.
 add_custom_command(TARGET ormel_vellmark POST_BUILD
   COMMAND ${CMAKE_SOURCE_DIR}/tools/check_dll_shape.sh $<TARGET_FILE:ormel_vellmark>
           ${CMAKE_BINARY_DIR}/CMakeFiles/ormel_vellmark.dir
+  COMMAND ${CMAKE_STRIP} --strip-all $<TARGET_FILE:ormel_vellmark>
   VERBATIM)
 
 # The Windows stand-in host (an ordinary program with a C runtime), with the pieces both
