@@ -117,6 +117,8 @@ Status ModUnloadHook::operator()(const CallCtx& ctx) {
         }
         // 11.
         save_mod_state(ctx, *s);
+        if (!s->loaded)
+            log_line("vellmark: the organisation was never loaded this run; nothing saved");
     }
     // 12.
     log_fmt("vellmark v{} unloaded cleanly", kVellmarkVersion);

@@ -1,5 +1,6 @@
 #include "vellmark/mod/persistence.h"
 
+#include "vellmark/controls/controls.h"
 #include "vellmark/state/persisted_state.h"
 
 namespace ormel {
@@ -14,13 +15,23 @@ void reset_mod_state_saves() { g_saves = 0; }
 } // namespace testing_only
 #endif
 
-void load_mod_state(const CallCtx& ctx, ModStateCell& state) { (void)load_persisted_state(ctx.context, state); }
+void load_mod_state(const CallCtx& ctx, ModStateCell& state) {
+    (void)load_persisted_state(ctx.context, state);
+    // The saved prompt style is handed on, and the style in force worked out from it.
+    u8 style = state.borrow_shared()->prompt_style;
+    set_prompt_style_setting(style);
+    u8 resolved = resolve_prompt_style(ctx);
+    state.borrow()->prompt_style_resolved = resolved;
+}
 
-// A failed save is handled by the save itself; the caller goes on.
+// A failed save is handled by the save itself; the caller goes on. Nothing is saved
+// before the start loaded the state.
 void save_mod_state(const CallCtx& ctx, const ModState& state) {
 #if ORMEL_TEST_SEAMS
     ++g_saves;
 #endif
+    if (!state.loaded)
+        return;
     (void)save_persisted_state(ctx.context, ctx.now, state);
 }
 

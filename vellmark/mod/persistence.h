@@ -7,7 +7,10 @@
 
 namespace ormel {
 
+// Loads the state and publishes its prompt style (the process-wide setting and the style
+// in force).
 void load_mod_state(const CallCtx& ctx, ModStateCell& state);
+// The full save; nothing before the state was loaded.
 void save_mod_state(const CallCtx& ctx, const ModState& state);
 
 #if ORMEL_TEST_SEAMS

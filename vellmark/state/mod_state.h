@@ -171,6 +171,10 @@ struct ModState {
     u8 pad_menu_chord = 0;        // 0 LbUp, 1 RbUp, 2 LbRb, 3 Off
     u8 prompt_style_resolved = 0; // 0 Keyboard, 1 PlayStation, 2 Xbox
 
+    // Set by the start's load: until then the members are defaults, and a save would write
+    // them over the player's store (an unload at the title screen).
+    bool loaded = false;
+
     // The mod's settings (never persisted).
     u64 max_backup = 3;         // 1 to 3
     u32 mission_time_pct = 100; // 25 to 1000

@@ -529,6 +529,7 @@ void Loader::mend() {
 PersistedLoad load_persisted_values(Store& store, ModState& state) {
     Loader loader(store, state);
     loader.run();
+    state.loaded = true;
     return loader.result;
 }
 

@@ -27,6 +27,7 @@ protected:
         game().add_weapon({kVf5, 0x18D5FA98, 0xAB000012, "Vom Feuer VF5"});
         game().add_weapon({kDuke, 0x18D5FA99, 0xAB000013, "Duke 556"});
         state_ = ormel::SharedModState::create();
+        state_->cell().borrow()->loaded = true; // as the start leaves it
     }
     void TearDown() override {
         state_.reset();

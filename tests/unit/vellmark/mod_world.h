@@ -24,6 +24,7 @@ protected:
         ormel::set_link_pointer();
         context_ = std::make_unique<ormel::ModCell>(std::string("ormel-vellmark"));
         state_ = ormel::SharedModState::create();
+        state_->cell().borrow()->loaded = true; // as the start leaves it
         ormel::testing_only::reset_mod_state_saves();
     }
     void TearDown() override {

@@ -35,6 +35,7 @@ protected:
     // Twelve committed soldiers (ids 1 to 12) and two who stayed home (ids 50, 51).
     static ModState launched(HighRiskOp op) {
         ModState s;
+        s.loaded = true; // as the start leaves it
         s.game_minutes = 6000;
         s.morale = 70;
         for (u32 id : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 50u, 51u}) {

@@ -173,6 +173,37 @@ TEST_F(ModLive, TheStartLogsTheActionsAndSchedulesEveryTaskInOrder) {
     EXPECT_EQ(count("vellmark v0.5.8 unloaded cleanly"), 1u);
 }
 
+TEST_F(ModLive, AnUnloadBeforeTheFirstStartLeavesTheStoreByteForByte) {
+    // The player never exists (the title screen, or a host reloading mods before a save is
+    // loaded): the start hook never ran, so there is nothing of the organisation to save.
+    const std::string store = "# Ormel store 1\nostrel.rep\t900\nostrel.safe\t125000\n"
+                              "ostrel.soldiers\t7|Rico|1|0|12|5|99|a1b2|3|0|0\n";
+    host().write_game_file("mods/ormel-vellmark/store.txt", store);
+    game().set_player(nullptr);
+    run("", 70); // past the store's write-back delay
+    ASSERT_EQ(runtime_cell().tag, RuntimeTag::Running);
+    EXPECT_EQ(count("vellmark v0.5.8 started"), 0u);
+    EXPECT_EQ(ormel_unload(), 0);
+    EXPECT_EQ(host().read_game_file("mods/ormel-vellmark/store.txt"), store);
+    EXPECT_EQ(count("vellmark: the organisation was never loaded this run; nothing saved"), 1u);
+    EXPECT_EQ(count("vellmark v0.5.8 unloaded cleanly"), 1u);
+}
+
+TEST_F(ModLive, TheStartHandsTheSavedPromptStyleOn) {
+    set_prompt_style_setting(0);
+    host().write_game_file("mods/ormel-vellmark/store.txt", "# Ormel store 1\nostrel.prompt_style\t2\n");
+    run("", 3);
+    ASSERT_EQ(count("vellmark v0.5.8 started"), 1u);
+    EXPECT_EQ(prompt_style_setting(), 2);
+    // Without the key the setting takes the state's own value.
+    testing_only::reset_runtime_cells();
+    set_prompt_style_setting(3);
+    host().write_game_file("mods/ormel-vellmark/store.txt", "# Ormel store 1\n");
+    run("", 3);
+    EXPECT_EQ(prompt_style_setting(), 0);
+    set_prompt_style_setting(0);
+}
+
 TEST_F(ModLive, TheMenuHintIsScheduledUntilTheStoreSaysItWasShown) {
     struct Row {
         const char* stored;
