@@ -6,7 +6,6 @@
 #include "ormel-rt/text/config.h"
 #include "ormel-rt/host/files.h"
 #include "ormel-rt/host/log.h"
-#include "ormel-rt/windows/win32.h"
 #include "ormel-rt/text/utf8.h"
 #include "ormel/context.h"
 
@@ -205,16 +204,29 @@ const std::string* store_find(Store& store, std::string_view key) {
     return at == TextIndex::kAbsent ? nullptr : &(*store.entries)[at].second;
 }
 
+namespace {
+// After a write, good or failed: the changed mark, the retry time and the log lines.
+void note_write(Store& store, const Status& saved, u64 now) {
+    if (saved.is_error()) {
+        if (store.failed_writes++ == 0)
+            log_fmt("store: {}", saved.error());
+        store.next_try = now + 1000;
+        return;
+    }
+    store.changed = 0;
+    if (store.failed_writes != 0)
+        log_fmt("store: written again after {} failed write(s)", store.failed_writes);
+    store.failed_writes = 0;
+}
+} // namespace
+
 void store_write_back(Store& store, u64 now) {
-    if (store.changed != 1)
+    if (store.changed != 1 || now < store.next_try)
         return;
     u64 since = now > store.last_change ? now - store.last_change : 0;
     if (since < 1000)
         return;
-    Status saved = store_save(store);
-    if (saved.is_error())
-        log_fmt("store: {}", saved.error());
-    store.changed = 0;
+    note_write(store, store_save(store), now);
 }
 
 Status store_set(ModCell& cell, u64 now, std::string_view key, std::string_view value) {
@@ -280,8 +292,12 @@ std::optional<i64> parse_store_i64(std::string_view text) {
 Status store_commit(ModCell& cell) {
     auto ctx = cell.borrow();
     Status saved = store_save(ctx->store);
-    if (saved.is_ok())
+    if (saved.is_ok()) {
         ctx->store.changed = 0;
+        if (ctx->store.failed_writes != 0)
+            log_fmt("store: written again after {} failed write(s)", ctx->store.failed_writes);
+        ctx->store.failed_writes = 0;
+    }
     return saved;
 }
 
@@ -306,6 +322,7 @@ void store_load(Store& store) {
         store.set_aside_pending = path_exists(path).exists;
         return;
     }
+    store.file_ours = true;
     usize bad = store_parse(utf8_lossy(*bytes), *store.entries, store.index);
     store.file_bytes = kStoreHeader.size();
     for (const auto& [key, value] : *store.entries)
@@ -314,34 +331,34 @@ void store_load(Store& store) {
         log_fmt("store: {} unreadable line(s) in {} ignored", bad, kStoreFileName);
 }
 
-namespace {
-// Moves an unreadable store file to "store.txt.bad" (replacing an older one).
-bool set_unreadable_file_aside(const Store& store) {
-    auto move = game_function<win::MoveFileExWFn>(GameImport::MoveFileExW);
-    if (!move)
-        return false;
-    std::u16string from = mod_file_path(store.mod_id, kStoreFileName);
-    std::u16string to = mod_file_path(store.mod_id, format("{}.bad", kStoreFileName));
-    constexpr u32 kReplaceExisting = 1;
-    if (!move(from.c_str(), to.c_str(), kReplaceExisting))
-        return false;
-    log_fmt("store: {} could not be read; kept it as {}.bad and started a new one", kStoreFileName, kStoreFileName);
-    return true;
-}
-} // namespace
-
 Status store_save(Store& store) {
     store_load(store);
     std::string text = store_file_text(*store.entries);
     std::u16string folder = wide_path(game_directory(), format("mods\\{}", store.mod_id));
     if (!create_dir(folder))
         return Error::io("can't create the mod's folder");
+    const std::u16string path = mod_file_path(store.mod_id, kStoreFileName);
     if (store.set_aside_pending) {
-        if (!set_unreadable_file_aside(store))
+        // The new store is whole on the disk before the unreadable one moves aside.
+        if (!replace_file_keeping_old(path, mod_file_path(store.mod_id, format("{}.bad", kStoreFileName)), text))
             return Error::io("can't set the unreadable store file aside");
+        log_fmt("store: {} could not be read; kept it as {}.bad and started a new one", kStoreFileName, kStoreFileName);
         store.set_aside_pending = false;
+        store.file_ours = true;
+        return {};
     }
-    if (!write_file_atomic(mod_file_path(store.mod_id, kStoreFileName), text))
+    if (!store.file_ours) {
+        // Found missing: the store is only created. A file there now is one that could
+        // not be read: the next write sets it aside.
+        if (write_new_file_atomic(path, text)) {
+            store.file_ours = true;
+            return {};
+        }
+        if (path_exists(path).exists)
+            store.set_aside_pending = true;
+        return Error::io("can't write the file");
+    }
+    if (!write_file_atomic(path, text))
         return Error::io("can't write the file");
     return {};
 }

@@ -20,6 +20,10 @@ struct Store {
 
     u32 changed = 0;
     u64 last_change = 0;
+    // Write-backs that failed since the last good write; the next try is not before
+    // `next_try` (a second after the failed one).
+    u64 failed_writes = 0;
+    u64 next_try = 0;
     std::string mod_id;
     // Absent until first use; then the entries in insertion order, keys unique.
     std::optional<std::vector<std::pair<std::string, std::string>>> entries;
@@ -31,6 +35,10 @@ struct Store {
     // Set when an existing file could not be read: it is moved aside before the
     // first write replaces it, so an unreadable store never silently loses the data.
     bool set_aside_pending = false;
+    // Whether the file at the store's path is known to be ours: it was read, or written
+    // by this store. Until then a write only creates the file, never replaces one (a
+    // file that could neither be read nor seen is not taken for a missing one).
+    bool file_ours = false;
 };
 
 inline constexpr std::string_view kStoreFileName = "store.txt";
@@ -57,7 +65,9 @@ void store_load(Store& store);
 Status store_put(Store& store, u64 now, std::string_view key, std::string_view value);
 const std::string* store_find(Store& store, std::string_view key);
 Status store_save(Store& store);
-// The tick's write-back: 1000 ms after the last change; one try per change.
+// The tick's write-back: 1000 ms after the last change. A failed write keeps the store
+// changed and is tried again a second later; the first failure of a run of them is
+// logged, and the write that gets through after them.
 void store_write_back(Store& store, u64 now);
 
 // Text form of the file, and reading it back (bad lines counted).

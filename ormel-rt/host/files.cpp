@@ -168,31 +168,99 @@ std::optional<std::string> read_file_capped(const std::u16string& path, u64 cap)
     return bytes;
 }
 
+namespace {
+
+struct Moves {
+    win::MoveFileExWFn move;
+    win::DeleteFileWFn del;
+};
+
+// The temporary route needs both: the move, and the delete that cleans up after it.
+std::optional<Moves> moves() {
+    auto move = game_function<win::MoveFileExWFn>(GameImport::MoveFileExW);
+    auto del = game_function<win::DeleteFileWFn>(GameImport::DeleteFileW);
+    if (move == nullptr || del == nullptr)
+        return std::nullopt;
+    return Moves{move, del};
+}
+
+// path + ".tmp" written whole and closed; none (and no temporary left) when it failed.
+std::optional<std::u16string> write_temporary(const Moves& m, const std::u16string& path, std::string_view bytes) {
+    std::u16string temporary = path + u".tmp";
+    void* handle = create_file(temporary, win::kGenericWrite, win::kCreateAlways);
+    if (handle != nullptr && write_and_close(handle, bytes))
+        return temporary;
+    m.del(temporary.c_str());
+    return std::nullopt;
+}
+
+enum class Route : u8 { Written, Failed, NoTemporary };
+
+// The temporary moved over `path` (replacing it or not); NoTemporary when the temporary
+// could not be created at all, or the moves are not there.
+Route through_temporary(const std::u16string& path, std::string_view bytes, u32 move_flags) {
+    std::optional<Moves> m = moves();
+    if (!m)
+        return Route::NoTemporary;
+    std::u16string temporary = path + u".tmp";
+    void* handle = create_file(temporary, win::kGenericWrite, win::kCreateAlways);
+    if (handle == nullptr) {
+        m->del(temporary.c_str());
+        return Route::NoTemporary;
+    }
+    // Bytes that did not go in (a full disk, a failing drive) fail the write: the target
+    // is not touched.
+    const bool written = write_and_close(handle, bytes);
+    if (written && m->move(temporary.c_str(), path.c_str(), move_flags) != 0)
+        return Route::Written;
+    m->del(temporary.c_str());
+    return written ? Route::NoTemporary : Route::Failed;
+}
+
+} // namespace
+
 bool write_file_atomic(const std::u16string& path, std::string_view bytes) {
     // One WriteFile carries at most 4 GiB - 1; refuse before anything is touched.
     if (bytes.size() > 0xFFFFFFFFu)
         return false;
-    // The detour through a temporary is taken only when it can also be cleaned up.
-    auto move = game_function<win::MoveFileExWFn>(GameImport::MoveFileExW);
-    auto del = game_function<win::DeleteFileWFn>(GameImport::DeleteFileW);
-    if (move != nullptr && del != nullptr) {
-        std::u16string temporary = path + u".tmp";
-        if (void* handle = create_file(temporary, win::kGenericWrite, win::kCreateAlways)) {
-            if (!write_and_close(handle, bytes)) {
-                // The bytes did not go in (a full disk, a failing drive): writing the target
-                // in place would empty it first and then most likely fail the same way.
-                del(temporary.c_str());
-                return false;
-            }
-            if (move(temporary.c_str(), path.c_str(), kAtomicMoveFlags) != 0)
-                return true;
-        }
-        del(temporary.c_str());
-    }
-    void* handle = create_file(path, win::kGenericWrite, win::kCreateAlways);
-    if (handle == nullptr)
+    Route route = through_temporary(path, bytes, kAtomicMoveFlags);
+    if (route != Route::NoTemporary)
+        return route == Route::Written;
+    // Without the temporary, an existing target is the only good copy: opening it for
+    // writing would empty it, and a failing write or a crash would leave nothing. Only a
+    // target that is not there yet is written directly.
+    return write_new_file(path, bytes);
+}
+
+bool write_new_file_atomic(const std::u16string& path, std::string_view bytes) {
+    if (bytes.size() > 0xFFFFFFFFu)
         return false;
-    return write_and_close(handle, bytes);
+    Route route = through_temporary(path, bytes, win::kMoveFileWriteThrough);
+    if (route != Route::NoTemporary)
+        return route == Route::Written;
+    return write_new_file(path, bytes);
+}
+
+bool replace_file_keeping_old(const std::u16string& path, const std::u16string& aside, std::string_view bytes) {
+    if (bytes.size() > 0xFFFFFFFFu)
+        return false;
+    std::optional<Moves> m = moves();
+    if (!m)
+        return false;
+    // The new bytes are whole on the disk before the old file moves: a full disk moves nothing.
+    std::optional<std::u16string> temporary = write_temporary(*m, path, bytes);
+    if (!temporary)
+        return false;
+    if (m->move(path.c_str(), aside.c_str(), kAtomicMoveFlags) == 0) {
+        m->del(temporary->c_str());
+        return false;
+    }
+    if (m->move(temporary->c_str(), path.c_str(), win::kMoveFileWriteThrough) != 0)
+        return true;
+    // The old file goes back where it was.
+    m->move(aside.c_str(), path.c_str(), win::kMoveFileWriteThrough);
+    m->del(temporary->c_str());
+    return false;
 }
 
 bool write_new_file(const std::u16string& path, std::string_view bytes) {
@@ -201,7 +269,12 @@ bool write_new_file(const std::u16string& path, std::string_view bytes) {
     void* handle = create_file(path, win::kGenericWrite, win::kCreateNew);
     if (handle == nullptr)
         return false;
-    return write_and_close(handle, bytes);
+    if (write_and_close(handle, bytes))
+        return true;
+    // The file is new: a half-written one would only be read as damage later.
+    if (auto del = game_function<win::DeleteFileWFn>(GameImport::DeleteFileW))
+        del(path.c_str());
+    return false;
 }
 
 } // namespace ormel

@@ -51,13 +51,23 @@ bool delete_file(const std::u16string& path);
 // The whole file, or none when it is missing, unreadable or longer than `cap` bytes.
 std::optional<std::string> read_file_capped(const std::u16string& path, u64 cap);
 
-// Writes to path + ".tmp" and moves that over the target; when the temporary cannot be
-// created or moved the target is written directly. A write to the temporary that fails
-// leaves the target as it was. No ".tmp" is left behind.
+// Writes to path + ".tmp" and moves that over the target. When the temporary cannot be
+// created, written or moved, an existing target is left as it was (it is never opened
+// for writing) and the answer is false; a target that is not there yet is then written
+// directly. No ".tmp" is left behind.
 bool write_file_atomic(const std::u16string& path, std::string_view bytes);
 
+// The same, but an existing target is never replaced: the answer is then false and the
+// file stays as it is (a file the caller found missing is only ever created).
+bool write_new_file_atomic(const std::u16string& path, std::string_view bytes);
+
+// Writes the bytes to path + ".tmp", moves the file at `path` to `aside` (replacing an
+// older one there), then moves the temporary to `path`. When the last move fails the old
+// file goes back to `path`; false, with the old file where it was, when any step fails.
+bool replace_file_keeping_old(const std::u16string& path, const std::u16string& aside, std::string_view bytes);
+
 // Creates the file with the bytes only when nothing is at the path yet; an existing
-// file is never opened for writing.
+// file is never opened for writing. A new file whose write fails is deleted again.
 bool write_new_file(const std::u16string& path, std::string_view bytes);
 
 } // namespace ormel

@@ -9,17 +9,45 @@
 namespace standin::file_faults {
 
 namespace {
+// Two armed faults at most: the first, and a later one (a pair of faults).
+struct Armed {
+    std::atomic<std::uint64_t> at{0};
+    std::atomic<Fault> fault{Fault::None};
+};
 std::atomic<std::uint64_t> g_calls{0};
-std::atomic<std::uint64_t> g_at{0};
-std::atomic<Fault> g_fault{Fault::None};
+Armed g_armed[2];
 std::atomic<const char*> g_hit{nullptr};
 std::atomic<const char*> g_fail_next{nullptr};
 std::atomic<std::uint32_t> g_fail_next_in{0};
+
+// Whether the armed fault makes call `n` of `function` fail (and ends the process at an
+// End call).
+bool armed_fails(const Armed& armed, std::uint64_t n, const char* function) {
+    const Fault fault = armed.fault.load();
+    const std::uint64_t at = armed.at.load();
+    if (fault == Fault::None || n < at)
+        return false;
+    switch (fault) {
+    case Fault::Fail: return n == at;
+    case Fault::FailFromThen: return true;
+    case Fault::WritesFailFromThen: return std::strcmp(function, "WriteFile") == 0;
+    case Fault::End:
+        if (n == at) {
+            std::fflush(nullptr);
+            _exit(kEndedExitCode);
+        }
+        return false;
+    case Fault::None: break;
+    }
+    return false;
+}
 } // namespace
 
 void reset() {
-    g_fault = Fault::None;
-    g_at = 0;
+    for (Armed& a : g_armed) {
+        a.fault = Fault::None;
+        a.at = 0;
+    }
     g_calls = 0;
     g_hit = nullptr;
     g_fail_next = nullptr;
@@ -31,9 +59,14 @@ void fail_next(const char* function, std::uint32_t nth) {
 }
 
 void arm(std::uint64_t at, Fault fault) {
-    g_at = g_calls.load() + at;
+    g_armed[0].at = g_calls.load() + at;
     g_hit = nullptr;
-    g_fault = fault;
+    g_armed[0].fault = fault;
+}
+
+void arm_second(std::uint64_t at, Fault fault) {
+    g_armed[1].at = g_calls.load() + at;
+    g_armed[1].fault = fault;
 }
 
 std::uint64_t calls() { return g_calls.load(); }
@@ -47,24 +80,11 @@ bool fail_this_call(const char* function) {
         g_fail_next = nullptr;
         return true;
     }
-    const Fault fault = g_fault.load();
-    if (fault == Fault::None || n < g_at.load())
-        return false;
-    if (n == g_at.load())
+    if (g_armed[0].fault.load() != Fault::None && n == g_armed[0].at.load())
         g_hit = function;
-    switch (fault) {
-    case Fault::Fail: return n == g_at.load();
-    case Fault::FailFromThen: return true;
-    case Fault::WritesFailFromThen: return std::strcmp(function, "WriteFile") == 0;
-    case Fault::End:
-        if (n == g_at.load()) {
-            std::fflush(nullptr);
-            _exit(kEndedExitCode);
-        }
-        return false;
-    case Fault::None: break;
-    }
-    return false;
+    const bool first = armed_fails(g_armed[0], n, function);
+    const bool second = armed_fails(g_armed[1], n, function);
+    return first || second;
 }
 
 } // namespace standin::file_faults

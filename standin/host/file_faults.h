@@ -20,6 +20,8 @@ inline constexpr int kEndedExitCode = 86;
 void reset();
 // The call numbered `at` (1 is the next call after this) gets `fault`.
 void arm(std::uint64_t at, Fault fault);
+// A second fault beside the one `arm` set, counted the same way (a pair of faults).
+void arm_second(std::uint64_t at, Fault fault);
 // The `nth` next call of `function` (its Windows name, "ReadFile") fails, once.
 void fail_next(const char* function, std::uint32_t nth = 1);
 // File calls since the last reset.

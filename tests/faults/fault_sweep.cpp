@@ -155,51 +155,86 @@ SweepResult sweep(const Scenario& s) {
         partial_files.push_back(read_files(partial, s.files));
     }
 
+    // One run of the step with the given faults armed, its files checked, then a fresh start.
+    struct Armed {
+        std::uint64_t at;
+        Fault fault;
+    };
+    auto run = [&](const std::string& what, const std::string& dir_name, const std::vector<Armed>& armed) {
+        const fs::path dir = fresh_dir(dir_name);
+        const int code = in_child([&] {
+            auto host = install_host(dir.string());
+            s.prepare(*host);
+            standin::file_faults::reset();
+            standin::file_faults::arm(armed[0].at, armed[0].fault);
+            if (armed.size() > 1)
+                standin::file_faults::arm_second(armed[1].at, armed[1].fault);
+            s.step(*host);
+            const char* hit = standin::file_faults::hit();
+            g_hit = hit ? hit : "";
+            standin::file_faults::reset();
+            if (!s.after_step)
+                return 0;
+            return verdict(s.after_step(*host, armed[0].fault, old_files, new_files, read_files(dir, s.files)), what);
+        });
+        ++result.runs;
+        const bool ended = armed.back().fault == Fault::End && code == standin::file_faults::kEndedExitCode;
+        if (code != 0 && !ended) {
+            result.findings.push_back(code == 1 ? what : ormel::format("{}: the step ended with {}", what, code));
+            return;
+        }
+        const Files now = read_files(dir, s.files);
+        std::optional<std::string> files_problem = s.check_files ? s.check_files(old_files, new_files, now)
+                                                                 : old_or_new(old_files, new_files, partial_files, now);
+        if (files_problem) {
+            std::fprintf(stderr, "sweep: %s: %s\n", what.c_str(), files_problem->c_str());
+            result.findings.push_back(what + ": " + *files_problem);
+            return;
+        }
+        // One failing call never keeps the temporary from being deleted (two may: the second
+        // can be the delete).
+        if (armed.size() == 1 && armed[0].fault == Fault::Fail)
+            for (const std::string& name : s.files)
+                if (fs::exists(dir / (name + ".tmp")))
+                    result.findings.push_back(what + ": " + name + ".tmp was left behind");
+        if (!s.next_start)
+            return;
+        const int next = in_child([&] {
+            auto host = install_host(dir.string());
+            return verdict(s.next_start(*host, old_files, new_files), what + ", then a fresh start");
+        });
+        ++result.runs;
+        if (next != 0)
+            result.findings.push_back(what + ", then a fresh start");
+    };
+
+    for (std::uint64_t n = 1; n <= result.file_calls; ++n)
+        for (Fault fault : {Fault::Fail, Fault::FailFromThen, Fault::WritesFailFromThen, Fault::End})
+            run(ormel::format("{}: file call {} {}", s.name, n, fault_name(fault)),
+                ormel::format("run-{}-{}", n, static_cast<int>(fault)), {{n, fault}});
+
+    // Pairs: call n fails once, and a later call of that run fails too, or from there on
+    // every write fails (a full disk), or the process ends there. The later calls are
+    // counted in a run with the first fault alone (its path differs from the clean one).
     for (std::uint64_t n = 1; n <= result.file_calls; ++n) {
-        for (Fault fault : {Fault::Fail, Fault::FailFromThen, Fault::WritesFailFromThen, Fault::End}) {
-            const std::string what = ormel::format("{}: file call {} {}", s.name, n, fault_name(fault));
-            const fs::path dir = fresh_dir(ormel::format("run-{}-{}", n, static_cast<int>(fault)));
-            const int code = in_child([&] {
-                auto host = install_host(dir.string());
-                s.prepare(*host);
-                standin::file_faults::reset();
-                standin::file_faults::arm(n, fault);
-                s.step(*host);
-                const char* hit = standin::file_faults::hit();
-                g_hit = hit ? hit : "";
-                standin::file_faults::reset();
-                if (!s.after_step)
-                    return 0;
-                return verdict(s.after_step(*host, fault, old_files, new_files, read_files(dir, s.files)), what);
-            });
-            ++result.runs;
-            const bool ended = fault == Fault::End && code == standin::file_faults::kEndedExitCode;
-            if (code != 0 && !ended) {
-                result.findings.push_back(code == 1 ? what : ormel::format("{}: the step ended with {}", what, code));
-                continue;
-            }
-            const Files now = read_files(dir, s.files);
-            std::optional<std::string> files_problem = s.check_files
-                                                           ? s.check_files(old_files, new_files, now)
-                                                           : old_or_new(old_files, new_files, partial_files, now);
-            if (files_problem) {
-                std::fprintf(stderr, "sweep: %s: %s\n", what.c_str(), files_problem->c_str());
-                result.findings.push_back(what + ": " + *files_problem);
-                continue;
-            }
-            if (fault == Fault::Fail)
-                for (const std::string& name : s.files)
-                    if (fs::exists(dir / (name + ".tmp")))
-                        result.findings.push_back(what + ": " + name + ".tmp was left behind");
-            if (!s.next_start)
-                continue;
-            const int next = in_child([&] {
-                auto host = install_host(dir.string());
-                return verdict(s.next_start(*host, old_files, new_files), what + ", then a fresh start");
-            });
-            ++result.runs;
-            if (next != 0)
-                result.findings.push_back(what + ", then a fresh start");
+        const fs::path counted = fresh_dir(ormel::format("count-{}", n));
+        in_child([&] {
+            auto host = install_host(counted.string());
+            s.prepare(*host);
+            standin::file_faults::reset();
+            standin::file_faults::arm(n, Fault::Fail);
+            s.step(*host);
+            std::ofstream(counted / "sweep-calls") << standin::file_faults::calls();
+            return 0;
+        });
+        ++result.runs;
+        std::uint64_t calls = 0;
+        std::ifstream(counted / "sweep-calls") >> calls;
+        for (std::uint64_t m = n + 1; m <= calls; ++m) {
+            ++result.pairs;
+            for (Fault second : {Fault::Fail, Fault::WritesFailFromThen, Fault::End})
+                run(ormel::format("{}: file call {} fails and call {} {}", s.name, n, m, fault_name(second)),
+                    ormel::format("pair-{}-{}-{}", n, m, static_cast<int>(second)), {{n, Fault::Fail}, {m, second}});
         }
     }
     fs::remove_all(root);

@@ -1,9 +1,11 @@
 // Sweeps of file faults over one writing step: the step is run once to count its file
 // calls, then once for every call N with that call failing, with that call and every
 // later one failing (a vanished disk), with every write from there on failing while
-// files still open (a full disk), and with the process ended right there, each followed by a fresh start on the files as
-// they were left. Every run is a child process on a game folder of its own, so a crash, an exit or a library state left
-// behind ends with it.
+// files still open (a full disk), and with the process ended right there; then for every
+// pair of a failing call N and a later call M of that run, with M failing too, the disk
+// full from M on, or the process ended at M. Each run is followed by a fresh start on the
+// files as they were left. Every run is a child process on a game folder of its own, so a crash, an exit or a library
+// state left behind ends with it.
 #pragma once
 
 #include <functional>
@@ -48,6 +50,7 @@ struct Scenario {
 
 struct SweepResult {
     std::uint64_t file_calls = 0; // steps covered: the file calls of one fault-free run
+    std::uint64_t pairs = 0;      // pairs of file calls swept (a first failing call and a later one)
     std::uint64_t runs = 0;       // child processes, fresh starts included
     std::vector<std::string> findings;
 };

@@ -23,9 +23,9 @@ using faults::Fault;
 using faults::Files;
 
 void report(const faults::Scenario& s, const faults::SweepResult& r) {
-    std::printf("sweep %s: %llu file calls covered, %llu runs, %zu findings\n", s.name.c_str(),
-                static_cast<unsigned long long>(r.file_calls), static_cast<unsigned long long>(r.runs),
-                r.findings.size());
+    std::printf("sweep %s: %llu file calls covered, %llu pairs of calls, %llu runs, %zu findings\n", s.name.c_str(),
+                static_cast<unsigned long long>(r.file_calls), static_cast<unsigned long long>(r.pairs),
+                static_cast<unsigned long long>(r.runs), r.findings.size());
     for (const std::string& f : r.findings)
         std::printf("  %s\n", f.c_str());
 }
@@ -85,14 +85,16 @@ faults::Scenario store_write_back_scenario() {
             return std::nullopt;
         return std::string("the store was not written and nothing says so");
     };
-    s.next_start = [](standin::NativeHost& host, const Files&, const Files&) -> std::optional<std::string> {
+    s.next_start = [](standin::NativeHost& host, const Files& old_files, const Files&) -> std::optional<std::string> {
+        const bool kept_aside = host.read_game_file(kStoreAside) == old_files.at(std::string(kStorePath));
+        const bool store_there = host.game_file_exists(kStorePath);
         ModCell cell{std::string("sweep-mod")};
         std::optional<std::string> state = store_state(cell);
-        const bool aside = host.game_file_exists(kStoreAside);
         if (*state == "rep 40 cash 7 new -" || *state == "rep 40 cash 8 new x")
             return std::nullopt;
-        // The old file set aside: a new store with what was set since.
-        if (aside && *state == "rep - cash 8 new x")
+        // The old file set aside: a new store with what was set since; or, after a crash
+        // between moving the old file aside and the new one in, no store yet.
+        if (kept_aside && (*state == "rep - cash 8 new x" || !store_there))
             return std::nullopt;
         return format("the next start reads {}", *state);
     };

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -215,18 +216,27 @@ TEST_F(StoreFiles, ASetThatWouldTakeTheFilePastTheCapIsRefused) {
     EXPECT_TRUE(store_set(again, 0, "k", "ab").is_ok());
 }
 
-TEST_F(StoreFiles, FailedWriteBackIsLoggedOnceAndCommitKeepsTheMark) {
+TEST_F(StoreFiles, AFailedWriteBackIsLoggedOnceAndTriedAgainEverySecond) {
     host().write_game_file("mods/placeholder", "");
     host().write_game_file("mods/ormel-test", "a file where the folder should be");
     ASSERT_TRUE(store_set(cell, 0, "k", "v").is_ok());
     tick_at(1000);
-    tick_at(5000);
+    tick_at(1500); // not yet: the next try comes a second after the failed one
+    tick_at(2000);
+    tick_at(3000);
     EXPECT_EQ(messages(), (std::vector<std::string>{"store: file error: can't create the mod's folder"}));
-    ASSERT_TRUE(store_set(cell, 6000, "k", "w").is_ok());
+    EXPECT_EQ((*cell.borrow()).store.changed, 1u);
     Status committed = store_commit(cell);
     ASSERT_TRUE(committed.is_error());
     EXPECT_EQ(committed.error().display(), "file error: can't create the mod's folder");
     EXPECT_EQ((*cell.borrow()).store.changed, 1u);
+
+    // Once the folder can be made, the next try writes the store and says so.
+    std::filesystem::remove(host().game_path("mods/ormel-test"));
+    tick_at(4000);
+    EXPECT_EQ(host().read_game_file(path), "# Ormel store 1\nk\tv\n");
+    EXPECT_EQ((*cell.borrow()).store.changed, 0u);
+    EXPECT_EQ(messages().back(), "store: written again after 3 failed write(s)");
 }
 
 TEST_F(StoreFiles, BadLinesAreCountedInOneLine) {
@@ -248,14 +258,41 @@ TEST_F(StoreFiles, UnreadableFileIsSetAsideNotReplaced) {
                               "store: store.txt could not be read; kept it as store.txt.bad and started a new one"}));
 }
 
-TEST_F(StoreFiles, FailedMoveStillWritesTheStoreAndLeavesNoTemporaryFile) {
-    host().write_game_file(path, "# Ormel store 1\nostrel.rep\t40\n");
-    ASSERT_TRUE(store_set(cell, 0, "ostrel.rep", "41").is_ok());
-    standin::GameImports::fail_moves(true);
-    EXPECT_TRUE(store_commit(cell).is_ok());
-    standin::GameImports::fail_moves(false);
-    EXPECT_EQ(host().read_game_file(path), "# Ormel store 1\nostrel.rep\t41\n");
-    EXPECT_FALSE(host().game_file_exists(path + ".tmp"));
+TEST_F(StoreFiles, AStoreThatCannotBeReplacedKeepsTheOldFileWholeAndStaysChanged) {
+    // A folder named store.txt.tmp, a failing move: writing the store in place instead
+    // would empty the only good copy, and a full disk would then leave nothing.
+    const std::string old = "# Ormel store 1\nostrel.rep\t40\n";
+    struct Case {
+        const char* what;
+        bool folder_in_the_way; // else the move fails
+    } cases[] = {{"the move fails", false}, {"a folder holds store.txt.tmp", true}};
+    u64 now = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host().write_game_file(path, old);
+        ModCell fresh{std::string("ormel-test")};
+        ASSERT_TRUE(store_set(fresh, now, "ostrel.rep", "41").is_ok());
+        if (c.folder_in_the_way)
+            host().write_game_file(path + ".tmp/x", "");
+        standin::GameImports::fail_moves(!c.folder_in_the_way);
+        Status committed = store_commit(fresh);
+        ASSERT_TRUE(committed.is_error());
+        EXPECT_EQ(committed.error().display(), "file error: can't write the file");
+        EXPECT_EQ(host().read_game_file(path), old);
+        EXPECT_EQ((*fresh.borrow()).store.changed, 1u);
+        standin::file_faults::reset();
+        standin::GameImports::fail_moves(false);
+        std::filesystem::remove_all(host().game_path(path + ".tmp"));
+        EXPECT_FALSE(host().game_file_exists(path + ".tmp"));
+        // The write-back tries again and gets it through.
+        {
+            auto ctx = fresh.borrow();
+            store_write_back(ctx->store, now + 1000);
+        }
+        EXPECT_EQ(host().read_game_file(path), "# Ormel store 1\nostrel.rep\t41\n");
+        EXPECT_EQ((*fresh.borrow()).store.changed, 0u);
+        now += 10000;
+    }
 }
 
 TEST_F(StoreFiles, AStoreWhoseReadFailsIsSetAsideNotCutShort) {
@@ -270,6 +307,28 @@ TEST_F(StoreFiles, AStoreWhoseReadFailsIsSetAsideNotCutShort) {
     EXPECT_EQ(host().read_game_file(path), "# Ormel store 1\nostrel.new\tx\n");
     EXPECT_EQ(messages(), std::vector<std::string>{
                               "store: store.txt could not be read; kept it as store.txt.bad and started a new one"});
+}
+
+TEST_F(StoreFiles, AStoreThatCouldNeitherBeReadNorSeenIsNeverReplaced) {
+    // The read fails and so does the look at the path: the store loads as a new one, but
+    // the file there is the player's. The first write only creates the store, finds the
+    // file, and the next one sets it aside.
+    const std::string old = "# Ormel store 1\nostrel.rep\t40\n";
+    host().write_game_file(path, old);
+    standin::file_faults::reset();
+    standin::file_faults::arm(1, standin::file_faults::Fault::Fail);        // CreateFileW of the read
+    standin::file_faults::arm_second(2, standin::file_faults::Fault::Fail); // GetFileAttributesW
+    ASSERT_TRUE(store_set(cell, 1000, "ostrel.new", "x").is_ok());
+    standin::file_faults::reset();
+    tick_at(2000);
+    EXPECT_EQ(host().read_game_file(path), old);
+    tick_at(3000);
+    EXPECT_EQ(host().read_game_file(path + ".bad"), old);
+    EXPECT_EQ(host().read_game_file(path), "# Ormel store 1\nostrel.new\tx\n");
+    EXPECT_EQ(messages(), (std::vector<std::string>{
+                              "store: file error: can't write the file",
+                              "store: store.txt could not be read; kept it as store.txt.bad and started a new one",
+                              "store: written again after 1 failed write(s)"}));
 }
 
 TEST_F(StoreFiles, ACrashBeforeTheMoveLeavesTheOldStoreWhole) {

@@ -126,11 +126,18 @@ WIN_SCENARIO(atomic_write_through_the_game_imports) {
     WCHECK_EQ(standin::GameImports::move_calls(), 1u);
     WCHECK_EQ(standin::GameImports::last_move_flags(), 9u);
 
+    // A failing move never ends in a write in place: the old file stays whole.
     standin::GameImports::fail_moves(true);
-    WCHECK(ormel::write_file_atomic(path, "written in place"));
-    WCHECK(host.read_game_file("state.toml") == "written in place");
+    WCHECK(!ormel::write_file_atomic(path, "not written in place"));
+    WCHECK(host.read_game_file("state.toml") == "new");
     WCHECK(!host.game_file_exists("state.toml.tmp"));
     WCHECK_EQ(standin::GameImports::move_calls(), 2u);
+    // A file that is not there yet is still created.
+    const std::u16string fresh = ormel::wide_path(dir, "fresh.toml");
+    DeleteFileW(reinterpret_cast<const wchar_t*>(fresh.c_str())); // left by an earlier run
+    WCHECK(ormel::write_file_atomic(fresh, "created"));
+    WCHECK(host.read_game_file("fresh.toml") == "created");
+    standin::GameImports::fail_moves(false);
 }
 
 WIN_SCENARIO(files_through_the_game_imports) {

@@ -122,26 +122,50 @@ TEST_F(Files, AtomicWriteReplacesTheTargetByAMove) {
     EXPECT_EQ(GameImports::last_move_flags(), 9u); // replace existing | write through
 }
 
-TEST_F(Files, AtomicWriteFallsBackToADirectWriteWithoutLeavingTheTemporary) {
+TEST_F(Files, AtomicWriteNeverOpensTheOnlyGoodCopyForWriting) {
+    // Without the temporary and its move, an existing target is the only good copy:
+    // writing it in place would empty it first. It stays whole and the write fails. A
+    // target that is not there yet is written directly; when that write fails too,
+    // nothing is left behind.
     struct Case {
         const char* what;
-        void (*arrange)(standin::NativeHost&);
+        void (*arrange)(standin::NativeHost&, const std::string& name);
+        u32 failing_write; // the WriteFile that is the direct one
     } cases[] = {
-        {"move fails", [](standin::NativeHost&) { GameImports::fail_moves(true); }},
-        {"temporary not created", [](standin::NativeHost& h) { h.fail_create_matching(".tmp"); }},
-        {"move not imported", [](standin::NativeHost&) { GameImports::clear_slot(GameImport::MoveFileExW); }},
-        {"block not linked", [](standin::NativeHost&) { testing_only::reset_link_pointers(); }},
+        {"move fails", [](standin::NativeHost&, const std::string&) { GameImports::fail_moves(true); }, 2},
+        {"temporary not created",
+         [](standin::NativeHost& h, const std::string& name) { h.fail_create_matching(name + ".tmp"); }, 1},
+        {"a folder holds the temporary's name",
+         [](standin::NativeHost& h, const std::string& name) { h.write_game_file(name + ".tmp/x", ""); }, 1},
+        {"move not imported",
+         [](standin::NativeHost&, const std::string&) { GameImports::clear_slot(GameImport::MoveFileExW); }, 1},
     };
+    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        link_game();
-        host().fail_create_matching("");
-        host().write_game_file("save.toml", "old contents that are longer");
-        c.arrange(host());
-        EXPECT_TRUE(write_file_atomic(game_path("save.toml"), "new"));
-        EXPECT_EQ(host().read_game_file("save.toml"), "new");
-        EXPECT_FALSE(host().game_file_exists("save.toml.tmp"));
+        for (int round = 0; round < 3; ++round) {
+            // 0: over an existing file; 1: a new file; 2: a new file whose direct write fails.
+            SCOPED_TRACE(round);
+            const std::string name = format("save-{}.toml", n++);
+            link_game();
+            GameImports::fail_moves(false);
+            host().fail_create_matching("");
+            if (round == 0)
+                host().write_game_file(name, "old contents that are longer");
+            c.arrange(host(), name);
+            if (round == 2)
+                standin::file_faults::fail_next("WriteFile", c.failing_write);
+            EXPECT_EQ(write_file_atomic(game_path(name), "new"), round == 1);
+            standin::file_faults::reset();
+            if (round == 2) {
+                EXPECT_FALSE(host().game_file_exists(name));
+            } else {
+                EXPECT_EQ(host().read_game_file(name), round == 0 ? "old contents that are longer" : "new");
+            }
+            EXPECT_FALSE(host().game_file_exists(name + ".tmp") && !host().game_file_exists(name + ".tmp/x"));
+        }
     }
+    GameImports::fail_moves(false);
 }
 
 TEST_F(Files, AtomicWriteLeavesTheTargetWholeWhenTheTemporaryCannotBeWritten) {
