@@ -96,15 +96,15 @@ void demo_menu_key(DemoPlay& play) {
     demo_say("the player presses F7: the framework opens the mod's crew menu on its Root page");
     play.press_key(kMenuKey);
     play.play(200);
-    show_new_log(play, "menu");
+    // The panel as the menu scene drew it is what the player sees (the framework's menu lines
+    // stay in the log).
     const std::string root = play.game.menu_panel_text();
     say_menu_panel(root);
     DEMO_CHECK(root.starts_with("== Rep 0 | Crew 0/6 ==\n"));
     demo_say("Escape closes it");
     play.press_key(kVkEscape);
     play.play(200);
-    show_new_log(play, "menu");
-    DEMO_CHECK(play.logged("menu: closed"));
+    DEMO_CHECK(play.logged("menu: closed") && play.game.menu_panel_text().empty());
 }
 
 void demo_mod_unload(DemoPlay& play) {
