@@ -113,9 +113,9 @@ u64 send_followers_home(const CallCtx& ctx, ModState& s, std::optional<u32> sold
         ++sent;
         drop_marker(ctx, f);
         if (std::optional<Ped> ped = ped_from_handle(f.ped)) {
-            if (despawn) {
-                (void)remove_entity(*ped);
-            } else if (entity_alive(*ped)) {
+            // A ped the game will not delete is let go to it instead, as sending home does.
+            const bool removed = despawn && remove_entity(*ped).is_ok();
+            if (!removed && entity_alive(*ped)) {
                 (void)release_ped_orders(ctx.context, *ped);
                 (void)cancel_ped_tasks(*ped);
                 (void)task_wander(*ped);

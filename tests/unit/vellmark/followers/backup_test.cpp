@@ -174,6 +174,20 @@ TEST_F(Backup, SendingHome) {
     EXPECT_TRUE(game().blips().empty());
 }
 
+TEST_F(Backup, UnloadLetsGoOfAFollowerTheGameWillNotDelete) {
+    add_soldier("Rico");
+    // A scripted ped of someone else: the game refuses to delete it.
+    const standin::EntityRef other = game().spawn(Kind::Ped, {{101, 200, 10}});
+    game().set_population(other, 7);
+    ASSERT_TRUE(summon_follower(ctx(), *cell().borrow(), ped(other), 1));
+    ASSERT_TRUE(game().held_to_orders(other));
+    EXPECT_EQ(send_followers_home(ctx(), cell(), std::nullopt, true), 1u);
+    ASSERT_TRUE(game().entity_of(other.object).has_value()); // still in the world
+    EXPECT_EQ(game().peds_held_to_orders(), 0u);
+    EXPECT_EQ(game().task_of(other).kind, standin::TaskKind::Wander);
+    EXPECT_TRUE(cell().borrow()->followers.empty());
+}
+
 TEST_F(Backup, PruningTheDeadAndTheGone) {
     struct Case {
         const char* name;
