@@ -97,7 +97,8 @@ void switch_to(LanguageSwitch& record, u64 base, const GameLanguage& target) {
         record.finished = true;
         return;
     }
-    if (!check_game_build_for_language().matches || !find_language_row(base, target.key))
+    // The build check passed before the table was read (its answer is kept for the run).
+    if (!find_language_row(base, target.key))
         return cannot_switch(record);
     const u64 settings = idle_settings_object(base);
     if (!settings)

@@ -377,6 +377,13 @@ public:
     // The game object that takes new vehicles into their set-up, and whether it takes them.
     void set_vehicle_setup_host(bool present, bool accepts = true);
     void set_damage_host(bool present);
+    // The data words hold an address the game address check refuses (inside the range,
+    // not a multiple of 8): the game's functions would not take it.
+    void set_vehicle_setup_host_misaligned();
+    void set_damage_host_misaligned();
+    // Vehicles created from now on exist but are not live in their pool (no lookup finds
+    // them), as a creation the game got wrong leaves them.
+    void set_vehicles_unlisted(bool unlisted);
     bool vehicle_setup_done(const EntityRef& vehicle) const;
     // Seats in command numbering: -1 the driver, n passenger n.
     std::optional<std::int32_t> seat_of(const EntityRef& ped) const;

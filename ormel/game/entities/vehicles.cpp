@@ -147,7 +147,8 @@ Status set_vehicle_damage_flags(const Vehicle& vehicle) {
     TRY(check_reference(vehicle));
     const u64 host = game_read<u64>(game_image_base() + gb::kDamageHost);
     // The record is written through, so it has to be a real address.
-    const u64 record = host != 0 ? game_function<DamageRecordFn>(gb::kFnDamageRecordOf)(host, vehicle.object()) : 0;
+    const u64 record =
+        game_address_ok(host) ? game_function<DamageRecordFn>(gb::kFnDamageRecordOf)(host, vehicle.object()) : 0;
     if (!game_address_ok(record))
         return Error::refused("the vehicle has no damage state");
     const u64 flags = record + gb::kDamageFlagsField;
@@ -167,12 +168,8 @@ Status restore_vehicle(const Vehicle& vehicle) {
             for (u32 i = 0; i < count && i < gb::kPartLimit; ++i)
                 game_function<ObjectFn>(gb::kFnRestorePart)(list + u64{i} * gb::kPartBytes);
     }
-    const u64 drawable = game_read<u64>(vehicle.object() + gb::kEntityDrawableField);
-    if (drawable != 0) {
-        const u64 paint = game_function<PaintRecordFn>(gb::kFnPaintRecordOfDrawable)(drawable);
-        if (paint != 0)
-            game_function<RestorePaintFn>(gb::kFnRestorePaint)(paint, 0.0f, 0);
-    }
+    if (const u64 paint = paint_record_of(vehicle.object()))
+        game_function<RestorePaintFn>(gb::kFnRestorePaint)(paint, 0.0f, 0);
     return {};
 }
 

@@ -30,6 +30,7 @@ using FinishVehicleSetupFn = void(ORMEL_MSABI*)(u64 vehicle, u8* record);
 using ReleaseRecordPartFn = void(ORMEL_MSABI*)(u8* part);
 using ReleaseRecordValueFn = void(ORMEL_MSABI*)(u64 value);
 using CreateObjectFn = u64(ORMEL_MSABI*)(u64 model_hash, const float* matrix, u32 one, u32 word);
+using DeleteWithFlagFn = void(ORMEL_MSABI*)(u64 object, u32 zero);
 using ModelOutfitKeyFn = void(ORMEL_MSABI*)(u8* out16, u64 model_hash, u32 zero);
 using ModelDefaultOutfitFn = void(ORMEL_MSABI*)(u8* out16, const u8* key, u32 set, const u8* zeroed16,
                                                 const u8* zeroed32a, const u8* zeroed32b);
@@ -105,6 +106,18 @@ void write_vehicle_record(u8* record, u32 model_index, const Placement& where) {
     game_write<u32>(counter, next);
     put<u32>(record, gb::kVehicleRecordCounterField, next);
     put<u8>(record, gb::kVehicleRecordField129, 0);
+}
+
+// A vehicle creation answered with an object the vehicle pool does not list: whatever the
+// game made there is deleted again, unless it is a live entity of another kind (then it
+// is not ours).
+void give_back_unlisted_vehicle(u64 object) {
+    if (!game_address_ok(object))
+        return;
+    for (EntityKind kind : {EntityKind::Ped, EntityKind::Object, EntityKind::Building})
+        if (entity_of_object(kind, object))
+            return;
+    game_function<DeleteWithFlagFn>(gb::kFnDeleteVehicle)(object, 0);
 }
 
 // The object's model info names the model and the object is drawn.
@@ -190,7 +203,7 @@ Result<Ped> spawn_ped(ModCell& context, u64 now, u64 model_hash, const Vec3& pos
     put<u8>(record, gb::kPedRecordField64, gb::kPedRecordValue64);
     put<u8>(record, gb::kPedRecordField69, gb::kPedRecordValue69);
     const u64 object = game_function<CreateFromRecordFn>(gb::kFnCreatePed)(record);
-    if (object != 0)
+    if (game_address_ok(object))
         game_function<AfterPedCreatedFn>(gb::kFnAfterPedCreated)(object, 0, 0);
     clean_up_ped_record(record);
     release_model_unless_kept(context, model_hash);
@@ -224,12 +237,14 @@ Result<Vehicle> spawn_vehicle(ModCell& context, u64 now, u64 model_hash, const V
     // Checked before the set-up sees the record: once the game holds it, it is no
     // longer ours to release.
     const auto vehicle = Vehicle::of_object(object);
-    if (!vehicle)
+    if (!vehicle) {
+        give_back_unlisted_vehicle(object);
         return refuse();
+    }
 
     const u64 setup_host = game_read<u64>(game_image_base() + gb::kVehicleSetupHost);
-    const bool taken = setup_host != 0 && game_function<BeginVehicleSetupFn>(gb::kFnBeginVehicleSetup)(
-                                              setup_host, object, record.bytes(), gb::kBeginVehicleSetupAll);
+    const bool taken = game_address_ok(setup_host) && game_function<BeginVehicleSetupFn>(gb::kFnBeginVehicleSetup)(
+                                                          setup_host, object, record.bytes(), gb::kBeginVehicleSetupAll);
     if (taken) {
         // The entry now owns the record and the model request.
         VehicleSetup setup;

@@ -260,6 +260,8 @@ ORMEL_MSABI uint64_t create_vehicle(uint8_t* record) {
     float placement[16];
     std::memcpy(placement, record + spawning::kVehicleRecordPlacement, sizeof placement);
     EntityRef ref = create_from(s, Kind::Vehicle, *m, placement);
+    if (s.spawning.vehicles_unlisted)
+        reinterpret_cast<uint32_t*>(s.pools[static_cast<int>(Kind::Vehicle)].flags)[ref.index] &= ~entities::kLiveBits;
     VehicleState& v = vehicle_state(s, *s.by_id(ref.id));
     v.passenger_seats = m->spec.passenger_seats;
     v.doors = m->spec.doors;
@@ -602,6 +604,12 @@ void Game::set_vehicle_setup_host(bool present, bool accepts) {
     data_at<uint64_t>(*state_, spawning::Data::VehicleSetupHost) = present ? state_->spawning.setup_host : 0;
     state_->spawning.setup_accepts = accepts;
 }
+
+void Game::set_vehicle_setup_host_misaligned() {
+    data_at<uint64_t>(*state_, spawning::Data::VehicleSetupHost) = state_->spawning.setup_host + 4;
+}
+
+void Game::set_vehicles_unlisted(bool unlisted) { state_->spawning.vehicles_unlisted = unlisted; }
 
 bool Game::vehicle_setup_done(const EntityRef& vehicle) const {
     return vehicle_state(*state_, known_entity(*state_, vehicle)).setup_done;

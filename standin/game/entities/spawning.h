@@ -29,6 +29,9 @@ struct SpawningState {
     std::map<std::uint32_t, bool> mission_held; // by entity id
     bool setup_accepts = true;
     std::uint64_t setup_host = 0;
+    // A vehicle created while set is kept out of its pool's live slots, as a creation
+    // that went wrong in the game leaves it: it exists, but no vehicle lookup finds it.
+    bool vehicles_unlisted = false;
     std::uint64_t ped_record_methods = 0;
     std::set<std::uint64_t> vehicle_records; // prepared and not released
     // The blocks and values the vehicle records handed out: token -> (record, which part).

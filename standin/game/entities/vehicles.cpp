@@ -354,6 +354,10 @@ void Game::set_damage_host(bool present) {
     data_at<uint64_t>(*state_, tasks::Data::DamageHost) = present ? state_->tasks.damage_host : 0;
 }
 
+void Game::set_damage_host_misaligned() {
+    data_at<uint64_t>(*state_, tasks::Data::DamageHost) = state_->tasks.damage_host + 4;
+}
+
 std::optional<std::int32_t> Game::seat_of(const EntityRef& ped) const {
     std::int32_t seat = 0;
     if (vehicle_of(*state_, known_entity(*state_, ped), &seat))

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/unit/ormel/game/fixture_play.h"
+#include "ormel/game/spawning/spawn.h"
 #include "ormel/game/world/blips.h"
 #include "ormel/game/entities/entity_reads.h"
 #include "ormel/game/entities/handles.h"
@@ -163,6 +164,43 @@ TEST_F(GameBadAddress, EveryLookupTreatsABadAddressAsMissing) {
             game().set_fault(c.lookup, Fault::None);
             EXPECT_FALSE(c.answers_missing(*this)) << "the same answer without the fault";
         }
+}
+
+TEST_F(GameBadAddress, AnAddressTheGameAnswersGoesBackToItOnlyOnceItPassedTheCheck) {
+    struct Case {
+        const char* what;
+        std::function<void(GameBadAddress&)> arrange;
+        std::function<bool(GameBadAddress&)> act; // answers what the library answers then
+        const char* never_called;
+    };
+    const Case cases[] = {
+        {"a misaligned vehicle set-up object", [](GameBadAddress& t) { t.game().set_vehicle_setup_host_misaligned(); },
+         [](GameBadAddress& t) {
+             (void)t.new_vehicle(); // still created, without the game's set-up
+             return t.context().borrow()->vehicle_setups.empty() && t.game().unreleased().empty();
+         },
+         "begin_vehicle_setup"},
+        {"a misaligned damage object", [](GameBadAddress& t) { t.game().set_damage_host_misaligned(); },
+         [](GameBadAddress& t) {
+             return fails_with(set_vehicle_damage_flags(t.vehicle(t.car())),
+                               Error::refused("the vehicle has no damage state"));
+         },
+         "damage_record_of"},
+        {"a misaligned paint record while restoring",
+         [](GameBadAddress& t) { t.game().set_fault("paint_record_of_drawable", Fault::AnswerBadAddress); },
+         [](GameBadAddress& t) { return restore_vehicle(t.vehicle(t.car())).is_ok(); }, "restore_paint"},
+        {"a paint record below the range while restoring",
+         [](GameBadAddress& t) { t.game().set_fault("paint_record_of_drawable", Fault::AnswerAddressBelowRange); },
+         [](GameBadAddress& t) { return restore_vehicle(t.vehicle(t.car())).is_ok(); }, "restore_paint"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.arrange(*this);
+        EXPECT_TRUE(c.act(*this));
+        EXPECT_TRUE(game().calls_named(c.never_called).empty());
+    }
 }
 
 } // namespace

@@ -210,6 +210,11 @@ TEST_F(GameSpawn, EveryFailedCreationLeavesNothingBehind) {
              g.set_vehicle_setup_host(false);
          },
          vehicle(0xAAA5), Error::refused("vehicle creation"), 0},
+        {"vehicle the game makes but does not list", [](standin::Game& g) { g.set_vehicles_unlisted(true); },
+         vehicle(0xAAA5), Error::refused("vehicle creation"), 0},
+        {"ped the game answers with an address below the range",
+         [](standin::Game& g) { g.set_fault("create_ped", Fault::AnswerAddressBelowRange); }, ped(0xAAA1),
+         Error::refused("ped creation"), 0},
         {"object of a ped model", nothing, object(kPedModel), Error::wrong_model_kind(), 0},
         {"object not loaded and not in use", nothing, object(kCrateModel), Error::model_not_loaded(), 0},
         {"object the game does not create",
@@ -235,6 +240,8 @@ TEST_F(GameSpawn, EveryFailedCreationLeavesNothingBehind) {
         const u64 allocations = host().live_allocations();
         const usize entities = pool_live_entities(0).size() + pool_live_entities(1).size() +
                                pool_live_entities(2).size();
+        const usize in_world = game().live(standin::Kind::Ped).size() + game().live(standin::Kind::Vehicle).size() +
+                               game().live(standin::Kind::Object).size();
         const Status r = c.spawn(context());
         ASSERT_TRUE(r.is_error());
         EXPECT_EQ(r.error(), c.expected) << r.error().debug();
@@ -249,6 +256,13 @@ TEST_F(GameSpawn, EveryFailedCreationLeavesNothingBehind) {
         EXPECT_EQ(host().live_allocations(), allocations);
         const usize after = pool_live_entities(0).size() + pool_live_entities(1).size() + pool_live_entities(2).size();
         EXPECT_EQ(after, entities);
+        // Nothing the game made stays, listed or not.
+        EXPECT_EQ(game().live(standin::Kind::Ped).size() + game().live(standin::Kind::Vehicle).size() +
+                      game().live(standin::Kind::Object).size(),
+                  in_world);
+        // What the game answered is handed back to it only once it passed the address check.
+        for (const standin::GameCall& call : game().calls_named("after_ped_created"))
+            EXPECT_TRUE(game_address_ok(call.args.at(0))) << std::hex << call.args.at(0);
         context().borrow()->model_requests.clear();
     }
 }
