@@ -6,6 +6,7 @@
 
 #include "tests/unit/ormel/phone/phone_fixture.h"
 #include "ormel-rt/game_build/phone.h"
+#include "ormel-rt/text/format.h"
 #include "ormel/phone/launcher.h"
 
 namespace {
@@ -88,6 +89,26 @@ TEST_F(Phone, SetupWritesThePageAndLauncherAndInitialisesTheRegion) {
     EXPECT_NE(std::find(again.begin(), again.end(),
                         "ormel::surface: opened existing phone_surface.shm (13144064 bytes, seq=77)"),
               again.end());
+}
+
+TEST_F(Phone, AnAppIdThatIsNoFolderNameWritesNoPageAnywhere) {
+    // ".." would put the page one folder up, beside the launcher file.
+    for (const char* id : {"..", ".", "", "a/b", "a\\b", "c:", "x\x01"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(id)));
+        TearDown();
+        SetUp();
+        state->phone_descriptor->id = id;
+        frame();
+        EXPECT_TRUE(game_file("surfaces/index.html").empty());
+        EXPECT_TRUE(game_file("surfaces/apps/index.html").empty());
+        const std::string launcher = game_file("surfaces/active_phone.toml");
+        EXPECT_FALSE(launcher.empty());
+        EXPECT_EQ(launcher.find("app_dir"), std::string::npos) << launcher;
+        const std::vector<std::string> log = log_messages(host());
+        EXPECT_NE(std::find(log.begin(), log.end(),
+                            format("ormel::surface: app id {:?} is not a folder name; page not written", id)),
+                  log.end());
+    }
 }
 
 TEST_F(Phone, ASetupThatCannotOpenTheFileLogsOnceAndTheAppNeverOpens) {

@@ -61,16 +61,37 @@ TEST(ModHelpers, FallenListTakesVeteransAndKeepsSix) {
 }
 
 TEST(ModHelpers, CloneCopiesEveryField) {
+    // Every field away from its default, each checked by itself: a copy that drops one
+    // (or a comparison that skips one) fails.
     Soldier s;
     s.name = "Dre";
-    s.look = {{3, 7}};
+    s.look = {{3, 7}, {5, 1}};
     s.status = SoldierStatus::imprisoned(900);
     s.model = 0xABCDEF;
     s.id = 41;
     s.jobs = 12;
     s.elite = true;
     s.cmb = 9;
-    EXPECT_EQ(clone_soldier(&s), std::optional<Soldier>(s));
+    s.stl = 4;
+    s.drv = 6;
+    s.cut = 17;
+    const std::optional<Soldier> c = clone_soldier(&s);
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(c->name, "Dre");
+    EXPECT_EQ(c->look, (std::vector<LookPair>{{3, 7}, {5, 1}}));
+    EXPECT_TRUE(c->status.is(SoldierStatus::Kind::Imprisoned));
+    EXPECT_EQ(c->status.bail_cost, 900u);
+    EXPECT_EQ(c->model, 0xABCDEFu);
+    EXPECT_EQ(c->id, 41u);
+    EXPECT_EQ(c->jobs, 12u);
+    EXPECT_TRUE(c->elite);
+    EXPECT_EQ(c->cmb, 9);
+    EXPECT_EQ(c->stl, 4);
+    EXPECT_EQ(c->drv, 6);
+    EXPECT_EQ(c->cut, 17);
+    // A mission's return minute too.
+    s.status = SoldierStatus::on_mission(777);
+    EXPECT_EQ(clone_soldier(&s)->status.return_at_min, 777u);
     EXPECT_EQ(clone_soldier(nullptr), std::nullopt);
 }
 

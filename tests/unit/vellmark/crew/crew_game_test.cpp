@@ -8,10 +8,12 @@
 #include "tests/unit/ormel/game/fixture_world.h"
 #include "ormel-rt/text/format.h"
 #include "ormel-rt/game_build/spawning.h"
+#include "ormel/events/speech_request.h"
 #include "ormel/game/world/blips.h"
 #include "ormel/game/entities/entity_writes.h"
 #include "ormel/game/entities/handles.h"
 #include "standin/game/image/game_imports.h"
+#include "vellmark/core/draws.h"
 #include "vellmark/crew/crew_models.h"
 #include "vellmark/crew/crew_services.h"
 #include "vellmark/crew/recruiting.h"
@@ -234,11 +236,29 @@ TEST_F(CrewGame, AnIndoorManagerJoinsWithRepOnceAndNoPlayerIsNotInGame) {
     EXPECT_TRUE(cell().borrow_shared()->managers.empty());
 
     cell().borrow()->rep = 250;
+    register_crew_speech_style(ctx(), 1);
+    context_->borrow()->local_events.clear();
     ASSERT_TRUE(scan_for_recruits(ctx(), cell(), true).is_ok());
     EXPECT_EQ(last(Text::Kind::Subtitle),
               format("Recruited Operations Manager {} (Cut {}%). Give them a job or make them your Recruiter on the "
                      "Managers page.",
                      p.name, p.cut));
+    // His first words, over his own ped under his name, drawn by the clock.
+    {
+        const std::string first[] = {"You won't regret this, boss.", "I'll keep the money moving.",
+                                     "Let's build something, boss."};
+        std::vector<SpeechRequest> said;
+        for (const LocalEvent& e : context_->borrow()->local_events)
+            if (std::optional<std::vector<EventValue>> v = decode_event_payload(e.payload))
+                if (std::optional<SpeechRequest> r = speech_request_of(*v))
+                    said.push_back(*r);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].text, first[mix(now_ms()) % 3]);
+        EXPECT_EQ(said[0].speaker, p.name);
+        EXPECT_EQ(said[0].handle, game().pool_handle(manager));
+        EXPECT_EQ(said[0].priority, 2);
+        EXPECT_EQ(said[0].mode, 0);
+    }
     EXPECT_EQ(cell().borrow_shared()->spawned_soldiers,
               (std::vector<SpawnedSoldier>{{1, script_handle(ped(manager)).value()}}));
     // The manager stays standing there and is never offered again.

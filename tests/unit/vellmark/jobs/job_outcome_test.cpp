@@ -139,6 +139,15 @@ TEST(JobRoll, GoldenSeeds) {
     EXPECT_EQ(roll(21, 1).casualties, (std::vector<Casualty>{{4, 0, 3960}, {9, 1, 0}, {12, 0, 2880}}));
     EXPECT_EQ(roll(36, 1).casualties, (std::vector<Casualty>{{4, 0, 3960}, {9, 0, 6500}, {12, 0, 2880}}));
     EXPECT_EQ(roll(36, 2).casualties, (std::vector<Casualty>{{4, 0, 3960}, {9, 0, 6500}, {12, 1, 0}}));
+    // On the line of being caught (a draw below 35): seed 149 draws 34 for the second
+    // member and seed 877 for the third, both hit; seeds 127 and 116 draw 35, spared.
+    EXPECT_EQ(roll(149).casualties, (std::vector<Casualty>{{4, 1, 0}, {9, 1, 0}}));
+    EXPECT_EQ(roll(877).casualties, (std::vector<Casualty>{{4, 0, 3960}, {12, 0, 2880}}));
+    EXPECT_EQ(roll(127).casualties, (std::vector<Casualty>{{4, 0, 3960}}));
+    EXPECT_EQ(roll(116).casualties, (std::vector<Casualty>{{4, 1, 0}}));
+    // And on the line of being killed (Balanced, below 28): seed 139 draws 27, seed 5 draws 28.
+    EXPECT_EQ(roll(139).casualties, (std::vector<Casualty>{{4, 1, 0}}));
+    EXPECT_EQ(roll(5).casualties, (std::vector<Casualty>{{4, 0, 3960}}));
     EXPECT_EQ(roll(21, 2).alignment_delta, 10);
     EXPECT_EQ(roll(21, 0).alignment_delta, -8);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "tests/unit/ormel/game/fixture_world.h"
+#include "ormel/menu/menu_provider.h"
 #include "ormel/runtime.h"
 #include "ormel/store.h"
 #include "standin/game/image/game_imports.h"
@@ -102,6 +103,24 @@ TEST_F(ModLive, TheRegistrarRecordsEverythingInItsOrder) {
     EXPECT_EQ(r.start_hooks.size(), 1u);
     EXPECT_EQ(r.unload_hooks.size(), 1u);
     EXPECT_TRUE(r.warnings.empty());
+
+    // The [mod] values reached the state the menu shows: the backup limit raised to its
+    // floor of 1, the Hang Out stance.
+    host().fill();
+    standin::link_game_image(ORMEL_LINK);
+    ModCell context(std::string("ormel-vellmark"));
+    const CallCtx ctx{context, now_ms()};
+    MenuProvider& menu = *r.menus[0].provider;
+    std::vector<MenuPage> stack{menu.open(ctx).release_value()};
+    const auto row = [&](usize i) { return stack.back().items.at(i).label + " = " + stack.back().items.at(i).value; };
+    EXPECT_EQ(row(5), "Backup = 0/1");
+    MenuEvent select;
+    select.kind = MenuEvent::Kind::Select;
+    select.page_id = stack.back().page_id;
+    select.item = 5;
+    ASSERT_TRUE(menu.on_event(ctx, stack, select).is_ok());
+    EXPECT_EQ(row(2), "Backup Stance = Hang Out");
+    menu.on_close(ctx);
 }
 
 // An action kind no case handles stops the mod: it must never fall through to another

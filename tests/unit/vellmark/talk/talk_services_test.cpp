@@ -111,7 +111,9 @@ TEST_F(TalkServices, ACrewJobIsToldByItsLeadOverTheBoss) {
     ASSERT_TRUE(report(job));
     const std::vector<SpeechRequest> out = said();
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].text, crew_lines::kCrewJailed[mix(now() ^ 3) % 2]); // "Dre": three characters
+    // The crew-jailed pair, drawn by the clock and the name's three characters.
+    const std::string jailed[] = {"Some of ours got pinched, boss.", "Cops grabbed a couple of ours, boss."};
+    EXPECT_EQ(out[0].text, jailed[mix(now() ^ 3) % 2]);
     EXPECT_EQ(out[0].speaker, "Dre");
     EXPECT_EQ(out[0].handle, pool_handle_of_player());
     EXPECT_EQ(out[0].mode, 2);
