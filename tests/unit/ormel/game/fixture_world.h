@@ -5,19 +5,24 @@
 #include <memory>
 
 #include "tests/unit/host_fixture.h"
+#include "ormel-rt/windows/win32.h"
 #include "ormel/game/entities/entity.h"
 #include "standin/game/game.h"
 
 class GameWorld : public HostFixture {
 protected:
+    // The import slots the library looked up are cached for the process: a test before
+    // this one that had none must not leave this one without them.
     void SetUp() override {
         HostFixture::SetUp();
+        ormel::testing_only::reset_win32_cells();
         make_game({});
     }
     void TearDown() override {
         EXPECT_EQ(game().foreign_thread_calls(), 0u);
         game_.reset();
         ORMEL_LINK.image_base = 0;
+        ormel::testing_only::reset_win32_cells();
         HostFixture::TearDown();
     }
 
