@@ -67,6 +67,11 @@ inline constexpr u64 kWaypointYField = 0x18;      // f32
 inline constexpr u64 kCmdStartProbe = 0x4462E00;
 inline constexpr u64 kCmdProbeResult = 0x445F390;
 inline constexpr u32 kProbeStatusReady = 2;
+// Probe flags: what a probe stops at.
+inline constexpr u32 kProbeMap = 1; // the map's own shapes: ground, buildings, walls
+inline constexpr u32 kProbeVehicles = 2;
+inline constexpr u32 kProbePeds = 4;
+inline constexpr u32 kProbeObjects = 16;
 inline constexpr float kProbeMaxMetres = 5000.0f;
 // (address of four f32 {x, y, z, 0}, address of a zeroed f32 out, address of 16
 // zeroed bytes) -> found.

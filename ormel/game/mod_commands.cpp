@@ -3,6 +3,7 @@
 #include "ormel-rt/engine/command.h"
 #include "ormel-rt/engine/engine.h"
 #include "ormel-rt/engine/engine_math.h"
+#include "ormel-rt/text/format.h"
 #include "ormel-rt/game_build/mod_commands.h"
 #include "ormel-rt/game_build/spawning.h"
 #include "ormel/context.h"
@@ -108,15 +109,17 @@ Result<bool> drive_to_point(ModCell& context, const Ped& driver, const Vehicle& 
 }
 
 Result<bool> boat_drive_to(ModCell& context, const Ped& captain, const Vehicle& boat, const Vec3& position, float speed,
-                           u32 last_word) {
+                           float stop_range) {
     TRY(check_order(position, speed));
+    if (!math::finite(stop_range))
+        return Error::invalid_argument("the stop range must be finite");
     const std::optional<Handle> c = handle_of(captain);
     const std::optional<Handle> b = handle_of(boat);
     if (!c || !b)
         return false;
     CommandArgs args;
     args.push(*c).push(*b).push(Handle{}).push(Handle{}).push(position).push_u32(gb::kBoatMode).push_f32(speed);
-    args.push_u32(gb::kBoatStyle).push_u32(last_word).push_u32(0);
+    args.push_u32(gb::kBoatStyle).push_f32(stop_range).push_u32(0);
     return call(context, gb::kHashBoatDriveTo, args);
 }
 
@@ -139,6 +142,10 @@ Tristate set_vehicle_on_wheels(ModCell& context, const Vehicle& vehicle) {
 
 bool clear_ped_tasks(ModCell& context, const Ped& ped) {
     return call_on(context, ped, gb::kHashClearPedTasks, {0, 0, 0, 0, 0});
+}
+
+void RoadNode::fmt_debug(TextSink& sink) const {
+    format_to(sink, "RoadNode {{ position: {:?}, heading: {} }}", position, heading);
 }
 
 Result<std::optional<RoadNode>> nearest_road_node(ModCell& context, const Vec3& position, u32 node_flags) {

@@ -28,8 +28,9 @@ Result<bool> heli_fly_to_and_land(ModCell& context, const Ped& pilot, const Vehi
                                   float speed);
 Result<bool> drive_to_point(ModCell& context, const Ped& driver, const Vehicle& vehicle, const Vec3& position,
                             float speed, float stop_range, u32 driving_style);
+// The boat stops within `stop_range` metres of the position.
 Result<bool> boat_drive_to(ModCell& context, const Ped& captain, const Vehicle& boat, const Vec3& position, float speed,
-                           u32 last_word);
+                           float stop_range);
 bool set_entity_frozen(ModCell& context, const Handle& entity, bool freeze);
 bool open_parachute(ModCell& context, const Ped& ped);
 Tristate set_vehicle_on_wheels(ModCell& context, const Vehicle& vehicle);
@@ -37,9 +38,10 @@ bool clear_ped_tasks(ModCell& context, const Ped& ped);
 
 struct RoadNode {
     Vec3 position;
-    float heading = 0;
+    float heading = 0; // radians, as the game answers it
 
     bool operator==(const RoadNode&) const = default;
+    void fmt_debug(TextSink& sink) const;
 };
 // None unless found with finite coordinates that are not both 0 in x and y.
 Result<std::optional<RoadNode>> nearest_road_node(ModCell& context, const Vec3& position, u32 node_flags);

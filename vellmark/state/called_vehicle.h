@@ -53,6 +53,16 @@ struct StillPoint {
     bool operator==(const StillPoint&) const = default;
 };
 
+// Where the helicopter landing orders stand: the high approach, the descent, the
+// touchdown with the game's landing mission (and when that was last ordered).
+enum class LandingPhase : u8 { Approach = 0, Descend = 1, Touchdown = 2 };
+struct LandingOrders {
+    LandingPhase phase = LandingPhase::Approach;
+    u64 touchdown_at = 0;
+
+    bool operator==(const LandingOrders&) const = default;
+};
+
 // Times are frame-clock milliseconds, 0 = not set.
 struct CalledVehicle {
     std::optional<Handle> vehicle;
@@ -71,8 +81,8 @@ struct CalledVehicle {
     std::optional<float> climb_z;
     ApproachWatch approach_watch;
     ProgressWatch landing_watch;
-    u8 landing_phase = 0; // cleared together with landing_watch
-    u64 kind = 0;         // garage kind 0 to 10; one vehicle per kind
+    LandingOrders landing_orders; // cleared together with landing_watch
+    u64 kind = 0;                 // garage kind 0 to 10; one vehicle per kind
     u64 model = 0;
     u64 created_at = 0; // also the seed of the ride's request draws
     u64 stage_since = 0;

@@ -113,14 +113,6 @@ std::string_view stage_name(RideStage stage) {
     return i < 10 ? kNames[i] : "Loading";
 }
 
-std::string_view board_button(u8 style) {
-    switch (style) {
-    case 1: return "Triangle";
-    case 2: return "Y";
-    default: return "F";
-    }
-}
-
 // Step 7.3, over the records kept by the pass.
 void boarding_watch(const CallCtx& ctx, ModState& s, const std::vector<CalledVehicle>& list, const Boss& boss) {
     std::optional<Handle> a;
@@ -163,7 +155,8 @@ void boarding_watch(const CallCtx& ctx, ModState& s, const std::vector<CalledVeh
     if (!a || !watch_was_none)
         return;
     if (s.boarding_watch)
-        (void)show_help_text(format("{}: board your speedboat.", board_button(resolve_prompt_style(ctx))), kBoardHelpMs);
+        (void)show_help_text(format("{}: board your speedboat.", enter_button_label(resolve_prompt_style(ctx))),
+                             kBoardHelpMs);
     if (b)
         return;
     for (const CalledVehicle& v : list) {

@@ -4,8 +4,6 @@ namespace ormel {
 
 // Pull over fills this.
 Status pull_over_ride(const CallCtx&, ModStateCell&) { return {}; }
-// Calling a gang vehicle fills this.
-void remove_called_vehicle(const CallCtx&, CalledVehicle&, bool, u64) {}
 // The helicopter ride fills this.
 void set_heli_passenger_camera(const Ped&, bool) {}
 // Boarding fills this.
@@ -48,13 +46,7 @@ namespace {
 // Game thread only.
 constinit bool g_test_drive = false;
 } // namespace
-// The ride support operations fill this.
-void debug_test_drive(const CallCtx&, const ModState&, float, float, u32, float) {}
 void set_test_drive(bool on) { g_test_drive = on; }
 bool test_drive_on() { return g_test_drive; }
-
-// The stop-at-boss task fills these.
-std::string ride_prompt_text(u8, VehicleClass) { return {}; }
-std::string parachute_prompt_text(u8) { return {}; }
 
 } // namespace ormel

@@ -17,13 +17,15 @@
 #include "vellmark/state/notices.h"
 #include "vellmark/state/state_cell.h"
 #include "vellmark/vehicles/garage_classes.h"
+#include "vellmark/vehicles/ride_prompts.h"
 
 namespace ormel {
 
 Status pull_over_ride(const CallCtx& ctx, ModStateCell& state);
-// Removes the vehicle's blip, and its driver and the vehicle unless the boss sits in
-// this very vehicle (`boss_vehicle` is its game object, 0 for none).
-void remove_called_vehicle(const CallCtx& ctx, CalledVehicle& vehicle, bool boss_seated, u64 boss_vehicle);
+// Removes the vehicle's map blip, then its driver and the vehicle, unless the keep flag
+// is set and the boss sits in this very vehicle (`boss_vehicle` is its game object, 0
+// for none). A driver whose vehicle is gone is removed all the same.
+void remove_called_vehicle(const CallCtx& ctx, CalledVehicle& vehicle, bool keep_boss_vehicle, u64 boss_vehicle);
 void set_heli_passenger_camera(const Ped& player, bool on);
 
 // The 1 ms boarding task and the 100 ms stop task.
@@ -69,10 +71,5 @@ void board_waiting_vehicle(const CallCtx& ctx, ModStateCell& state, Handle vehic
 void debug_test_drive(const CallCtx& ctx, const ModState& state, float x, float y, u32 flags, float speed);
 void set_test_drive(bool on);
 bool test_drive_on();
-
-// The prompt texts of the stop-at-boss task in a resolved prompt style (0 Keyboard,
-// 1 PlayStation, 2 Xbox).
-std::string ride_prompt_text(u8 style, VehicleClass vehicle_class);
-std::string parachute_prompt_text(u8 style);
 
 } // namespace ormel

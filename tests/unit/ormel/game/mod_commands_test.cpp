@@ -54,9 +54,9 @@ TEST_F(GameModCommands, ArgumentWordsAsTheCommandsTakeThem) {
          {p.words[0], p.words[1], v.words[0], v.words[1], 0, 0, 0, 0, xy(10.5f, -20.25f), f(30), 4, f(5), f(4),
           f(-1),      0,          f(-1),      32,         0, 0, 0, 0}},
         {"boat_drive_to",
-         [&](GameModCommands& t) { return boat_drive_to(t.context(), pilot, heli, at, 14.0f, 9).value(); },
-         {p.words[0], p.words[1], v.words[0], v.words[1], 0, 0, 0, 0, xy(10.5f, -20.25f), f(30), 4, f(14), 0x104087, 9,
-          0}},
+         [&](GameModCommands& t) { return boat_drive_to(t.context(), pilot, heli, at, 14.0f, 9.5f).value(); },
+         {p.words[0], p.words[1], v.words[0], v.words[1], 0, 0, 0, 0, xy(10.5f, -20.25f), f(30), 4, f(14), 0x104087,
+          f(9.5f), 0}},
         {"set_entity_frozen",
          [&](GameModCommands& t) { return set_entity_frozen(t.context(), v, true); },
          {v.words[0], v.words[1], 1}},
@@ -219,6 +219,9 @@ TEST_F(GameModCommands, NonFiniteArgumentsNeverReachTheGame) {
          Error::invalid_argument("the stop range must be finite")},
         {"boat_drive_to speed", [&](ModCell& c, float v) { return status_of(boat_drive_to(c, pilot, heli, at, v, 0)); },
          speed},
+        {"boat_drive_to stop range",
+         [&](ModCell& c, float v) { return status_of(boat_drive_to(c, pilot, heli, at, 14, v)); },
+         Error::invalid_argument("the stop range must be finite")},
     };
     for (const ValueCase& c : values)
         for (float bad : kNonFinite) {

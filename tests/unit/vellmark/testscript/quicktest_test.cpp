@@ -418,8 +418,8 @@ TEST_F(Quicktest, WaypointAndSettingRowsLogTheirOutcome) {
     EXPECT_EQ(s().pad_menu_chord, 1);
     EXPECT_EQ(run_file("padchord nonsense").back(), "vellmark: padchord -> LbUp (LB + D-pad Up)");
     EXPECT_EQ(run_file("promptstyle playstation").back(),
-              "vellmark: promptstyle -> PlayStation (resolved Keyboard): ride_hint=\"\", bail_hint=\"\", "
-              "pad_chord=\"LB + D-pad Up\", keys_desc=\"\"");
+              "vellmark: promptstyle -> PlayStation (resolved Keyboard): ride_hint=\"Tap F: ride. Hold F: fly.\", "
+              "bail_hint=\"Hold F to jump\", pad_chord=\"LB + D-pad Up\", keys_desc=\"\"");
     EXPECT_EQ(s().prompt_style, 2);
     EXPECT_EQ(prompt_style_setting(), 2);
     EXPECT_EQ(run_file("promptstyle gamepad").back().substr(0, 42), "vellmark: promptstyle -> Auto (resolved Ke");
