@@ -107,6 +107,8 @@ struct OutfitItem {
 
 // A model the game knows: what it is, and how it streams in.
 enum class ModelKind : std::uint8_t { Object, Vehicle, Ped };
+// How a vehicle model moves: on the ground, on water, or through the air.
+enum class VehicleKind : std::uint8_t { Car, Boat, Helicopter, Plane };
 inline constexpr std::uint32_t kNever = 0xFFFFFFFF;
 struct ModelSpec {
     std::uint64_t hash = 0;
@@ -115,9 +117,10 @@ struct ModelSpec {
     bool resident = false;         // loaded from the start without a request, and stays
     std::uint32_t passenger_seats = 3;
     std::uint32_t doors = 4;
-    bool default_outfit = true;      // new peds of the model have one
-    std::uint32_t gender = 0;        // the model info's gender word (0: neither sex)
-    std::vector<OutfitItem> clothes; // what new peds of the model wear
+    bool default_outfit = true;             // new peds of the model have one
+    std::uint32_t gender = 0;               // the model info's gender word (0: neither sex)
+    std::vector<OutfitItem> clothes;        // what new peds of the model wear
+    VehicleKind vehicle = VehicleKind::Car; // how a vehicle model moves
 };
 
 // A ped's task as the stand-in decoded the task command's words.
@@ -132,7 +135,12 @@ enum class TaskKind : std::uint8_t {
     WaitBy,
     Wander,
     Cruise,
-    DriveTo
+    DriveTo,
+    // The mod's orders by hash: a car's drive order, a boat's, a helicopter's flight
+    // (with or without landing at the end).
+    DriveOrder,
+    BoatOrder,
+    FlyOrder
 };
 struct Task {
     TaskKind kind = TaskKind::None;
@@ -146,7 +154,8 @@ struct Task {
     std::int32_t timeout = 0; // ms, -1 for none
     std::uint32_t flags = 0;  // attack flags, driving style
     float stop_within = 0;
-    float radius = 0; // of a wander
+    float radius = 0;  // of a wander
+    bool land = false; // a flight that ends on the ground
     std::uint64_t given_at_ms = 0;
     std::vector<std::uint64_t> words; // the command's argument words as they came
 };
@@ -169,6 +178,35 @@ struct Box {
     float z = 0;
 };
 
+// A flat patch of the map: land at its height; ground whose collision is not loaded
+// (only the terrain-height function knows its height there); or water with its
+// surface at z and its bed below (a bed that is not finite is no ground at all).
+enum class TerrainKind : std::uint8_t { Land, Unloaded, Water };
+struct TerrainPatch {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    TerrainKind kind = TerrainKind::Land;
+    float z = 0;
+    float bed = 0; // of water
+};
+
+// A solid box of the map (a roof, a wall, a prop): map probes stop at it and its top
+// is ground.
+struct MapBox {
+    Vec min, max;
+};
+
+// A road: a polyline the stand-in puts a node on every 10 m or less, each heading (in
+// radians) along the road; the road-node query of type 1 answers major roads only.
+struct RoadSpec {
+    std::vector<Vec> points;
+    bool major = true;
+    float half_width = 5.0f; // a point this near the line, and within 3 m of its height, is on the road
+};
+
+// What breaks a vehicle's driving, for the recovery paths: it stays where it is, or it
+// goes the wrong way (away from its target).
+enum class DriveFault : std::uint8_t { None, Blocked, WrongWay };
+
 struct CameraSpec {
     Vec position;
     Vec rotation;
@@ -178,6 +216,7 @@ struct CameraSpec {
 struct RoadNodeSpec {
     Vec position;
     float heading = 0;
+    bool major = true;
 };
 
 // What the game put on the screen.
@@ -257,9 +296,7 @@ struct UiViewSize {
 
 // ---- Speech drawing --------------------------------------------------------
 // A box the world's probes that look at the map (flag 1) stop at.
-struct WallSpec {
-    Vec min, max;
-};
+using WallSpec = MapBox;
 
 // ---- Drawing into the phone ------------------------------------------------
 struct RenderTargetSpec {
@@ -479,8 +516,14 @@ public:
     void set_waypoint_raw(float x, float y, std::uint64_t target, std::uint8_t set);
     std::uint64_t waypoint_value() const;
 
+    // Land at the box's height; water whose surface is at the box's height, without a bed.
     void add_ground(const Box& box);
     void add_water(const Box& box);
+    void add_terrain(const TerrainPatch& patch);
+    void add_box(const MapBox& box);
+    void add_road(const RoadSpec& road);
+    // Every road node: the roads' in order, then those added one by one.
+    std::vector<RoadNodeSpec> road_nodes() const;
     // Probe results are not ready at once but one frame later.
     void set_probes_delayed(bool delayed);
     void set_interior(const EntityRef& e, std::uint32_t interior);
@@ -503,7 +546,10 @@ public:
     void set_parachute_code_as_built(bool as_built);
     // The other playable character's ped (null: none), as the partner query answers it.
     void set_partner(const EntityRef* ped);
-    void set_point_occupied(std::uint32_t answer);
+    // What the on-road query answers wherever it is asked (none: whether the point lies
+    // on a road).
+    void set_point_occupied(std::optional<std::uint32_t> answer);
+    void set_drive_fault(const EntityRef& vehicle, DriveFault fault);
     bool frozen(const EntityRef& e) const;
     std::uint32_t door_lock(const EntityRef& vehicle) const;
     // The ped's relationship group, as the game's group query then answers it.
@@ -598,6 +644,7 @@ public:
     void set_cutscene_entry(bool in_use, std::uint32_t kind, std::uint8_t flags);
     void set_cutscene_group_count(std::uint32_t count);
     std::uint32_t game_lock_depth() const;
+    // A wall is a box of the map; clearing the walls takes every box away.
     void add_wall(const WallSpec& wall);
     void clear_walls();
     // Ids of the game subtitles taken down, in order.

@@ -28,11 +28,24 @@ static_assert(mod_commands::kPedHandleKindWord == static_cast<uint64_t>(Kind::Pe
 } // namespace
 
 void add_mod_commands(std::vector<CommandEntry>& commands) {
-    // Orders and switches the stand-in only logs.
-    for (const char* name :
-         {"new_ped_defaults_a", "new_ped_defaults_b", "heli_fly_to", "drive_to_point", "boat_drive_to", "open_parachute",
-          "clear_ped_tasks", "combat_ready_a", "combat_ready_b", "combat_ready_c", "hold_to_orders_b"})
+    // Switches the stand-in only logs.
+    for (const char* name : {"new_ped_defaults_a", "new_ped_defaults_b", "open_parachute", "combat_ready_a",
+                             "combat_ready_b", "combat_ready_c", "hold_to_orders_b"})
         add(commands, name, [](Game::State&, const uint64_t*, uint32_t, uint64_t*) {});
+    // The drive, boat and flight orders move vehicles (driving.cpp).
+    add_order_commands(commands);
+    // The ped stops what it does; a vehicle it drove keeps rolling until braked.
+    add(commands, "clear_ped_tasks", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t*) {
+        for (int i = 2; i < 7; ++i)
+            if (a[i] != 0)
+                wrong("clear_ped_tasks: unexpected arguments");
+        EntityState* ped = by_handle_words(s, a);
+        if (!ped || ped->ref.kind != Kind::Ped)
+            return;
+        ped_state(s, *ped).task = Task{};
+        if (!vehicle_of(s, *ped))
+            ped->velocity = {};
+    });
     add(commands, "set_entity_frozen", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t*) {
         if (EntityState* e = by_handle_words(s, a))
             s.mod_commands.frozen[e->ref.id] = word32("set_entity_frozen", a[2]) != 0;
@@ -42,22 +55,13 @@ void add_mod_commands(std::vector<CommandEntry>& commands) {
         r[0] = e && e->ref.kind == Kind::Vehicle;
     });
     add(commands, "nearest_road_node", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
-        word_vec("nearest_road_node", a);
-        if (word_f32("nearest_road_node", a[5]) != 3.0f || a[6] != 0)
-            wrong("nearest_road_node: unexpected arguments");
         const Vec at = word_vec("nearest_road_node", a);
-        const RoadNodeSpec* node = s.mod_commands.road_node ? &*s.mod_commands.road_node : nullptr;
-        float best = 0;
-        for (const RoadNodeSpec& n : s.mod_commands.road_nodes) {
-            if (s.mod_commands.road_node)
-                break;
-            const float dx = n.position.x - at.x, dy = n.position.y - at.y, dz = n.position.z - at.z;
-            const float d = dx * dx + dy * dy + dz * dz;
-            if (!node || d < best) {
-                node = &n;
-                best = d;
-            }
-        }
+        const uint32_t type = word32("nearest_road_node", a[4]);
+        if (word_f32("nearest_road_node", a[5]) != mod_commands::kRoadNodeRange || a[6] != 0 ||
+            type > mod_commands::kRoadNodesMajor)
+            wrong("nearest_road_node: unexpected arguments");
+        const RoadNodeSpec* node = s.world.road_node ? &*s.world.road_node
+                                                     : nearest_road_node(s, at, type == mod_commands::kRoadNodesMajor);
         if (!node)
             return;
         write_floats(a[2], node->position);
@@ -68,9 +72,12 @@ void add_mod_commands(std::vector<CommandEntry>& commands) {
         if (EntityState* e = by_handle_words(s, a))
             s.mod_commands.door_locks[e->ref.id] = word32("set_vehicle_door_lock", a[2]);
     });
+    // The game's test that the point is taken up by a road.
     add(commands, "is_point_occupied", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
-        word_vec("is_point_occupied", a);
-        r[0] = s.mod_commands.occupied;
+        const Vec p = word_vec("is_point_occupied", a);
+        if (a[2] != 0 || a[3] != 0)
+            wrong("is_point_occupied: unexpected arguments");
+        r[0] = s.world.on_road ? *s.world.on_road : on_road(s, p);
     });
     add(commands, "ped_relationship_group", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
         EntityState* e = by_handle_words(s, a);
@@ -116,12 +123,9 @@ void add_mod_commands(std::vector<CommandEntry>& commands) {
 
 // ---- Tests' view ---------------------------------------------------------------------------
 
-void Game::set_road_node(std::optional<RoadNodeSpec> node) { state_->mod_commands.road_node = node; }
-void Game::add_road_node(const RoadNodeSpec& node) { state_->mod_commands.road_nodes.push_back(node); }
 void Game::set_partner(const EntityRef* ped) {
     state_->mod_commands.partner = ped ? std::optional<uint32_t>(ped->id) : std::nullopt;
 }
-void Game::set_point_occupied(uint32_t answer) { state_->mod_commands.occupied = answer; }
 
 bool Game::frozen(const EntityRef& e) const {
     auto it = state_->mod_commands.frozen.find(e.id);

@@ -14,10 +14,7 @@
 namespace standin {
 
 struct ModCommandsState {
-    std::optional<RoadNodeSpec> road_node; // answered wherever the query is
-    std::vector<RoadNodeSpec> road_nodes;  // else the nearest of these
-    std::optional<std::uint32_t> partner;  // entity id of the other playable character
-    std::uint32_t occupied = 0;
+    std::optional<std::uint32_t> partner; // entity id of the other playable character
     std::map<std::uint32_t, bool> frozen; // by entity id
     std::map<std::uint32_t, std::uint32_t> door_locks;
     std::set<std::uint32_t> in_combat;               // fighting anyone asked about

@@ -72,8 +72,9 @@ void head_for(EntityState& e, const Vec& target, float speed, float dt) {
         place_entity(e, at, std::atan2(-(target.x - at.x), target.y - at.y));
 }
 
-// A new task on the ped of the command's first two words.
-Task* give(Game::State& s, const uint64_t* a, TaskKind kind, uint32_t type, uint32_t count) {
+} // namespace
+
+Task* give_task(Game::State& s, const uint64_t* a, TaskKind kind, uint32_t type, uint32_t count) {
     EntityState* ped = by_handle_words(s, a);
     if (!ped || ped->ref.kind != Kind::Ped)
         return nullptr;
@@ -86,6 +87,8 @@ Task* give(Game::State& s, const uint64_t* a, TaskKind kind, uint32_t type, uint
     t.words.assign(a, a + count);
     return &t;
 }
+
+namespace {
 
 std::uint32_t id_of_words(Game::State& s, const uint64_t* words) {
     EntityState* e = by_handle_words(s, words);
@@ -116,20 +119,20 @@ void add_task_commands(std::vector<CommandEntry>& commands) {
         r[0] = t.kind != TaskKind::None && t.type == type ? t.status : tasks::kTaskNotGiven;
     });
     add(commands, "task_go_to", [](Game::State& s, const uint64_t* a, uint32_t n, uint64_t*) {
-        if (Task* t = give(s, a, TaskKind::GoTo, tasks::kTypeGoTo, n)) {
+        if (Task* t = give_task(s, a, TaskKind::GoTo, tasks::kTypeGoTo, n)) {
             t->target = vec_of("task_go_to", a + 2);
             t->speed = f32_of("task_go_to", a[4]);
             t->timeout = i32_of("task_go_to", a[5]);
         }
     });
     add(commands, "task_go_to_entity", [](Game::State& s, const uint64_t* a, uint32_t n, uint64_t*) {
-        if (Task* t = give(s, a, TaskKind::GoToEntity, tasks::kTypeGoTo, n)) {
+        if (Task* t = give_task(s, a, TaskKind::GoToEntity, tasks::kTypeGoTo, n)) {
             t->target_id = id_of_words(s, a + 2);
             t->timeout = i32_of("task_go_to_entity", a[6]);
         }
     });
     add(commands, "task_follow_entity", [](Game::State& s, const uint64_t* a, uint32_t n, uint64_t*) {
-        if (Task* t = give(s, a, TaskKind::Follow, tasks::kTypeFollow, n)) {
+        if (Task* t = give_task(s, a, TaskKind::Follow, tasks::kTypeFollow, n)) {
             t->target_id = id_of_words(s, a + 2);
             t->offset = vec_of("task_follow_entity", a + 4);
             t->speed = f32_of("task_follow_entity", a[6]);
@@ -138,14 +141,14 @@ void add_task_commands(std::vector<CommandEntry>& commands) {
         }
     });
     add(commands, "task_attack", [](Game::State& s, const uint64_t* a, uint32_t n, uint64_t*) {
-        if (Task* t = give(s, a, TaskKind::Attack, tasks::kTypeAttack, n)) {
+        if (Task* t = give_task(s, a, TaskKind::Attack, tasks::kTypeAttack, n)) {
             t->target_id = id_of_words(s, a + 2);
             t->flags = low32("task_attack", a[4]);
             t->target = vec_of("task_attack", a + 5);
         }
     });
     add(commands, "task_enter_vehicle", [](Game::State& s, const uint64_t* a, uint32_t n, uint64_t*) {
-        if (Task* t = give(s, a, TaskKind::EnterVehicle, tasks::kTypeEnterVehicle, n)) {
+        if (Task* t = give_task(s, a, TaskKind::EnterVehicle, tasks::kTypeEnterVehicle, n)) {
             t->target_id = id_of_words(s, a + 2);
             t->timeout = i32_of("task_enter_vehicle", a[4]);
             t->seat = i32_of("task_enter_vehicle", a[5]);
@@ -153,17 +156,17 @@ void add_task_commands(std::vector<CommandEntry>& commands) {
         }
     });
     add(commands, "task_stand_still", [](Game::State& s, const uint64_t* a, uint32_t n, uint64_t*) {
-        if (Task* t = give(s, a, TaskKind::StandStill, tasks::kTypeStandStill, n))
+        if (Task* t = give_task(s, a, TaskKind::StandStill, tasks::kTypeStandStill, n))
             t->timeout = i32_of("task_stand_still", a[2]);
     });
     add(commands, "task_wait_by", [](Game::State& s, const uint64_t* a, uint32_t n, uint64_t*) {
-        if (Task* t = give(s, a, TaskKind::WaitBy, 0, n)) {
+        if (Task* t = give_task(s, a, TaskKind::WaitBy, 0, n)) {
             t->target_id = id_of_words(s, a + 2);
             t->timeout = i32_of("task_wait_by", a[4]);
         }
     });
     add(commands, "task_wander", [](Game::State& s, const uint64_t* a, uint32_t n, uint64_t*) {
-        if (Task* t = give(s, a, TaskKind::Wander, tasks::kTypeWander, n)) {
+        if (Task* t = give_task(s, a, TaskKind::Wander, tasks::kTypeWander, n)) {
             t->radius = f32_of("task_wander", a[2]);
             t->flags = low32("task_wander", a[3]);
         }
@@ -177,14 +180,14 @@ void add_task_commands(std::vector<CommandEntry>& commands) {
             ped->velocity = {};
     });
     add(commands, "task_cruise", [](Game::State& s, const uint64_t* a, uint32_t n, uint64_t*) {
-        if (Task* t = give(s, a, TaskKind::Cruise, 0, n)) {
+        if (Task* t = give_task(s, a, TaskKind::Cruise, 0, n)) {
             t->target_id = id_of_words(s, a + 2);
             t->speed = f32_of("task_cruise", a[4]);
             t->flags = low32("task_cruise", a[5]);
         }
     });
     add(commands, "task_drive_to", [](Game::State& s, const uint64_t* a, uint32_t n, uint64_t*) {
-        if (Task* t = give(s, a, TaskKind::DriveTo, 0, n)) {
+        if (Task* t = give_task(s, a, TaskKind::DriveTo, 0, n)) {
             t->target_id = id_of_words(s, a + 2);
             t->target = vec_of("task_drive_to", a + 4);
             t->speed = f32_of("task_drive_to", a[6]);
@@ -271,10 +274,11 @@ void step_tasks_before(Game::State& s, float dt) {
             }
             break;
         case TaskKind::DriveTo:
-            if (target && drives(s, *ped, t.target_id)) {
-                t.status = tasks::kTaskRunning;
-                head_for(*target, t.target, t.speed, dt);
-            }
+        case TaskKind::DriveOrder:
+        case TaskKind::BoatOrder:
+        case TaskKind::FlyOrder:
+            if (step_driving(s, *ped, t, dt))
+                t.status = tasks::kTaskDone;
             break;
         case TaskKind::None: break;
         }
@@ -298,12 +302,6 @@ void step_tasks_after(Game::State& s) {
         case TaskKind::GoToEntity:
             if (target && distance(position_of(*ped), position_of(*target)) <= kNearEntity) {
                 ped->velocity = {};
-                t.status = tasks::kTaskDone;
-            }
-            break;
-        case TaskKind::DriveTo:
-            if (target && distance(position_of(*target), t.target) <= std::fmax(t.stop_within, kArrived)) {
-                target->velocity = {};
                 t.status = tasks::kTaskDone;
             }
             break;

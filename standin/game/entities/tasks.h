@@ -31,6 +31,7 @@ struct VehicleState {
     std::uint64_t parts = 0;
     std::uint32_t restores = 0;
     std::vector<std::uint32_t> door_values;
+    DriveFault drive_fault = DriveFault::None;
 };
 
 struct PedState {
@@ -60,8 +61,16 @@ EntityState* vehicle_of(Game::State& s, const EntityState& ped, std::int32_t* se
 
 // Ped tasks (tasks.cpp).
 void add_task_commands(std::vector<CommandEntry>& commands);
+// A new task on the ped of the command's first two words (null for no ped), keeping the
+// command's words.
+Task* give_task(Game::State& s, const std::uint64_t* words, TaskKind kind, std::uint32_t type, std::uint32_t count);
 void step_tasks_before(Game::State& s, float dt);
 void step_tasks_after(Game::State& s);
 PedState& ped_state(Game::State& s, const EntityState& e);
+
+// Driving and flying (driving.cpp): the mod's drive, boat and flight orders, and one
+// frame of a task that drives a vehicle; true once the vehicle is there.
+void add_order_commands(std::vector<CommandEntry>& commands);
+bool step_driving(Game::State& s, EntityState& ped, Task& task, float dt);
 
 } // namespace standin

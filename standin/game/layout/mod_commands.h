@@ -29,6 +29,21 @@ inline constexpr HashedCommand kHashedCommands[] = {
     {0xDA47D31E9BE29968ull, "partner_ped", 0, 1},
 };
 
+// What the orders carry, as the stand-in checks it.
+inline constexpr std::uint32_t kFlightMode = 4;
+inline constexpr float kFlightRadius = 4.0f;
+inline constexpr float kFlightUnset = -1.0f;
+inline constexpr std::uint32_t kFlightLandFlag = 32;
+inline constexpr std::uint32_t kDriveMode = 1;
+inline constexpr float kDriveStraightLine = 10.0f;
+inline constexpr std::uint32_t kBoatMode = 4;
+inline constexpr std::uint32_t kBoatStyle = 0x104087;
+inline constexpr float kRoadNodeRange = 3.0f;
+
+// Road-node types the road-node query takes: any road, or the major roads only.
+inline constexpr std::uint32_t kRoadNodesAll = 0;
+inline constexpr std::uint32_t kRoadNodesMajor = 1;
+
 // The second word of a ped's script handle (the stand-in's entity kind plus one).
 inline constexpr std::uint64_t kPedHandleKindWord = 1;
 

@@ -154,6 +154,11 @@ static_assert(offsetof(Waypoint, target) == 0x08 && offsetof(Waypoint, x) == 0x1
 static_assert(offsetof(Waypoint, y) == 0x18 && offsetof(Waypoint, set) == 0x2E);
 
 inline constexpr std::uint32_t kProbeReady = 2;
+// What a probe's flags ask it to stop at.
+inline constexpr std::uint32_t kProbeMap = 1;
+inline constexpr std::uint32_t kProbeVehicles = 2;
+inline constexpr std::uint32_t kProbePeds = 4;
+inline constexpr std::uint32_t kProbeObjects = 16;
 
 // A vehicle model info's two label hashes (u32 each).
 inline constexpr std::uint32_t kModelNameLabel = 0x118;

@@ -1,8 +1,7 @@
 // The stand-in game's side of speech drawing: the frame record whose value stands
 // still while paused, cutscenes as the three objects and the list show them, the game
-// lock the list is read under, walls that probes stop at, the take-down of a game
-// subtitle and the stop of a movie player. What the speech movie is sent is kept with
-// its scene (movies.cpp).
+// lock the list is read under, the take-down of a game subtitle and the stop of a
+// movie player. What the speech movie is sent is kept with its scene (movies.cpp).
 #include "standin/game/ui/speech.h"
 
 #include <cstdio>
@@ -120,46 +119,6 @@ void step_speech(Game::State& s) {
         ++s.speech.frame_value;
 }
 
-void probe_walls(const Game::State& s, const Vec& a, const Vec& d, uint32_t flags, float& best, ProbeResult& r) {
-    if (!(flags & 1))
-        return;
-    for (const WallSpec& w : s.speech.walls) {
-        // The slab test: the span of t inside the box on every axis.
-        float t0 = 0, t1 = 1;
-        const float from[3] = {a.x, a.y, a.z}, dir[3] = {d.x, d.y, d.z};
-        const float lo[3] = {w.min.x, w.min.y, w.min.z}, hi[3] = {w.max.x, w.max.y, w.max.z};
-        int axis = -1;
-        bool misses = false;
-        for (int k = 0; k < 3 && !misses; ++k) {
-            if (dir[k] == 0) {
-                misses = from[k] < lo[k] || from[k] > hi[k];
-                continue;
-            }
-            float n = (lo[k] - from[k]) / dir[k], f = (hi[k] - from[k]) / dir[k];
-            if (n > f)
-                std::swap(n, f);
-            if (n > t0) {
-                t0 = n;
-                axis = k;
-            }
-            if (f < t1)
-                t1 = f;
-            misses = t0 > t1;
-        }
-        if (misses || t0 >= best)
-            continue;
-        best = t0;
-        Vec normal;
-        if (axis == 0)
-            normal.x = dir[0] > 0 ? -1.0f : 1.0f;
-        else if (axis == 1)
-            normal.y = dir[1] > 0 ? -1.0f : 1.0f;
-        else
-            normal.z = dir[2] > 0 ? -1.0f : 1.0f;
-        r = {true, {a.x + d.x * t0, a.y + d.y * t0, a.z + d.z * t0}, normal, {0, 0}, 0};
-    }
-}
-
 // ---- Tests' view ---------------------------------------------------------------------------
 
 void Game::set_paused(bool paused) { state_->speech.paused = paused; }
@@ -192,9 +151,6 @@ void Game::set_cutscene_group_count(std::uint32_t count) { list_of(*state_).grou
 
 std::uint32_t Game::game_lock_depth() const { return state_->speech.lock_depth; }
 
-void Game::add_wall(const WallSpec& wall) { state_->speech.walls.push_back(wall); }
-
-void Game::clear_walls() { state_->speech.walls.clear(); }
 
 const std::vector<std::uint32_t>& Game::subtitles_taken_down() const { return state_->speech.subtitles_taken_down; }
 

@@ -1,6 +1,6 @@
 // What the stand-in game keeps for speech drawing: its frame value and pause, the
-// cutscene objects and list behind the game lock, the walls probes stop at, the game
-// subtitles taken down and the players stopped. Shared by the stand-in's own files only.
+// cutscene objects and list behind the game lock, the game subtitles taken down and
+// the players stopped. Shared by the stand-in's own files only.
 #pragma once
 
 #include <cstdint>
@@ -22,15 +22,11 @@ struct SpeechGameState {
     std::uint64_t groups = 0; // the list points at them only while the game lock is held
     std::uint32_t lock_depth = 0;
     std::uint32_t lock_faults = 0;
-    std::vector<WallSpec> walls;
     std::vector<std::uint32_t> subtitles_taken_down;
 };
 
 void init_speech(Game::State& s);
 // The frame value moves on each frame unless the game is paused.
 void step_speech(Game::State& s);
-// The nearest wall the line from `a` along `d` (t from 0 to 1) passes before `best`,
-// written into `r` with its t in `best`; walls stop probes that look at the map (flag 1).
-void probe_walls(const Game::State& s, const Vec& a, const Vec& d, std::uint32_t flags, float& best, ProbeResult& r);
 
 } // namespace standin

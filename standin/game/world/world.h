@@ -56,8 +56,13 @@ struct WorldState {
     std::uint64_t last_waypoint_value = 0;
 
     std::map<std::uint32_t, WorldEntity> entities; // by entity id
-    std::vector<Box> ground;
-    std::vector<Box> water;
+    std::vector<TerrainPatch> terrain;
+    std::vector<MapBox> boxes;
+    std::vector<RoadSpec> roads;
+    std::vector<RoadNodeSpec> road_nodes;  // the roads'
+    std::vector<RoadNodeSpec> loose_nodes; // added one by one
+    std::optional<RoadNodeSpec> road_node; // answered wherever the query is
+    std::optional<std::uint32_t> on_road;  // answered wherever the query is
     std::uint32_t next_probe = 1;
     bool probes_delayed = false;
     std::map<std::uint32_t, ProbeResult> probe_results;
@@ -73,5 +78,20 @@ void add_world_commands(std::vector<CommandEntry>& commands);
 WorldEntity& world_entity(Game::State& s, const EntityState& e);
 // Probe results that were not ready become ready a frame later.
 void step_probes(Game::State& s);
+
+// The map (terrain.cpp). Ground is the highest land, water bed or box top at or below
+// `below`; none where the ground is not loaded.
+std::optional<float> ground_at(const Game::State& s, float x, float y, float below);
+// The water surface there, if any.
+std::optional<float> water_at(const Game::State& s, float x, float y);
+// The terrain-height function: the highest land there, loaded or not; 0 for none (so 0
+// out on open water).
+float map_height(const Game::State& s, float x, float y);
+// The first of the map's shapes (terrain and boxes) on the line from `a` along `d` (t
+// from 0 to 1) before `best`, written into `r` with its t in `best`.
+void probe_map(const Game::State& s, const Vec& a, const Vec& d, float& best, ProbeResult& r);
+bool on_road(const Game::State& s, const Vec& p);
+// The node nearest `at` (in 3D), of the major roads only when asked; null for none.
+const RoadNodeSpec* nearest_road_node(const Game::State& s, const Vec& at, bool major_only);
 
 } // namespace standin

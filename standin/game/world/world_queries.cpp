@@ -21,17 +21,17 @@ using std::uint64_t;
 using world::Fn;
 
 constexpr float kEntityRadius = 1.0f; // probes see every entity as a ball this big
-constexpr uint32_t kProbePeds = 4;    // the probe flag that looks at peds
 constexpr std::uint32_t kHeadBoneIndex = 5;
 
-bool inside(const Box& b, float x, float y) { return x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1; }
-
-std::optional<float> ground_at(const Game::State& s, float x, float y, float below) {
-    std::optional<float> z;
-    for (const Box& b : s.world.ground)
-        if (inside(b, x, y) && b.z <= below && (!z || b.z > *z))
-            z = b.z;
-    return z;
+// Which probe flag looks at entities of the kind.
+uint32_t probe_flag(Kind kind) {
+    switch (kind) {
+    case Kind::Ped: return world::kProbePeds;
+    case Kind::Vehicle: return world::kProbeVehicles;
+    case Kind::Object: return world::kProbeObjects;
+    case Kind::Building: return world::kProbeMap;
+    }
+    return 0;
 }
 
 uint64_t player_object(Game::State& s) {
@@ -61,11 +61,11 @@ ORMEL_MSABI bool ground_height(const float* p, float* out, const uint8_t* scratc
     return true;
 }
 
-// The map's height at (x, y): the highest ground there, 0 where there is none (open water).
+// The map's height at (x, y): the highest land there, 0 where there is none (open water).
 ORMEL_MSABI float height_at(float x, float y) {
     auto& s = game_state();
     s.enter("height_at", {std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(y)});
-    return ground_at(s, x, y, std::numeric_limits<float>::infinity()).value_or(0.0f);
+    return map_height(s, x, y);
 }
 
 ORMEL_MSABI uint64_t player_record_of_id(uint32_t id) {
@@ -136,26 +136,18 @@ ORMEL_MSABI bool bone_index(uint64_t skeleton, uint32_t bone, int32_t* index) {
 ProbeResult probe(Game::State& s, const Vec& a, const Vec& b, uint32_t flags, const uint64_t* ignore) {
     ProbeResult r;
     const Vec d{b.x - a.x, b.y - a.y, b.z - a.z};
+    if (flags & ~(world::kProbeMap | world::kProbeVehicles | world::kProbePeds | world::kProbeObjects))
+        wrong("start_probe: unknown probe flags");
     float best = 2.0f;
-    probe_walls(s, a, d, flags, best, r);
-    // The ground: where the line passes a box's height.
-    for (const Box& box : s.world.ground) {
-        if (d.z == 0)
-            continue;
-        const float t = (box.z - a.z) / d.z;
-        const float x = a.x + d.x * t, y = a.y + d.y * t;
-        if (t >= 0 && t <= 1 && t < best && inside(box, x, y)) {
-            best = t;
-            r = {true, {x, y, box.z}, {0, 0, 1}, {0, 0}, 0};
-        }
-    }
+    if (flags & world::kProbeMap)
+        probe_map(s, a, d, best, r);
     // The entities, as balls.
     const float dd = d.x * d.x + d.y * d.y + d.z * d.z;
     for (auto& [id, e] : s.entities) {
         if (e.handle_word == ignore[0] && static_cast<uint64_t>(e.ref.kind) + 1 == ignore[1])
             continue;
-        // Peds stop only probes that ask for them.
-        if (e.ref.kind == Kind::Ped && !(flags & kProbePeds))
+        // Each kind stops only probes that ask for it.
+        if (!(flags & probe_flag(e.ref.kind)))
             continue;
         const Vec c = position_of(e);
         const Vec m{a.x - c.x, a.y - c.y, a.z - c.z};
@@ -268,12 +260,10 @@ void add_world_commands(std::vector<CommandEntry>& commands) {
         auto* out = reinterpret_cast<float*>(a[2]);
         if (!std::isnan(out[0]))
             wrong("script_ground_z: the out value is not preset to NaN");
-        for (const Box& b : s.world.water)
-            if (inside(b, p.x, p.y)) {
-                out[0] = b.z;
-                r[0] = 1;
-                return;
-            }
+        if (const std::optional<float> w = water_at(s, p.x, p.y)) {
+            out[0] = *w;
+            r[0] = 1;
+        }
     });
     add(commands, "entity_interior", [](Game::State& s, const uint64_t* a, uint32_t, uint64_t* r) {
         if (EntityState* e = by_handle_words(s, a))
@@ -297,8 +287,6 @@ void add_world_commands(std::vector<CommandEntry>& commands) {
 
 // ---- Tests' view ---------------------------------------------------------------------------
 
-void Game::add_ground(const Box& box) { state_->world.ground.push_back(box); }
-void Game::add_water(const Box& box) { state_->world.water.push_back(box); }
 void Game::set_probes_delayed(bool delayed) { state_->world.probes_delayed = delayed; }
 void Game::set_interior(const EntityRef& e, uint32_t interior) {
     world_entity(*state_, *state_->by_id(e.id)).interior = interior;

@@ -3,6 +3,7 @@
 #include "tests/unit/ormel-rt/game_build/compare.h"
 
 #include "ormel-rt/game_build/mod_commands.h"
+#include "ormel-rt/game_build/vehicles.h"
 #include "standin/game/layout/mod_commands.h"
 
 namespace {
@@ -25,5 +26,20 @@ TEST(BindingModCommands, Hashes) {
 }
 
 TEST(BindingModCommands, PedHandleKindWord) { EXPECT_EQ(gb::kPedHandleKindWord, sm::kPedHandleKindWord); }
+
+// The words the orders carry and the road-node types the stand-in tells apart.
+TEST(BindingModCommands, OrderWords) {
+    EXPECT_EQ(gb::kFlightMode, sm::kFlightMode);
+    EXPECT_EQ(gb::kFlightRadius, sm::kFlightRadius);
+    EXPECT_EQ(gb::kFlightUnset, sm::kFlightUnset);
+    EXPECT_EQ(gb::kFlightLandFlag, sm::kFlightLandFlag);
+    EXPECT_EQ(gb::kDriveMode, sm::kDriveMode);
+    EXPECT_EQ(gb::kDriveStraightLine, sm::kDriveStraightLine);
+    EXPECT_EQ(gb::kBoatMode, sm::kBoatMode);
+    EXPECT_EQ(gb::kBoatStyle, sm::kBoatStyle);
+    EXPECT_EQ(gb::kRoadNodeRange, sm::kRoadNodeRange);
+    EXPECT_EQ(gb::kRoadNodesAll, sm::kRoadNodesAll);
+    EXPECT_EQ(gb::kRoadNodesMajor, sm::kRoadNodesMajor);
+}
 
 } // namespace

@@ -80,6 +80,10 @@ TEST(BindingWorld, RecordLayouts) {
     EXPECT_EQ(gb::kWaypointXField, offsetof(sw::Waypoint, x));
     EXPECT_EQ(gb::kWaypointYField, offsetof(sw::Waypoint, y));
     EXPECT_EQ(gb::kProbeStatusReady, sw::kProbeReady);
+    EXPECT_EQ(gb::kProbeMap, sw::kProbeMap);
+    EXPECT_EQ(gb::kProbeVehicles, sw::kProbeVehicles);
+    EXPECT_EQ(gb::kProbePeds, sw::kProbePeds);
+    EXPECT_EQ(gb::kProbeObjects, sw::kProbeObjects);
     EXPECT_EQ(gb::kModelInfoNameLabelField, sw::kModelNameLabel);
     EXPECT_EQ(gb::kModelInfoSecondLabelField, sw::kModelSecondLabel);
     EXPECT_EQ(gb::kPlayerRecordWantedField, offsetof(sw::PlayerRecord, wanted));

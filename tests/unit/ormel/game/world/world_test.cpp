@@ -248,14 +248,15 @@ TEST_F(GameWorldOps, ProbesHitTheGroundOrAnEntityOrNothing) {
     EXPECT_FALSE(ground.entity.has_value());
     EXPECT_EQ(game().calls_named("start_probe").back().args[4], 0x13u);
 
-    const ProbeHit hit = shape_probe({0, 0, 5}, {20, 0, 5}, 1, std::nullopt).value().value();
+    const ProbeHit hit = shape_probe({0, 0, 5}, {20, 0, 5}, 0x13, std::nullopt).value().value();
     EXPECT_EQ(hit.position, (Vec3{9, 0, 5}));
     EXPECT_EQ(hit.entity, entity(crate));
-    // Ignoring it, the line passes.
-    EXPECT_FALSE(shape_probe({0, 0, 5}, {20, 0, 5}, 1, entity(crate)).value().has_value());
+    // Ignoring it, or looking at the map alone, the line passes.
+    EXPECT_FALSE(shape_probe({0, 0, 5}, {20, 0, 5}, 0x13, entity(crate)).value().has_value());
+    EXPECT_FALSE(shape_probe({0, 0, 5}, {20, 0, 5}, 1, std::nullopt).value().has_value());
     const Entity gone = entity(crate);
     game().remove(crate);
-    EXPECT_EQ(shape_probe({0, 0, 5}, {20, 0, 5}, 1, gone).error().kind(), ErrorKind::EntityGone);
+    EXPECT_EQ(shape_probe({0, 0, 5}, {20, 0, 5}, 0x13, gone).error().kind(), ErrorKind::EntityGone);
 
     // Not ready at once: refused, and a later probe may answer.
     game().set_probes_delayed(true);
