@@ -1,3 +1,5 @@
+#include "ormel-rt/memory.h"
+
 #include "ormel-rt/fatal.h"
 #include "ormel-rt/host/host.h"
 

@@ -7,6 +7,7 @@
 
 #include "ormel-rt/fatal.h"
 #include "ormel-rt/host/host.h"
+#include "ormel-rt/memory.h"
 
 using ormel::mem_alloc;
 using ormel::mem_free;

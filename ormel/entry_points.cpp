@@ -6,9 +6,13 @@
 #include "ormel-rt/host/log.h"
 #include "ormel-rt/text/utf8.h"
 #include "ormel/bus/call.h"
+#include "ormel/entry_points.h"
 #include "ormel/game/entities/removal.h"
-#include "ormel/runtime_cell.h"
+#include "ormel/entry_points.h"
 #include "ormel/speech/speech_draw.h"
+#include "ormel/startup.h"
+#include "ormel/tick.h"
+#include "ormel/unload.h"
 
 namespace ormel {
 

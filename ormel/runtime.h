@@ -21,7 +21,7 @@
 #include "ormel/pad_menu/pad_menu_state.h"
 #include "ormel/phone/phone_state.h"
 #include "ormel/registrar.h"
-#include "ormel/runtime_cell.h"
+#include "ormel/entry_points.h"
 #include "ormel/settings.h"
 #include "ormel/speech/board.h"
 #include "ormel/speech/speech_draw.h"

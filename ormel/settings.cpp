@@ -8,6 +8,7 @@
 #include "ormel-rt/text/text_index.h"
 #include "ormel-rt/text/utf8.h"
 #include "ormel/language/i18n.h"
+#include "ormel-rt/text/config_float.h"
 
 namespace ormel {
 

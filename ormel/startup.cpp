@@ -1,5 +1,7 @@
 // Start-up: settings, the log and its banner, the language, the mod's
 // registration, key bindings; builds the state every later tick works on.
+#include "ormel/startup.h"
+
 #include <algorithm>
 
 #include "ormel-rt/host/files.h"

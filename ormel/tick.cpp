@@ -1,4 +1,6 @@
 // The per-frame tick: the one place the framework does its work, in a fixed order.
+#include "ormel/tick.h"
+
 #include "ormel-rt/game_build/entities.h"
 #include "ormel-rt/host/host.h"
 #include "ormel-rt/host/log.h"
@@ -23,6 +25,8 @@
 #include "ormel/schedule.h"
 #include "ormel/speech/speech_draw.h"
 #include "ormel/speech/speech_lines.h"
+#include "ormel/movie/image_layer.h"
+#include "ormel/movie/movie_text.h"
 
 namespace ormel {
 

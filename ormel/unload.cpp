@@ -1,5 +1,7 @@
 // The runtime's part of unloading: the mod's unload hooks and waits, then every layer takes
 // its things off the screen and out of shared memory.
+#include "ormel/unload.h"
+
 #include "ormel-rt/host/log.h"
 #include "ormel/bus/runtime.h"
 #include "ormel/menu/menu_phases.h"
@@ -9,6 +11,8 @@
 #include "ormel/runtime.h"
 #include "ormel/speech/speech_draw.h"
 #include "ormel/speech/speech_lines.h"
+#include "ormel/startup.h"
+#include "ormel/movie/image_layer.h"
 
 namespace ormel {
 

@@ -116,7 +116,5 @@ std::string write_config_text(std::span<const ConfigEntry> entries);
 std::optional<bool> parse_config_bool(std::string_view text);
 // Decimal or 0x hexadecimal, `_` ignored, an optional plus sign; no minus, no overflow.
 std::optional<u64> parse_config_int(std::string_view text);
-// A decimal number rounded to the nearest float; valid when finite and in [minimum, maximum].
-std::optional<float> parse_config_float(std::string_view text, float minimum, float maximum);
 
 } // namespace ormel

@@ -1,3 +1,5 @@
+#include "ormel-rt/text/config_float.h"
+
 #include <bit>
 
 #include "ormel-rt/text/config.h"

@@ -7,6 +7,7 @@
 #include "ormel-rt/engine/engine.h"
 #include "ormel-rt/game_build/language.h"
 #include "ormel-rt/host/host.h"
+#include "ormel-rt/memory.h"
 #include "ormel-rt/host/log.h"
 #include "ormel/game/world/game_languages.h"
 

@@ -9,6 +9,8 @@
 #include "ormel/language/i18n.h"
 #include "ormel/menu/menu_host.h"
 #include "ormel/movie/movie_scene.h"
+#include "ormel/movie/movie_calls.h"
+#include "ormel/movie/movie_text.h"
 
 namespace ormel {
 

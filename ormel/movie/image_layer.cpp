@@ -1,8 +1,12 @@
 // The image layer: one scene of the menu and images movie that shows the runtime's
 // list of images, sent only when its text changed.
+#include "ormel/movie/image_layer.h"
+
 #include "ormel-rt/host/link.h"
 #include "ormel-rt/host/log.h"
 #include "ormel/movie/movie_scene.h"
+#include "ormel/movie/movie_calls.h"
+#include "ormel/movie/movie_text.h"
 
 namespace ormel {
 

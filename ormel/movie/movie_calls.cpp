@@ -1,5 +1,7 @@
 // Calls into a live movie: its root's methods and variables with the game's value
 // records, each call alone under the UI lock, and the values it gives back.
+#include "ormel/movie/movie_calls.h"
+
 #include <bit>
 
 #include "ormel-rt/engine/engine.h"

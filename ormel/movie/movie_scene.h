@@ -133,22 +133,9 @@ inline constexpr u32 kEmbeddedMovieIdBase = 0x4F524D4C;
 // 0x10000 while taken (64 ids at most), and the name then gets "_r" and the count.
 Result<MovieScene> load_embedded_movie(std::string_view scene_name, u16 number);
 
-// Calls a method of the movie's root ("root.ormel_set") under the UI lock.
-// Errors: NotReady, Unsupported (not an ActionScript 3 movie), InvalidArgument
-// (a NUL in the path), Failed (no such function).
-Result<MovieValue> call_movie_method(MovieScene& scene, std::string_view path, std::span<const MovieArg> args);
-
 // The call's answer as a number: not ready means the caller sends it again in a
 // later frame.
 enum class MovieAnswer : u8 { Failed = 0, Taken = 1, NotReady = 2 };
-MovieAnswer call_movie_method_bool(MovieScene& scene, std::string_view path, std::span<const MovieArg> args);
-
-// Reads a variable of the movie's root ("root.speech_stage"), errors as above.
-Result<MovieValue> get_movie_variable(MovieScene& scene, std::string_view path);
-
-// The value of a game value record; text read up to its NUL, 4096 bytes at most,
-// invalid UTF-8 replaced. A managed value is released.
-MovieValue gfx_value_to_movie_value(GfxValueRecord& record);
 
 // One step of the release (the two steps at least 1000 ms apart; the caller keeps
 // the time): true when the scene is gone.
@@ -193,30 +180,5 @@ struct ImageLayer {
     std::optional<MovieScene> scene;
     bool unshowable = false;
 };
-
-// One line per entry joined by LF: file, x, y, width, height joined by TAB, the
-// numbers in their shortest decimal form.
-std::string image_layer_text(std::span<const ImageEntry> images);
-// Brings the image layer up to date with the text; nothing is sent when it is
-// unchanged.
-void update_images_movie(ImageLayer& layer, std::string_view text);
-
-// Scene names and numbers of the menu and images movie.
-std::string menu_scene_name(u16 mod_count, u16 mod_index, u16 menu_number);
-u16 menu_scene_number(u32 mod_slot, u16 menu_number);
-std::string images_scene_name(u16 mod_index);
-u16 images_scene_number(u16 mod_index);
-
-// A copy with every TAB, LF and CR replaced by a space.
-std::string flatten_row_text(std::string_view text);
-// Equal labels, values, descriptions and kinds, pairwise.
-bool menu_items_equal(std::span<const MenuItem> a, std::span<const MenuItem> b);
-// The labels of the first n rows (all of them when there are fewer).
-std::vector<std::string> item_labels(std::span<const MenuItem> rows, usize n);
-// The value's debug form.
-std::string fmt_movie_value(const MovieValue& value);
-// A copy for a double-quoted value: LF becomes \n, a double quote and a backslash
-// get a backslash before them, CR is dropped.
-std::string escape_for_movie(std::string_view text);
 
 } // namespace ormel

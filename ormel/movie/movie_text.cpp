@@ -1,4 +1,6 @@
 // The texts around movie calls: row texts, value forms, escapes and scene names.
+#include "ormel/movie/movie_text.h"
+
 #include "ormel-rt/text/format.h"
 #include "ormel/movie/movie_scene.h"
 

@@ -173,8 +173,4 @@ void drop_speech_requests(std::vector<ShownLine>&& lines);
 void speech_board_insert(Speaker& speaker, usize index, BoardLine line);
 void speech_board_remove(SpeechBoard& board, usize index);
 
-// Takes down the line's game subtitle when one is up, and clears its flag. The
-// drawing side owns the game's subtitles and defines this (subtitle_takedown.cpp).
-void take_down_speech_subtitle(ShownLine& line);
-
 } // namespace ormel

@@ -21,8 +21,11 @@
 #include "ormel/speech/board.h"
 #include "ormel/speech/speech_game.h"
 #include "ormel/speech/speech_layout.h"
+#include "ormel/speech/subtitle_takedown.h"
 #include "ormel-rt/bus/words.h"
 #include "movies.gen.h"
+#include "ormel/movie/movie_calls.h"
+#include "ormel/movie/movie_text.h"
 
 namespace ormel {
 

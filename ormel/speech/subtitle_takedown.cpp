@@ -1,4 +1,5 @@
-#include "ormel/speech/board.h"
+#include "ormel/speech/subtitle_takedown.h"
+
 #include "ormel/speech/speech_game.h"
 
 namespace ormel {

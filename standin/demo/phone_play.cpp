@@ -18,7 +18,7 @@
 #include "ormel-rt/surface/cells.h"
 #include "ormel-rt/surface/surface.h"
 #include "ormel/runtime.h"
-#include "ormel/runtime_cell.h"
+#include "ormel/entry_points.h"
 #include "standin/game/game.h"
 #include "standin/game/image/game_imports.h"
 #include "standin/host/native_host.h"

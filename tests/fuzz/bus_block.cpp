@@ -20,7 +20,7 @@
 #include "ormel-rt/windows/win32.h"
 #include "ormel/bus/call.h"
 #include "ormel/runtime.h"
-#include "ormel/runtime_cell.h"
+#include "ormel/entry_points.h"
 #include "standin/game/image/game_image.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_host.h"

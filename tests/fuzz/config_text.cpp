@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ormel-rt/text/config.h"
+#include "ormel-rt/text/config_float.h"
 #include "tests/fuzz/fuzz_check.h"
 
 using namespace ormel;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "ormel-rt/host/host.h"
+#include "ormel-rt/memory.h"
 #include "ormel-rt/host/link.h"
 #include "ormel-rt/bus/ring.h"
 #include "ormel/bus/call.h"

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "ormel-rt/text/config.h"
+#include "ormel-rt/text/config_float.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "ormel-rt/host/host.h"
+#include "ormel-rt/memory.h"
 #include "standin/host/native_host.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "ormel-rt/host/link.h"
 #include "ormel-rt/host/log.h"
-#include "ormel/runtime_cell.h"
+#include "ormel/entry_points.h"
 #include "standin/host/native_host.h"
 #include "vellmark/controls/controls.h"
 

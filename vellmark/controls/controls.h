@@ -49,10 +49,6 @@ struct MenuHintTask {
     SharedModState state;
     u64 retry_window_ms = 8000;
 };
-TimerAnswer menu_hint_task(MenuHintTask& task, const CallCtx& ctx, u64 now);
-// The hint's text for a prompt style (0 Keyboard, 1 PlayStation, 2 Xbox), the pad chord
-// (0 LB + Up, 1 RB + Up, 2 LB + RB, 3 Off) and the menu key's text, none when unbound.
-std::string menu_hint_text(u8 style, u8 chord, const std::optional<std::string>& menu_key);
 
 // 0 Keyboard, 1 PlayStation, 2 Xbox.
 u8 resolve_prompt_style(const CallCtx& ctx);

@@ -1,5 +1,7 @@
 // The one-time hint that tells the player how to open the mod's menu: by the pad chord
 // in the prompt style in force, by the menu key, or that no key is bound yet.
+#include "vellmark/controls/menu_hint.h"
+
 #include "vellmark/controls/controls.h"
 
 #include "ormel-rt/text/format.h"

@@ -16,6 +16,13 @@
 #include "ormel/game/entities/entity.h"
 #include "vellmark/jobs/finished_job.h"
 #include "vellmark/state/state_cell.h"
+#include "vellmark/followers/led_squad.h"
+#include "vellmark/followers/led_squad_spawn.h"
+#include "vellmark/jobs/dispatch_game.h"
+#include "vellmark/high_risk/high_risk_services.h"
+#include "vellmark/talk/talk_services.h"
+#include "vellmark/requests/welfare.h"
+#include "vellmark/jobs/led_job_site.h"
 
 namespace ormel {
 
@@ -29,12 +36,6 @@ struct BackupTarget {
 Status scan_for_recruits(const CallCtx& ctx, ModStateCell& state, bool recruit_on_second_scan);
 // Recruits the prospect at that index of the last scan.
 Status recruit_prospect(const CallCtx& ctx, ModStateCell& state, usize index);
-// A line of a crew ped through the crew's speech style; false when nothing was said.
-bool say_crew_line(const CallCtx& ctx, ModState& state, const Handle& ped, std::string_view speaker,
-                   std::string_view line, u8 line_class, u8 mode);
-// A finished job told by one of its crew (or its manager) near the boss; false when
-// nobody said it, so the caller shows the message instead.
-bool report_finished_job(const CallCtx& ctx, ModState& state, const ResolvedJob& job);
 // After a won job: the morale rule; a text when a soldier walked off.
 std::optional<std::string> morale_after_won_job(ModState& state, const ResolvedJob& job);
 // Spawns backup soldiers as followers, retrying 250 ms later while models stream.
@@ -50,29 +51,13 @@ Status ask_driver_to_talk(const CallCtx& ctx, const SharedModState& state);
 // Defines or updates the speech style "crew", its bubble in the gang colour.
 void register_crew_speech_style(const CallCtx& ctx, u8 colour);
 
-// Answers the soldier ids found dead. The placed guards go and their group is no longer
-// hostile; with `unload`, the live crew is deleted too and the model requests a led job's
-// set-up or squad still holds are given back.
-std::vector<u32> clear_led_job_site(const CallCtx& ctx, ModState& state, LedJob& job, bool unload);
 void clear_meetup_entities(const CallCtx& ctx, Meeting& meeting);
 void clear_yacht_visit(const CallCtx& ctx, OwnedYachtState& yacht);
 void clear_jet_entities(const CallCtx& ctx, OwnedJetState& jet);
 
-// The led job's squad spawned around the boss to ride with him, waiting for its models in
-// retries 250 ms apart (20 at most, then whoever's model is there). Borrows the state itself.
-void spawn_led_job_squad(const CallCtx& ctx, const SharedModState& state, u64 op_start_min, u32 first_crew_id,
-                         std::vector<u32> squad, u32 attempt);
 // The job the boss leads on site, for one tick; borrows the state itself.
 void run_led_job(const CallCtx& ctx, ModStateCell& state, u64 now);
 
-// The followers' step of the mod tick; the pruning and the relationships are in followers.h,
-// the followers' orders in follower_upkeep.h.
-// Releases the led-job squad followers whose job is over (every job when none).
-std::vector<Follower> prune_led_job_squads(const CallCtx& ctx, ModState& state, const ActiveOp* job);
-
-// The player's dispatch on the state's plan (squad job dispatch). Borrows the state itself
-// and shows its own texts.
-void dispatch_squad(const CallCtx& ctx, const SharedModState& state);
 // The weapon hash a crew member of combat `stat` carries at Armory `tier` (the led-job
 // squad's weapons); none when the crew goes unarmed.
 std::optional<u32> crew_weapon_for_tier(u8 stat, u8 tier);
@@ -84,13 +69,6 @@ Status call_manager_suv(const CallCtx& ctx, ModStateCell& state, HighRiskOp op);
 bool heist_briefing_step(const CallCtx& ctx, ModStateCell& state, u64 option);
 Status travel_to_yacht(const CallCtx& ctx, ModStateCell& state);
 Status deliver_jet(const CallCtx& ctx, ModStateCell& state);
-// The high-risk preps and launch (vellmark/high_risk/): each borrows the state itself, saves
-// what it changed and shows its outcome as one notification once the borrow is released;
-// a refusal is answered as Refused with the text shown.
-Status buy_heist_prep(const CallCtx& ctx, ModStateCell& state, HighRiskOp op, u64 prep);
-Status train_elite_unit(const CallCtx& ctx, ModStateCell& state, HighRiskOp op);
-Status stage_approach_vehicle(const CallCtx& ctx, ModStateCell& state, u64 approach);
-Status launch_high_risk_op(const CallCtx& ctx, ModStateCell& state, HighRiskOp op);
 
 // Crew talk: the name a driver is spoken of by.
 std::string speaker_display_name(const std::optional<Handle>& driver, u64 seed);
@@ -116,10 +94,5 @@ void store_request(ModState& state, CrewRequest request, u64 ride_key);
 // After a job: the morale rule (the crew given may walk off); a text when someone did.
 std::optional<std::string> morale_after_job(ModState& state, std::span<const u32> crew, bool success, u32 lost,
                                             u64 seed);
-
-// Party, funerals and the family fund; each borrows the state itself and shows its own texts.
-Status throw_crew_party(const CallCtx& ctx, ModStateCell& state);
-Status hold_funeral(const CallCtx& ctx, ModStateCell& state, u64 tier);
-Status toggle_family_fund(const CallCtx& ctx, ModStateCell& state);
 
 } // namespace ormel

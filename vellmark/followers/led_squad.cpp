@@ -1,5 +1,7 @@
 // The led job's squad among the followers: handed to the job when the boss arrives, let
 // go when their job no longer waits for him.
+#include "vellmark/followers/led_squad.h"
+
 #include <vector>
 
 #include "ormel-rt/host/log.h"

@@ -1,5 +1,7 @@
 // The led job's squad: the job's soldiers appear around the boss and ride with him to the
 // target as followers, once their models have streamed in (a few short retries).
+#include "vellmark/followers/led_squad_spawn.h"
+
 #include <vector>
 
 #include "ormel-rt/host/log.h"

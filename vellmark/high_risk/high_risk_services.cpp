@@ -1,4 +1,6 @@
 // The menus', the phone's and the test script's way into the high-risk preps and launch.
+#include "vellmark/high_risk/high_risk_services.h"
+
 #include "ormel/game/world/screen_text.h"
 #include "vellmark/crew/crew_services.h"
 #include "vellmark/high_risk/high_risk_ops.h"

@@ -1,5 +1,7 @@
 // The player's squad dispatch in the game: the snapshot of the waypoint and the boss, the
 // target checks asked of the game's world, and a led job's red blip and waypoint.
+#include "vellmark/jobs/dispatch_game.h"
+
 #include <cmath>
 
 #include "ormel-rt/game_build/blip_colours.h"

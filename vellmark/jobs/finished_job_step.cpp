@@ -1,5 +1,7 @@
 // Step 2 of the mod tick: at most one finished squad job a tick, resolved, paid, told
 // and saved. The state is released while the target blip goes and while anything is shown.
+#include "vellmark/jobs/finished_job_step.h"
+
 #include "ormel-rt/text/format.h"
 #include "ormel-rt/host/log.h"
 #include "ormel/game/world/blips.h"

@@ -31,6 +31,8 @@
 #include "vellmark/crew/ground.h"
 #include "vellmark/jobs/job_report.h"
 #include "vellmark/jobs/led_job.h"
+#include "vellmark/jobs/led_job_site.h"
+#include "vellmark/jobs/led_job_fight.h"
 #include "vellmark/jobs/led_job_rules.h"
 #include "vellmark/talk/crew_lines.h"
 

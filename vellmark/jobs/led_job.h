@@ -1,5 +1,6 @@
 // The job the boss leads on site, between its two halves: the set-up when the boss
-// arrives at a waiting led job, and the fight once the site is set up.
+// arrives at a waiting led job (here), and the fight once the site is set up
+// (led_job_fight.h); what both leave on site is led_job_site.h.
 #pragma once
 
 #include <span>
@@ -25,21 +26,5 @@ struct LedBoss {
 // next tick, or after the window the job left to the crew.
 void led_job_setup(const CallCtx& ctx, ModState& state, const LedBoss& boss, Notices& notices);
 
-// One run of the fight; the job goes back into the state while it goes on.
-void led_job_fight(const CallCtx& ctx, ModState& state, const LedBoss& boss, LedJob job, Notices& notices);
-
-// The soldiers' names by id ("Crew" for an id not in the roster), each with its value.
-template <typename V>
-struct NamedValue {
-    std::string name;
-    V value;
-};
-std::vector<NamedValue<Handle>> crew_names_for_ids(std::span<const Soldier> roster, std::span<const CrewPed> crew);
-
-// The led op by its start minute and first crew id; null when it is gone.
-ActiveOp* led_op_of(ModState& state, u64 start_min, u32 first_crew_id);
-
-// The red blip of an enemy; none when the game makes none.
-std::optional<u32> add_enemy_blip(ModCell& context, const Ped& ped);
 
 } // namespace ormel

@@ -1,6 +1,8 @@
 // The fight of a led job, once a tick: the base's gang rescanned, the start of the fight
 // noticed, the crew sent at the nearest enemy, the barks, and the end by its precedence
 // (won, the boss down, the boss gone, too long, nothing happening) with its pay-out.
+#include "vellmark/jobs/led_job_fight.h"
+
 #include <vector>
 
 #include "ormel-rt/engine/engine_math.h"
@@ -27,6 +29,7 @@
 #include "vellmark/jobs/job_payout.h"
 #include "vellmark/jobs/job_report.h"
 #include "vellmark/jobs/led_job.h"
+#include "vellmark/jobs/led_job_site.h"
 #include "vellmark/jobs/led_job_rules.h"
 #include "vellmark/mod/persistence.h"
 #include "vellmark/money/money_text.h"

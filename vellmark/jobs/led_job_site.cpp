@@ -1,6 +1,8 @@
 // What a led job leaves on site, given back: the enemy and crew blips, the placed guards
 // and their group's hostility, at unload the live crew, otherwise the crew let go to
 // wander off.
+#include "vellmark/jobs/led_job_site.h"
+
 #include "ormel-rt/game_build/blip_colours.h"
 #include "ormel-rt/game_build/led_job.h"
 #include "ormel/game/world/blips.h"

@@ -16,6 +16,7 @@
 #include "vellmark/mod/persistence.h"
 #include "vellmark/money/safe_to_bank.h"
 #include "vellmark/state/mod_state.h"
+#include "vellmark/menus/crew_pages.h"
 
 namespace ormel {
 

@@ -1,5 +1,7 @@
 // The pages of the crew area: Root, Crew, Scan & Recruit, Crew Roster, Soldier, Backup
 // and the Ops Log.
+#include "vellmark/menus/crew_pages.h"
+
 #include <array>
 #include <bit>
 

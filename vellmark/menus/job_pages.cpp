@@ -1,5 +1,7 @@
 // The pages that plan and run the organisation's work: Dispatch, Managers, Orders,
 // Fences and Crew Requests.
+#include "vellmark/menus/job_pages.h"
+
 #include "ormel-rt/text/format.h"
 #include "vellmark/core/draws.h"
 #include "vellmark/core/job_tables.h"
@@ -13,6 +15,7 @@
 #include "vellmark/menus/menu_texts.h"
 #include "vellmark/money/money_text.h"
 #include "vellmark/state/mod_state.h"
+#include "vellmark/requests/welfare.h"
 
 namespace ormel {
 

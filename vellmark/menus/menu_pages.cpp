@@ -1,6 +1,8 @@
 #include "vellmark/menus/menu_pages.h"
 
 #include "vellmark/state/mod_state.h"
+#include "vellmark/menus/crew_pages.h"
+#include "vellmark/menus/job_pages.h"
 
 namespace ormel {
 

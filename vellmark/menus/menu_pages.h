@@ -92,26 +92,9 @@ struct PagePlan {
 // The title a page gets when it is pushed; the Root page's follows the state at every
 // rebuild.
 std::string menu_page_title(const ModState& state, MenuPageId page);
-// "Rep {} | Crew {}/{}".
-std::string menu_root_title(const ModState& state);
 
 // The plan of any page id up to kLast; empty above it.
 PagePlan menu_page_plan(const ModState& state, MenuPageId page);
-
-// The pages of the crew area.
-PagePlan page_root(const ModState& state);
-PagePlan page_crew(const ModState& state);
-PagePlan page_scan_recruit(const ModState& state);
-PagePlan page_crew_roster(const ModState& state);
-PagePlan page_soldier(const ModState& state);
-PagePlan page_backup(const ModState& state);
-PagePlan page_ops_log(const ModState& state);
-// The pages of the organisation's work.
-PagePlan page_dispatch(const ModState& state);
-PagePlan page_managers(const ModState& state);
-PagePlan page_orders(const ModState& state);
-PagePlan page_fences(const ModState& state);
-PagePlan page_crew_requests(const ModState& state);
 
 // The rows of the Crew Requests page by what they are: the morale, the open request's
 // answers (or the line that none is open), the fund, the party and, while fallen
@@ -123,7 +106,6 @@ struct RequestsRowPlan {
 
     bool operator==(const RequestsRowPlan&) const = default;
 };
-std::vector<RequestsRowPlan> crew_requests_rows(bool request_open, usize fallen);
 
 // The page of a part of the menu that is not built yet: one row that says so.
 PagePlan page_not_built(const ModState& state);

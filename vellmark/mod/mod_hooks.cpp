@@ -12,6 +12,7 @@
 #include "vellmark/mod/settings_file.h"
 #include "vellmark/tick/mod_tick.h"
 #include "vellmark/vehicles/vehicle_services.h"
+#include "vellmark/controls/menu_hint.h"
 
 namespace ormel {
 

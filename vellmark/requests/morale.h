@@ -42,13 +42,4 @@ struct FuneralTier {
 inline constexpr FuneralTier kFuneralTiers[3] = {
     {"Simple burial", 50000, 8}, {"Church service", 150000, 15}, {"Procession", 400000, 25}};
 
-// 100,000 and 5,000 a soldier.
-u32 party_cost(usize crew);
-// A month of the family fund: 25,000 and 4,000 a soldier; a quarter is paid a week.
-u32 family_fund_monthly(usize crew);
-
-// The first follower alive within 25 m of the boss says one of the three lines; false
-// when nobody could.
-bool crew_line_nearby(ModCell& context, u64 now, ModState& state, std::span<const std::string_view> lines);
-
 } // namespace ormel

@@ -1,6 +1,8 @@
 // The boss's care for his crew: the all-night party once a game day, the funeral of the
 // oldest fallen veteran, the family fund switch, and the crew member near the boss who
 // answers them.
+#include "vellmark/requests/welfare.h"
+
 #include "ormel-rt/engine/engine_math.h"
 #include "ormel-rt/text/format.h"
 #include "ormel/game/entities/entity_reads.h"

@@ -1,6 +1,7 @@
 #include "vellmark/state/persisted_records.h"
 
 #include "ormel-rt/text/config.h"
+#include "ormel-rt/text/config_float.h"
 #include "ormel-rt/text/text.h"
 #include "ormel-rt/text/utf8.h"
 #include "vellmark/core/job_tables.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include "ormel-rt/text/config.h"
+#include "ormel-rt/text/config_float.h"
 #include "ormel-rt/host/log.h"
 #include "ormel-rt/text/text.h"
 #include "ormel-rt/text/utf8.h"

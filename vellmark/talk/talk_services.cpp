@@ -1,5 +1,7 @@
 // The crew talk as the mod calls it: a line of a crew ped in the crew's speech style, and
 // the finished job told by its manager near the boss or by its lead over the boss.
+#include "vellmark/talk/talk_services.h"
+
 #include <string>
 #include <utility>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "vellmark/testscript/number_forms.h"
 
 #include "ormel-rt/text/config.h"
+#include "ormel-rt/text/config_float.h"
 #include "ormel-rt/text/text.h" // parse_hex_u64
 
 namespace ormel {

@@ -1,6 +1,8 @@
 // Steps 12 to 15, 20 and 21 of the mod tick: the crew's morale per game day, the
 // unanswered request, the family fund's weekly bill, the hangouts the crew notices, the
 // boss's side as one companion group and the digest of what was held back.
+#include "vellmark/tick/crew_upkeep.h"
+
 #include <string>
 #include <vector>
 

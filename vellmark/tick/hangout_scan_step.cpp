@@ -1,3 +1,5 @@
+#include "vellmark/tick/hangout_scan_step.h"
+
 #include <vector>
 
 #include "ormel-rt/text/format.h"

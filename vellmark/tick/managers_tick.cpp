@@ -1,5 +1,7 @@
 // Steps 16 and 17 of the mod tick: managers with an order run jobs of their kind and
 // recruit on their own, and those standing by the boss say an idle line now and then.
+#include "vellmark/tick/managers_tick.h"
+
 #include <string>
 #include <utility>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "vellmark/tick/tick_steps.h"
 
 #include "vellmark/core/high_risk_resolve.h"
+#include "vellmark/crew/crew_looks.h"
 
 namespace ormel {
 
@@ -12,5 +13,6 @@ void meeting_ride_step(const CallCtx&, ModState&) {}
 // The owned yacht and jet fill these.
 void owned_yacht_step(const CallCtx&, ModState&) {}
 void owned_jet_step(const CallCtx&, ModState&) {}
+void crew_looks_step(const CallCtx& ctx, ModState& state) { keep_crew_looks(ctx, state); }
 
 } // namespace ormel

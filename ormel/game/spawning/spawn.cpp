@@ -4,6 +4,7 @@
 #include "ormel-rt/engine/engine_math.h"
 #include "ormel-rt/game_build/spawning.h"
 #include "ormel-rt/host/host.h"
+#include "ormel-rt/memory.h"
 #include "ormel-rt/host/log.h"
 #include "ormel/context.h"
 #include "ormel/game/arguments.h"

@@ -4,6 +4,7 @@
 #include "ormel-rt/cell.h"
 #include "ormel-rt/fatal.h"
 #include "ormel-rt/host/host.h"
+#include "ormel-rt/memory.h"
 #include "ormel-rt/host/log.h"
 
 namespace {

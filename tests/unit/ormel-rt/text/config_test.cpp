@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ormel-rt/text/config.h"
+#include "ormel-rt/text/config_float.h"
 #include "ormel-rt/text/text.h"
 
 using namespace ormel;

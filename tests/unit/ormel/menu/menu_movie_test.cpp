@@ -5,6 +5,8 @@
 
 #include "tests/unit/ormel/menu/menu_fixture.h"
 #include "ormel/menu/menu_movie.h"
+#include "ormel/unload.h"
+#include "ormel/movie/image_layer.h"
 
 namespace {
 

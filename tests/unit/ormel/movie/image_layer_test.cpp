@@ -3,6 +3,7 @@
 #include "tests/unit/ormel/movie/movie_fixture.h"
 #include "ormel-rt/host/link.h"
 #include "ormel-rt/game_build/movies.h"
+#include "ormel/movie/image_layer.h"
 
 namespace {
 

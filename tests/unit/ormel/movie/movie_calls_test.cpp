@@ -7,6 +7,8 @@
 #include "ormel-rt/game_build/movies.h"
 #include "ormel/movie/movie_game.h"
 #include "standin/game/layout/movies.h"
+#include "ormel/movie/movie_calls.h"
+#include "ormel/movie/movie_text.h"
 
 namespace {
 

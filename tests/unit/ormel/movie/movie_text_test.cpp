@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ormel/movie/movie_scene.h"
+#include "ormel/movie/movie_text.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include "ormel/menu/text_prompt_request.h"
 #include "ormel/prompts/button_prompts.h"
 #include "ormel/runtime.h"
-#include "ormel/runtime_cell.h"
+#include "ormel/entry_points.h"
+#include "ormel/unload.h"
 
 namespace {
 

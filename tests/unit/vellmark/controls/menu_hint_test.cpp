@@ -6,6 +6,7 @@
 #include "tests/unit/vellmark/mod_world.h"
 #include "ormel/store.h"
 #include "vellmark/controls/controls.h"
+#include "vellmark/controls/menu_hint.h"
 
 namespace {
 

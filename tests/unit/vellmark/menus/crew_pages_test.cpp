@@ -5,6 +5,7 @@
 #include "tests/unit/vellmark/menus/page_text.h"
 #include "vellmark/menus/menu_texts.h"
 #include "vellmark/state/mod_state.h"
+#include "vellmark/menus/crew_pages.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "tests/unit/vellmark/menus/page_text.h"
 #include "vellmark/state/mod_state.h"
+#include "vellmark/menus/job_pages.h"
 
 namespace {
 

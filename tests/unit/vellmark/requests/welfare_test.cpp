@@ -2,6 +2,7 @@
 // switch, and the crew member near the boss who answers them, in the stand-in world.
 #include "tests/unit/vellmark/requests/favours_world.h"
 #include "vellmark/requests/morale.h"
+#include "vellmark/requests/welfare.h"
 
 namespace {
 
