@@ -60,7 +60,7 @@ set(ORMEL_HOST_SHARED_SOURCES ${CMAKE_SOURCE_DIR}/standin/host/host_options.cpp
 set(ORMEL_HOST_LIBRARY_PIECES ${CMAKE_SOURCE_DIR}/ormel-rt/keys/keys.cpp ${CMAKE_SOURCE_DIR}/ormel-rt/pad/pad_chord.cpp
   ${CMAKE_SOURCE_DIR}/ormel-rt/text/text.cpp ${CMAKE_SOURCE_DIR}/ormel-rt/text/format.cpp
   ${CMAKE_SOURCE_DIR}/ormel-rt/text/utf8.cpp)
-ormel_glob(ORMEL_WIN_HOST_SOURCES standin/host/win/*.cpp tests/wine/scenarios/*.cpp
+ormel_glob(ORMEL_WIN_HOST_SOURCES standin/host/win/*.cpp standin/host/win/demo/*.cpp tests/wine/scenarios/*.cpp
   standin/system_modules/gameinput.cpp)
 ormel_glob(ORMEL_WIN_GAME_SOURCES RECURSE standin/game/*.cpp)
 list(APPEND ORMEL_WIN_HOST_SOURCES ${ORMEL_WIN_GAME_SOURCES})

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/host/win/demo_play.h"
+#include "standin/host/win/demo/demo_play.h"
 
 namespace winhost {
 

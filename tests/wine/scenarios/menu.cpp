@@ -6,7 +6,7 @@
 
 #include "standin/game/game.h"
 #include "standin/host/win/crew_play.h"
-#include "standin/host/win/demo_play.h"
+#include "standin/host/win/demo/demo_play.h"
 #include "standin/host/win/menu_play.h"
 #include "standin/host/win/win_host.h"
 

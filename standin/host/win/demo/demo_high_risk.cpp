@@ -2,7 +2,7 @@
 // soldiers committed (the save holds the launch), the game clock runs past its end and
 // the mod tick announces the outcome: the yacht won with the Safe's reward, or the job
 // failed and only the bribe is to buy again; the fallen, the jailed and the rest come home.
-#include "standin/host/win/demo_high_risk.h"
+#include "standin/host/win/demo/demo_high_risk.h"
 
 #include <cstdio>
 #include <string>

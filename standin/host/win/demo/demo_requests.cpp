@@ -2,12 +2,12 @@
 // the boss says yes, paying from his wallet, his bank and the Ostrel Safe in that order,
 // and morale rises; another asks for his sister's rent and the boss says no, and morale
 // falls. The requests come through the test script, as the ride would raise them.
-#include "standin/host/win/demo_requests.h"
+#include "standin/host/win/demo/demo_requests.h"
 
 #include <cinttypes>
 #include <cstdio>
 
-#include "standin/host/win/demo_play.h"
+#include "standin/host/win/demo/demo_play.h"
 #include "standin/host/win/requests_play.h"
 
 namespace demo {

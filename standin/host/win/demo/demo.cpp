@@ -12,12 +12,12 @@
 #include "standin/game/image/game_imports.h"
 #include "standin/host/debug_capture.h"
 #include "standin/host/win/bus_peer.h"
-#include "standin/host/win/demo_backup.h"
-#include "standin/host/win/demo_led_job.h"
-#include "standin/host/win/demo_menu.h"
-#include "standin/host/win/demo_high_risk.h"
-#include "standin/host/win/demo_play.h"
-#include "standin/host/win/demo_requests.h"
+#include "standin/host/win/demo/demo_backup.h"
+#include "standin/host/win/demo/demo_led_job.h"
+#include "standin/host/win/demo/demo_menu.h"
+#include "standin/host/win/demo/demo_high_risk.h"
+#include "standin/host/win/demo/demo_play.h"
+#include "standin/host/win/demo/demo_requests.h"
 #include "standin/host/win/win_host.h"
 
 namespace winhost {

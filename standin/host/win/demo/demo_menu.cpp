@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "standin/host/win/crew_play.h"
-#include "standin/host/win/demo_menu.h"
-#include "standin/host/win/demo_play.h"
+#include "standin/host/win/demo/demo_menu.h"
+#include "standin/host/win/demo/demo_play.h"
 #include "standin/host/win/menu_play.h"
 
 namespace demo {

@@ -10,7 +10,7 @@
 #include "standin/game/image/game_imports.h"
 #include "standin/host/play_world.h"
 #include "standin/host/register_probe.h"
-#include "standin/host/win/demo_play.h"
+#include "standin/host/win/demo/demo_play.h"
 #include "standin/host/win/menu_play.h"
 
 namespace winhost {

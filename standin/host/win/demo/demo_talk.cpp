@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "standin/host/win/crew_play.h"
-#include "standin/host/win/demo_play.h"
+#include "standin/host/win/demo/demo_play.h"
 
 namespace winhost {
 

@@ -2,7 +2,7 @@
 // boss on the backup key, form up behind him, get into his car with him, get out after
 // him and go home when he dismisses them; Rico, spawned in the model's own clothes, is
 // dressed back in the look he joined in.
-#include "standin/host/win/demo_backup.h"
+#include "standin/host/win/demo/demo_backup.h"
 
 #include <cstdio>
 #include <string>
@@ -10,7 +10,7 @@
 
 #include "standin/game/game.h"
 #include "standin/host/win/crew_play.h"
-#include "standin/host/win/demo_play.h"
+#include "standin/host/win/demo/demo_play.h"
 
 namespace demo {
 

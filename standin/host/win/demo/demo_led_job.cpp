@@ -1,7 +1,7 @@
 // The demo's led job step, as the player sees it: he sends three soldiers on a jewelry job
 // he leads himself; they ride with him to the red blip, where seven guards wait; his crew
 // goes in, the guards go down, and the job is won and paid.
-#include "standin/host/win/demo_led_job.h"
+#include "standin/host/win/demo/demo_led_job.h"
 
 #include <cstdio>
 #include <optional>
@@ -10,7 +10,7 @@
 
 #include "standin/game/game.h"
 #include "standin/host/win/crew_play.h"
-#include "standin/host/win/demo_play.h"
+#include "standin/host/win/demo/demo_play.h"
 
 namespace demo {
 

@@ -1,4 +1,4 @@
-#include "standin/host/win/demo_play.h"
+#include "standin/host/win/demo/demo_play.h"
 
 #include <algorithm>
 #include <cstdio>
