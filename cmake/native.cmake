@@ -50,8 +50,9 @@ add_test(NAME ThreadedTestsAreLabelled
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/threaded_tests.py ${CMAKE_SOURCE_DIR}
           ${ORMEL_THREADED_TESTS})
 
-# No library layer includes one above it (ormel-rt < ormel < vellmark).
-add_test(NAME IncludesGoDownTheLayers COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/layers.py ${CMAKE_SOURCE_DIR})
+# No library layer includes one above it (ormel-rt < ormel < vellmark), and no source folder
+# holds more than 30 files.
+add_test(NAME LayersAndFolders COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/layers.py ${CMAKE_SOURCE_DIR})
 
 # The demo: the library in the native stand-in host.
 add_executable(ormel_demo ${CMAKE_SOURCE_DIR}/standin/demo/native_demo.cpp ${CMAKE_SOURCE_DIR}/standin/demo/demo_session.cpp

@@ -8,10 +8,14 @@ mod it carries. No library file includes the stand-ins or the tests, and a quote
 names its file from the source root (or is a generated NAME.gen.h), so the rule can be
 read off the path.
 
+A source folder holds at most 30 files: a crowded folder is split along what it holds.
+
     layers.py <source root>
 """
+import collections
 import pathlib
 import re
+import subprocess
 import sys
 
 LAYERS = ["surface-protocol", "ormel-rt", "ormel", "vellmark"]
@@ -19,6 +23,8 @@ LAYERS = ["surface-protocol", "ormel-rt", "ormel", "vellmark"]
 GENERATED = re.compile(r"^[a-z_]+\.gen\.h$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 SUFFIXES = {".h", ".cpp", ".S", ".inc"}
+SOURCE_FOLDERS = ["surface-protocol", "ormel-rt", "ormel", "vellmark", "standin", "tests", "tools"]
+MOST_FILES = 30
 
 
 def layer_of(path: str):
@@ -47,9 +53,21 @@ def main() -> int:
                     faults.append(f"{rel}:{line}: includes \"{name}\", which is no library file named from the root")
                 elif target > rank:
                     faults.append(f"{rel}:{line}: {layer} includes \"{name}\" of the layer above it ({LAYERS[target]})")
+    # The files git keeps (or every file, outside a checkout): build trees and installed
+    # packages are no source folders.
+    try:
+        listed = subprocess.run(["git", "-C", str(root), "ls-files", "--cached", "--others", "--exclude-standard"],
+                                capture_output=True, text=True, check=True).stdout.split("\n")
+    except (OSError, subprocess.CalledProcessError):
+        listed = [p.relative_to(root).as_posix() for p in root.rglob("*") if p.is_file()]
+    per_folder = collections.Counter(name.rsplit("/", 1)[0] for name in listed if "/" in name
+                                     and name.split("/", 1)[0] in SOURCE_FOLDERS and (root / name).is_file())
+    for folder, count in sorted(per_folder.items()):
+        if count > MOST_FILES:
+            faults.append(f"{folder}/: {count} files, more than {MOST_FILES}")
     for fault in faults:
         print(fault)
-    print(f"layers: {checked} file(s) checked, {len(faults)} include(s) against the layers")
+    print(f"layers: {checked} file(s) checked, {len(faults)} fault(s)")
     return 1 if faults or checked == 0 else 0
 
 
