@@ -28,7 +28,9 @@ set(ORMEL_THREADED_TESTS
   GameSpawn.TheListForgetsDeadEntriesWhenItGrows
   GameStandIn.CallsFromAnotherThreadAreCounted
   ModHooks.UnloadTwiceInOneProcessStartsAndWaitsOnce
+  ModLive.ALatchThreadThatDoesNotEndKeepsTheLibraryLoaded
   ModLive.TheStartLogsTheActionsAndSchedulesEveryTaskInOrder
+  PadLatchThread.TapsBetweenTwoRunsReachTheShortcutsThroughTheLatch
   PadPolling.ThreadsRacingTheFirstLookUpShareOneAnswer
   PhoneDraw.AFailedMapIsLoggedFiveTimesAndStagesNothing
   PhoneDraw.AHostileRegionNeverLeadsOutsideTheMapping

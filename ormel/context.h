@@ -76,6 +76,10 @@ public:
     // Raised with a text prompt request put into the context, so that the tick
     // looks into the context for one only then.
     bool text_prompt_waiting = false;
+    // What the framework's input layers last found, for the mod's own pad reading (game
+    // thread only): the player used the pad last, and a menu of this runtime is open.
+    bool last_input_pad = false;
+    bool menu_open = false;
 };
 
 struct CallCtx {

@@ -158,11 +158,20 @@ ORMEL_EXPORT ORMEL_MSABI i32 ormel_unload() {
     if (!taken)
         return -1;
     RuntimeCell old = g_cell;
-    g_cell.tag = RuntimeTag::Off;
     if (old.tag != RuntimeTag::Running) {
+        g_cell.tag = RuntimeTag::Off;
         release_busy();
         return 1;
     }
+    // A thread of the mod still running the library's code would run on in freed memory:
+    // this copy stays loaded and running, nothing taken down, until a later unload finds
+    // every thread ended.
+    if (!run_unload_waits(*old.state)) {
+        log_line("unloading: not now, a thread of the mod has not ended (the library stays loaded)");
+        release_busy();
+        return -1;
+    }
+    g_cell.tag = RuntimeTag::Off;
     u64 now = now_micros() / 1000;
     log_line("unloading: a hot-reload host stops this copy of the mod");
     runtime_unload(*old.state, now);

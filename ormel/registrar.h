@@ -25,11 +25,12 @@ namespace ormel {
 using ActionHandler = Callable<Status(const CallCtx&)>;
 using StartHook = Callable<Status(const CallCtx&)>;
 using UnloadHook = Callable<Status(const CallCtx&)>;
-// Ends a thread of the mod that runs library code and returns once it has ended (or
-// had its time). The host may free the library as soon as unload returns, so the
-// runtime runs these after the unload hooks, whatever the hooks answered, and before
-// it lets go of its state in any other way.
-using UnloadWait = Callable<void()>;
+// Asks a thread of the mod that runs library code to end and waits for it a bounded
+// time: true once it has ended. The host may free the library as soon as unload
+// answers 0, so unload runs these first, before anything is taken down; while one
+// answers false the library stays loaded (unload answers -1 and changes nothing) and a
+// later unload asks again.
+using UnloadWait = Callable<bool()>;
 
 struct ActionEntry {
     std::string name;

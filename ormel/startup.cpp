@@ -258,18 +258,20 @@ bool runtime_has_action(const RuntimeState& state, std::string_view name) {
     return false;
 }
 
-void run_unload_waits(RuntimeState& state) {
-    std::vector<UnloadWait> waits;
-    waits.swap(state.unload_waits);
-    for (UnloadWait& wait : waits)
-        wait.call_once();
+bool run_unload_waits(RuntimeState& state) {
+    bool ended = true;
+    for (UnloadWait& wait : state.unload_waits)
+        ended = wait.call() && ended;
+    if (ended)
+        state.unload_waits.clear();
+    return ended;
 }
 
 void destroy_runtime_state(RuntimeState* state) {
     if (!state)
         return;
-    // A state freed without an unload (tests) still leaves no thread of the mod behind.
-    run_unload_waits(*state);
+    // A state freed without an unload (tests) still asks every thread of the mod to end.
+    (void)run_unload_waits(*state);
     delete state;
 }
 

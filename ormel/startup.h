@@ -15,8 +15,9 @@ struct RuntimeState;
 RuntimeState* start_runtime(u32 mode, u32 thread_id);
 // True when `name` is a registered action of the running runtime.
 bool runtime_has_action(const RuntimeState& state, std::string_view name);
-// Runs the mod's unload waits once: each thread of the mod has ended or had its time.
-void run_unload_waits(RuntimeState& state);
+// Runs the mod's unload waits that have not ended yet: true once every thread of the
+// mod has ended (the waits are then dropped), false while one still runs.
+bool run_unload_waits(RuntimeState& state);
 // Frees a state, after the unload waits that have not run yet: unload's last step, and tests.
 void destroy_runtime_state(RuntimeState* state);
 

@@ -1,4 +1,4 @@
-// The runtime's part of unloading: the mod's unload hooks and waits, then every layer takes
+// The runtime's part of unloading: the mod's unload hooks, then every layer takes
 // its things off the screen and out of shared memory.
 #include "ormel/unload.h"
 
@@ -28,7 +28,6 @@ void runtime_unload(RuntimeState& state, u64 now) {
         if (r.is_error())
             log_fmt("unload hook failed: {}", r.error());
     }
-    run_unload_waits(state);
     // Menus: prompts dropped unanswered, pages emptied, the menus hidden.
     unload_menus(state, now);
     // The pad word: no buttons left in it by this mod.

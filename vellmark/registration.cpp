@@ -133,8 +133,9 @@ void register_mod(Registrar& r) {
     // 12.
     r.add_start_hook(ModStartHook{menu_key, state, settings.quick_test_input});
     r.add_unload_hook(ModUnloadHook{state});
-    // The hook stops the latch thread first; should it not get there, the framework still waits.
-    r.add_unload_wait([] { stop_pad_latch_thread(); });
+    // Unload waits for the latch thread before it takes anything down, and keeps the library
+    // loaded while the thread has not ended.
+    r.add_unload_wait([] { return stop_pad_latch_thread(); });
 }
 
 } // namespace ormel

@@ -97,6 +97,7 @@ void take_keyboard_snapshot(RuntimeState& state, u64 now) {
 
 void follow_last_device(RuntimeState& state) {
     PadDeviceState& d = state.pad_device;
+    state.context.last_input_pad = d.last_input_pad;
     if (d.last_input_pad == has(state.key_interest.readers, KeyReader::Device))
         return;
     set_key_reader(state, KeyReader::Device, d.last_input_pad);

@@ -239,6 +239,7 @@ void menu_phase(RuntimeState& state, u64 now) {
     text_prompt_phase(state, now);
     for (MenuHost& h : state.menu_hosts)
         key_phase(state, h, now);
+    state.context.menu_open = open_menu_host(state) != nullptr;
     hold_while_menus_open(state, now);
 }
 
@@ -253,6 +254,7 @@ void unload_menus(RuntimeState& state, u64 /*now*/) {
         h.key_queue.clear();
         update_menu_movie(h);
     }
+    state.context.menu_open = false;
 }
 
 } // namespace ormel

@@ -12,6 +12,7 @@
 #include "vellmark/crew/crew_services.h"
 #include "vellmark/crew/recruiting.h"
 #include "vellmark/crew/roster.h"
+#include "vellmark/menus/menu_services.h"
 #include "vellmark/menus/menu_texts.h"
 #include "vellmark/mod/persistence.h"
 #include "vellmark/money/safe_to_bank.h"
@@ -186,6 +187,9 @@ Status CrewMenu::run_action(const CallCtx& ctx, std::vector<MenuPage>& stack, co
     case Kind::ToggleFund: return rebuilt_after(ctx, stack, toggle_family_fund(ctx, cell));
     case Kind::Party: return rebuilt_after(ctx, stack, throw_crew_party(ctx, cell));
     case Kind::Funeral: return rebuilt_after(ctx, stack, hold_funeral(ctx, cell, action.arg));
+    case Kind::Setting:
+        return rebuilt_after(ctx, stack, change_setting(ctx, cell, static_cast<SettingsChange>(action.arg)));
+    case Kind::DebugRow: return rebuilt_after(ctx, stack, run_debug_action(ctx, cell, action.arg));
 
     // The plan's choices and the stance live in memory only.
     case Kind::FlipStance: {

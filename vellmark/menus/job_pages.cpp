@@ -3,6 +3,7 @@
 #include "vellmark/menus/job_pages.h"
 
 #include "ormel-rt/text/format.h"
+#include "vellmark/controls/controls.h"
 #include "vellmark/core/draws.h"
 #include "vellmark/core/job_tables.h"
 #include "vellmark/crew/recruiting.h"
@@ -76,16 +77,6 @@ std::string manager_status(const ModState& s, const Manager& m) {
 
 // The job kinds each loot kind comes from, as the Fences page names them.
 constexpr std::string_view kLootJobs[kLootKinds] = {"Gang Raids", "Jewelry Heists", "Convoy Hits", "VIP Ransom"};
-
-constexpr std::string_view kYesTexts[kRequestKinds] = {
-    "Hire the cousin", "Pay the bail",        "Pay for the surgery", "Pay for the funeral", "Cover the rent",
-    "Pay the lawyer",  "Clear the shop bill", "Front the buy-in",    "Pay the dock fee",    "Save the family shop",
-};
-
-std::string_view yes_text(RequestKind kind) {
-    const u8 k = static_cast<u8>(kind);
-    return kYesTexts[k < kRequestKinds ? k : 0];
-}
 
 } // namespace
 
@@ -250,7 +241,7 @@ PagePlan page_crew_requests(const ModState& s) {
         case RequestsRow::Yes: {
             const CrewRequest& q = *s.open_request;
             const RequestKindRow& kind = request_kind_row(q.kind);
-            plan.add(action(format("Yes: {}", yes_text(q.kind)), format_money(q.cost),
+            plan.add(action(format("Yes: {}", request_yes_label(q.kind)), format_money(q.cost),
                             format("{} asks: {}. Pays {} (Safe first, then wallet), morale {:+}.", q.requester_name,
                                    kind.summary, format_money(q.cost), kind.morale_yes)),
                      {Kind::RequestYes});

@@ -2,7 +2,9 @@
 
 #include "vellmark/state/mod_state.h"
 #include "vellmark/menus/crew_pages.h"
+#include "vellmark/menus/debug_page.h"
 #include "vellmark/menus/job_pages.h"
+#include "vellmark/menus/settings_page.h"
 
 namespace ormel {
 
@@ -53,6 +55,8 @@ PagePlan menu_page_plan(const ModState& s, MenuPageId page) {
     case menu_page::kCrew: return page_crew(s);
     case menu_page::kBackup: return page_backup(s);
     case menu_page::kOrders: return page_orders(s);
+    case menu_page::kSettings: return page_settings(s);
+    case menu_page::kDebug: return page_debug(s);
     default: return page > menu_page::kLast ? PagePlan{} : page_not_built(s);
     }
 }

@@ -67,7 +67,9 @@ struct RowAction {
         RequestNo,
         ToggleFund,
         Party,
-        Funeral, // arg: the tier
+        Funeral,  // arg: the tier
+        Setting,  // arg: the SettingsChange
+        DebugRow, // arg: the Debug page's row
     };
     Kind kind = Kind::Nothing;
     u32 arg = 0;

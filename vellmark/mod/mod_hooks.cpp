@@ -48,10 +48,10 @@ Status ModStartHook::operator()(const CallCtx& ctx) {
     // 4. The fast tasks.
     schedule(ctx, now + 1, [s = state](const CallCtx& c, u64 t) { return passenger_boarding_task(c, s.cell(), t, 1); });
     schedule(ctx, now + 100, [s = state](const CallCtx& c, u64 t) { return vehicle_stop_task(c, s.cell(), t, 100); });
-    schedule(ctx, now + 250, [s = state](const CallCtx& c, u64 t) { return publish_prompts_task(c, s.cell(), t); });
+    schedule(ctx, now + 250, [s = state](const CallCtx& c, u64 t) { return publish_prompts_task(c, s, t); });
     // 5-6. The pad latch thread, once per process, and the shortcuts that read it.
     start_pad_latch_thread();
-    schedule(ctx, now + 50, [s = state](const CallCtx& c, u64 t) { return pad_shortcuts_task(c, s.cell(), t); });
+    schedule(ctx, now + 50, [s = state](const CallCtx& c, u64 t) { return pad_shortcuts_task(c, s, t); });
     // 7. The mod tick; unload cancels it by its id.
     const u64 tick = schedule(ctx, now + 1000, ModTickTask{1000, state, static_cast<u8>(quick_test ? 1 : 0)});
     state.cell().borrow()->tick_timer = tick;
@@ -70,8 +70,9 @@ Status ModStartHook::operator()(const CallCtx& ctx) {
 }
 
 Status ModUnloadHook::operator()(const CallCtx& ctx) {
-    // 1. The latch thread runs library code: it has ended (or had its time) first.
-    stop_pad_latch_thread();
+    // 1. The latch thread runs library code: the framework's unload waited for it to end
+    // before this hook (this finds it stopped then).
+    (void)stop_pad_latch_thread();
     // 2.
     std::optional<Ped> boss = player_ped();
     if (boss)

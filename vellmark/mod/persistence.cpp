@@ -18,9 +18,8 @@ void reset_mod_state_saves() { g_saves = 0; }
 void load_mod_state(const CallCtx& ctx, ModStateCell& state) {
     (void)load_persisted_state(ctx.context, state);
     // The saved prompt style is handed on, and the style in force worked out from it.
-    u8 style = state.borrow_shared()->prompt_style;
-    set_prompt_style_setting(style);
-    u8 resolved = resolve_prompt_style(ctx);
+    set_prompt_style_setting(state.borrow_shared()->prompt_style);
+    const PromptStyle resolved = resolve_prompt_style(ctx);
     state.borrow()->prompt_style_resolved = resolved;
 }
 

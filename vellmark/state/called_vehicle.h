@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ormel-rt/base.h"
@@ -25,6 +26,14 @@ enum class RideStage : u8 {
     Parked = 8,
     Fled = 9,
 };
+
+// The stage's name as logs and reports print it.
+constexpr std::string_view ride_stage_name(RideStage stage) {
+    constexpr std::string_view kNames[] = {"Loading",  "Seating", "Driving",    "Waiting", "Taxi",
+                                           "Skipping", "Arrived", "AtAirstrip", "Parked",  "Fled"};
+    const u8 i = static_cast<u8>(stage);
+    return i < 10 ? kNames[i] : "Loading";
+}
 
 enum class WatchdogResult : u8 { Ok = 0, Stalled = 1, TimedOut = 2 };
 

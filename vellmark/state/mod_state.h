@@ -11,6 +11,7 @@
 #include "ormel-rt/engine/engine_types.h"
 #include "vellmark/state/active_op.h"
 #include "vellmark/state/called_vehicle.h"
+#include "vellmark/state/control_settings.h"
 #include "vellmark/state/crew_request.h"
 #include "vellmark/state/follower.h"
 #include "vellmark/state/heist_state.h"
@@ -167,9 +168,9 @@ struct ModState {
     bool speech = true;
     bool heli_cam = true;
     bool phone_ui_default = true;
-    u8 prompt_style = 0;          // 0 Auto, 1 Keyboard, 2 PlayStation, 3 Xbox
-    u8 pad_menu_chord = 0;        // 0 LbUp, 1 RbUp, 2 LbRb, 3 Off
-    u8 prompt_style_resolved = 0; // 0 Keyboard, 1 PlayStation, 2 Xbox
+    PromptStyleSetting prompt_style = PromptStyleSetting::Auto;
+    PadChord pad_menu_chord = PadChord::LbUp;
+    PromptStyle prompt_style_resolved = PromptStyle::Keyboard; // the last resolution
 
     // Set by the start's load: until then the members are defaults, and a save would write
     // them over the player's store (an unload at the title screen).

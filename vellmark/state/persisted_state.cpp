@@ -172,8 +172,8 @@ Status put_persisted_state(Store& store, u64 now, const ModState& st) {
     else
         put("ostrel.last_called", "-1");
     put("ostrel.morale_day", u64_text(st.morale_day));
-    put("ostrel.prompt_style", u64_text(st.prompt_style));
-    put("ostrel.pad_menu_chord", u64_text(st.pad_menu_chord));
+    put("ostrel.prompt_style", u64_text(stored_value(st.prompt_style)));
+    put("ostrel.pad_menu_chord", u64_text(stored_value(st.pad_menu_chord)));
     put("ostrel.heli_cam", st.heli_cam ? "1" : "0");
     put("ostrel.phone_ui_default", st.phone_ui_default ? "1" : "0");
     put("ostrel.successful_ops", u64_text(st.successful_ops));
@@ -301,11 +301,11 @@ void Loader::run() {
     if (auto v = number("ostrel.morale_day"))
         st_.morale_day = sat_cast<u64>(*v);
     if (auto v = number("ostrel.prompt_style")) {
-        st_.prompt_style = sat_cast<u8>(*v, 3);
+        st_.prompt_style = prompt_style_setting_from(sat_cast<u8>(*v, 3));
         result.prompt_style_present = true;
     }
     if (auto v = number("ostrel.pad_menu_chord"))
-        st_.pad_menu_chord = sat_cast<u8>(*v, 3);
+        st_.pad_menu_chord = pad_chord_from(sat_cast<u8>(*v, 3));
     if (auto v = number("ostrel.heli_cam"))
         st_.heli_cam = *v != 0;
     if (auto v = number("ostrel.phone_ui_default"))

@@ -50,30 +50,6 @@ constexpr float kTestDriveSpeed = 22.0f;
 
 constexpr u64 kPadHoldMs = 300;
 
-std::string_view setting_style_name(u8 setting) {
-    constexpr std::string_view kNames[] = {"Auto", "Keyboard", "PlayStation", "Xbox"};
-    return setting < 4 ? kNames[setting] : kNames[0];
-}
-
-std::string_view resolved_style_name(u8 style) {
-    constexpr std::string_view kNames[] = {"Keyboard", "PlayStation", "Xbox"};
-    return style < 3 ? kNames[style] : kNames[0];
-}
-
-std::string_view chord_name(u8 chord) {
-    constexpr std::string_view kNames[] = {"LbUp", "RbUp", "LbRb", "Off"};
-    return chord < 4 ? kNames[chord] : kNames[0];
-}
-
-// The PlayStation style names the shoulder buttons and the view button its own way.
-std::string_view chord_label(u8 chord, u8 resolved_style) {
-    constexpr std::string_view kLabels[] = {"LB + D-pad Up", "RB + D-pad Up", "LB + RB (hold)", "Off (View + Down)"};
-    constexpr std::string_view kPlayStation[] = {"L1 + D-pad Up", "R1 + D-pad Up", "L1 + R1 (hold)",
-                                                 "Off (Create + Down)"};
-    const u8 c = chord < 4 ? chord : 0;
-    return resolved_style == 1 ? kPlayStation[c] : kLabels[c];
-}
-
 std::string_view request_kind_name(RequestKind kind) {
     constexpr std::string_view kNames[kRequestKinds] = {"Recruit",    "Bail",          "Surgery",    "Funeral",
                                                         "Rent",       "Lawyer",        "GarageDebt", "TrackEntry",
@@ -375,20 +351,20 @@ Status wp(ScriptRun&, const ScriptLine& line) {
 
 // Controls.
 
-u8 prompt_style_word(std::string_view word) {
+PromptStyleSetting prompt_style_word(std::string_view word) {
     if (word == "kb" || word == "keyboard")
-        return 1;
+        return PromptStyleSetting::Keyboard;
     if (word == "ps" || word == "playstation")
-        return 2;
+        return PromptStyleSetting::PlayStation;
     if (word == "xbox")
-        return 3;
-    return 0;
+        return PromptStyleSetting::Xbox;
+    return PromptStyleSetting::Auto;
 }
 
 Status promptstyle(ScriptRun& run, const ScriptLine& line) {
-    const u8 setting = prompt_style_word(*line.a1);
-    u8 resolved = 0;
-    u8 chord = 0;
+    const PromptStyleSetting setting = prompt_style_word(*line.a1);
+    PromptStyle resolved = PromptStyle::Keyboard;
+    PadChord chord = PadChord::LbUp;
     std::optional<std::string> menu_key;
     {
         auto s = cell(run).borrow();
@@ -401,25 +377,25 @@ Status promptstyle(ScriptRun& run, const ScriptLine& line) {
         save_mod_state(run.ctx, *s);
     }
     log_fmt("vellmark: promptstyle -> {} (resolved {}): ride_hint={:?}, bail_hint={:?}, pad_chord={:?}, keys_desc={:?}",
-            setting_style_name(setting), resolved_style_name(resolved),
+            display_prompt_style_setting(setting), display_prompt_style(resolved),
             ride_prompt_text(resolved, VehicleClass::Helicopter), parachute_prompt_text(resolved),
-            chord_label(chord, resolved), controls_help_text(resolved, menu_key, chord));
+            pad_chord_text(chord, resolved), controls_help_text(resolved, menu_key, chord));
     return {};
 }
 
-u8 pad_chord_word(std::string_view word) {
+PadChord pad_chord_word(std::string_view word) {
     if (word == "rb_up")
-        return 1;
+        return PadChord::RbUp;
     if (word == "lb_rb")
-        return 2;
+        return PadChord::LbRb;
     if (word == "off")
-        return 3;
-    return 0; // "lb_up" and every other word
+        return PadChord::Off;
+    return PadChord::LbUp; // "lb_up" and every other word
 }
 
 Status padchord(ScriptRun& run, const ScriptLine& line) {
-    const u8 chord = pad_chord_word(*line.a1);
-    u8 resolved = 0;
+    const PadChord chord = pad_chord_word(*line.a1);
+    PromptStyle resolved = PromptStyle::Keyboard;
     {
         auto s = cell(run).borrow();
         s->pad_menu_chord = chord;
@@ -427,7 +403,7 @@ Status padchord(ScriptRun& run, const ScriptLine& line) {
         s->prompt_style_resolved = resolved;
         save_mod_state(run.ctx, *s);
     }
-    log_fmt("vellmark: padchord -> {} ({})", chord_name(chord), chord_label(chord, resolved));
+    log_fmt("vellmark: padchord -> {} ({})", display_pad_chord(chord), pad_chord_text(chord, resolved));
     return {};
 }
 

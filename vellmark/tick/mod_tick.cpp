@@ -106,13 +106,6 @@ DriverSeat driver_seat(const std::optional<Handle>& driver, const Vehicle& vehic
     return seat;
 }
 
-std::string_view stage_name(RideStage stage) {
-    constexpr std::string_view kNames[] = {"Loading",  "Seating", "Driving",    "Waiting", "Taxi",
-                                           "Skipping", "Arrived", "AtAirstrip", "Parked",  "Fled"};
-    const u8 i = static_cast<u8>(stage);
-    return i < 10 ? kNames[i] : "Loading";
-}
-
 // Step 7.3, over the records kept by the pass.
 void boarding_watch(const CallCtx& ctx, ModState& s, const std::vector<CalledVehicle>& list, const Boss& boss) {
     std::optional<Handle> a;
@@ -155,7 +148,7 @@ void boarding_watch(const CallCtx& ctx, ModState& s, const std::vector<CalledVeh
     if (!a || !watch_was_none)
         return;
     if (s.boarding_watch)
-        (void)show_help_text(format("{}: board your speedboat.", enter_button_label(resolve_prompt_style(ctx))),
+        (void)show_help_text(format("{}: board your speedboat.", enter_button_name(resolve_prompt_style(ctx))),
                              kBoardHelpMs);
     if (b)
         return;
@@ -167,7 +160,7 @@ void boarding_watch(const CallCtx& ctx, ModState& s, const std::vector<CalledVeh
         Result<Vec3> at = car ? vehicle_position(*car) : Result<Vec3>(Error::entity_gone());
         log_fmt("vellmark: boat by the boss but no passenger boarding: stage {}, driver (living, in) ({}, {}), "
                 "boat (addr, dist) ({}, {})",
-                stage_name(v.stage), seat.living, seat.in, car ? car->object() : 0,
+                ride_stage_name(v.stage), seat.living, seat.in, car ? car->object() : 0,
                 at.is_ok() ? math::distance(at.value(), boss.position) : 0.0f);
     }
 }

@@ -4,6 +4,8 @@ namespace ormel {
 
 // Pull over fills this.
 Status pull_over_ride(const CallCtx&, ModStateCell&) { return {}; }
+// The helicopter camera fills this.
+void update_heli_passenger_camera(const CallCtx&, u64, ModState&) {}
 // The helicopter ride fills this.
 void set_heli_passenger_camera(const Ped&, bool) {}
 // Boarding fills this.
@@ -48,5 +50,20 @@ constinit bool g_test_drive = false;
 } // namespace
 void set_test_drive(bool on) { g_test_drive = on; }
 bool test_drive_on() { return g_test_drive; }
+
+// The garage catalog fills these four: until then no kind has a model, no record is
+// found near anything and no lock state is read.
+std::string_view garage_kind_name(u64 kind) {
+    constexpr std::string_view kNames[kGarageKindCount] = {
+        "Off-road pickup", "Muscle car", "Luxury SUV", "Sports car",     "Speedboat", "Helicopter",
+        "Plane",           "Hypercar",   "Seaplane",   "Sea helicopter", "Race car",
+    };
+    return kind < kGarageKindCount ? kNames[kind] : std::string_view();
+}
+std::optional<GarageModel> resolve_garage_model(ModState&, u64) { return std::nullopt; }
+std::optional<usize> nearest_called_vehicle(std::span<const CalledVehicle>, Vec3, float, std::span<const VehicleClass>) {
+    return std::nullopt;
+}
+std::optional<VehicleLockState> vehicle_lock_state(const CallCtx&, const Vehicle&) { return std::nullopt; }
 
 } // namespace ormel

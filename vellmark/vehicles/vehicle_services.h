@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "ormel/context.h"
 #include "ormel/game/entities/entity.h"
 #include "ormel/schedule.h"
+#include "vellmark/state/control_settings.h"
 #include "vellmark/state/notices.h"
 #include "vellmark/state/state_cell.h"
 #include "vellmark/vehicles/garage_classes.h"
@@ -26,6 +28,9 @@ Status pull_over_ride(const CallCtx& ctx, ModStateCell& state);
 // is set and the boss sits in this very vehicle (`boss_vehicle` is its game object, 0
 // for none). A driver whose vehicle is gone is removed all the same.
 void remove_called_vehicle(const CallCtx& ctx, CalledVehicle& vehicle, bool keep_boss_vehicle, u64 boss_vehicle);
+// Decides whether the outside camera follows the helicopter the boss rides in (the
+// setting, the seat, the record) and applies it.
+void update_heli_passenger_camera(const CallCtx& ctx, u64 now, ModState& state);
 void set_heli_passenger_camera(const Ped& player, bool on);
 
 // The 1 ms boarding task and the 100 ms stop task.
@@ -71,5 +76,26 @@ void board_waiting_vehicle(const CallCtx& ctx, ModStateCell& state, Handle vehic
 void debug_test_drive(const CallCtx& ctx, const ModState& state, float x, float y, u32 flags, float speed);
 void set_test_drive(bool on);
 bool test_drive_on();
+
+// The catalog's name of a garage kind ("Off-road pickup" .. "Race car"); empty past it.
+std::string_view garage_kind_name(u64 kind);
+// The game model a garage kind is called in: its hash and its list text.
+struct GarageModel {
+    u64 model = 0;
+    std::string list_text;
+};
+// None when the game has no model for the kind (the state keeps the model cache).
+std::optional<GarageModel> resolve_garage_model(ModState& state, u64 kind);
+// The index of the nearest record whose kind is of one of the classes and whose vehicle
+// is within `distance` of `point`; none when no record is.
+std::optional<usize> nearest_called_vehicle(std::span<const CalledVehicle> records, Vec3 point, float distance,
+                                            std::span<const VehicleClass> classes);
+// A vehicle's lock status, stolen flag and drivable flag; none when a query fails.
+struct VehicleLockState {
+    u32 lock_status = 0;
+    bool stolen = false;
+    bool drivable = false;
+};
+std::optional<VehicleLockState> vehicle_lock_state(const CallCtx& ctx, const Vehicle& vehicle);
 
 } // namespace ormel

@@ -275,15 +275,18 @@ TEST_F(Startup, FailingStartHookIsLoggedAndTheOthersStillRun) {
     EXPECT_EQ(std::count(m.begin(), m.end(), "start hook failed: failed: first"), 1);
 }
 
-// The host may free the library as soon as unload returns: the mod's unload waits run
-// after its hooks even when a hook fails, and a state freed without an unload runs them too.
+// The host may free the library as soon as unload answers 0: the mod's unload waits run
+// before anything is taken down, and a state freed without an unload runs them too.
 TEST_F(Startup, UnloadWaitsRunOnceAfterTheHooksOnEveryWayOut) {
     testing_only::set_registration([](Registrar& r) {
         r.add_unload_hook([](const CallCtx&) {
             g_ran.push_back("hook");
             return Status(Error::failed("hook"));
         });
-        r.add_unload_wait([] { g_ran.push_back("wait"); });
+        r.add_unload_wait([] {
+            g_ran.push_back("wait");
+            return true;
+        });
     });
     for (bool unload : {true, false}) {
         SCOPED_TRACE(unload ? "unload" : "freed without an unload");
@@ -298,8 +301,46 @@ TEST_F(Startup, UnloadWaitsRunOnceAfterTheHooksOnEveryWayOut) {
             EXPECT_EQ(ormel_unload(), 0);
         }
         testing_only::reset_runtime_cells();
-        EXPECT_EQ(g_ran, unload ? (std::vector<std::string>{"hook", "wait"}) : (std::vector<std::string>{"wait"}));
+        EXPECT_EQ(g_ran, unload ? (std::vector<std::string>{"wait", "hook"}) : (std::vector<std::string>{"wait"}));
     }
+}
+
+// A thread of the mod that has not ended keeps the library loaded: unload answers -1 and
+// changes nothing (no hook runs, the runtime ticks on), and asks again the next time.
+TEST_F(Startup, AnUnloadWaitThatHasNotEndedKeepsTheLibraryLoaded) {
+    static bool ended = false;
+    ended = false;
+    testing_only::set_registration([](Registrar& r) {
+        r.add_unload_hook([](const CallCtx&) {
+            g_ran.push_back("hook");
+            return Status();
+        });
+        r.add_unload_wait([] {
+            g_ran.push_back(ended ? "ended" : "still running");
+            return ended;
+        });
+    });
+    g_ran.clear();
+    install({});
+    link_game();
+    set_player(true);
+    host().set_continuation(reinterpret_cast<u64>(&standin_probe_handler));
+    hook();
+    ASSERT_EQ(runtime_cell().tag, RuntimeTag::Running);
+    EXPECT_EQ(ormel_unload(), -1);
+    EXPECT_EQ(runtime_cell().tag, RuntimeTag::Running);
+    EXPECT_EQ(g_ran, std::vector<std::string>{"still running"});
+    const std::vector<std::string> log = log_messages(host());
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "unloading: not now, a thread of the mod has not ended (the library stays loaded)"),
+              1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "unloaded"), 0);
+    hook(); // still ticking
+    ended = true;
+    EXPECT_EQ(ormel_unload(), 0);
+    EXPECT_EQ(g_ran, (std::vector<std::string>{"still running", "ended", "hook"}));
+    testing_only::reset_runtime_cells();
+    EXPECT_EQ(g_ran.size(), 3u) << "an ended wait is not asked again";
 }
 
 TEST_F(Startup, PressOnAnotherThreadJustAfterStartUpRunsOnTheHomeThreadAndTheStoreFollows) {

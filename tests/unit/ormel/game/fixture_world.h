@@ -20,6 +20,8 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(game().foreign_thread_calls(), 0u);
+        // Nothing of the library may still read the game (the mod's latch thread) once it is gone.
+        reset_cells();
         game_.reset();
         ORMEL_LINK.image_base = 0;
         ormel::testing_only::reset_win32_cells();

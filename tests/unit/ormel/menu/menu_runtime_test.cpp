@@ -14,14 +14,17 @@ class MenuRuntime : public MenuFixture {};
 
 TEST_F(MenuRuntime, HotkeyOpensKeysActAndBackCloses) {
     RecordingMenu& menu = add_menu({KeyBinding{0, 0, 0, kF5}});
+    EXPECT_FALSE(state->context.menu_open);
     tap(kVkF5);
     ASSERT_TRUE(host().open());
+    EXPECT_TRUE(state->context.menu_open) << "the mod's own pad reading leaves the menu alone meanwhile";
     tap(kVkDown);
     tap(kVkEnter); // row 1 is a submenu: the provider pushes its page
     ASSERT_EQ(host().stack.size(), 2u);
     tap(kVkEscape);
     tap(kVkEscape);
     EXPECT_FALSE(host().open());
+    EXPECT_FALSE(state->context.menu_open);
     EXPECT_EQ(heard.calls, (std::vector<std::string>{"open", "Select(1, 1)", "Closed", "on_close"}));
     EXPECT_GT(menu.frames, 0);
     auto m = messages();

@@ -313,8 +313,10 @@ TEST_F(ButtonPrompts, TheDeviceIsFollowedWhileNoPromptIsShown) {
     on_bus();
     start();
     frame();
+    EXPECT_FALSE(state->context.last_input_pad);
     pad(pad_button::Y);
     frame();
+    EXPECT_TRUE(state->context.last_input_pad) << "the mod reads the device used last from its context";
     ASSERT_EQ(push("ostrel_chat", "Answer").value(), PromptResult::Shown);
     frame();
     EXPECT_EQ(help_box().back(), shown("(Y) Answer"));

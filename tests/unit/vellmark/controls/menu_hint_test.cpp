@@ -13,24 +13,28 @@ namespace {
 using namespace ormel;
 
 TEST(MenuHint, TheTextNamesTheChordInTheStyleAndTheKey) {
+    using S = PromptStyle;
+    using C = PadChord;
     struct Row {
-        u8 style, chord;
+        PromptStyle style;
+        PadChord chord;
         std::optional<std::string> key;
         const char* text;
     };
     const Row rows[] = {
-        {0, 0, "F7", "Vellmark: press F7 to open the Crew menu."},
-        {0, 3, std::nullopt,
+        {S::Keyboard, C::LbUp, "F7", "Vellmark: press F7 to open the Crew menu."},
+        {S::Keyboard, C::Off, std::nullopt,
          "Vellmark: no key opens the Crew menu yet. Bind one in the Ormel launcher's Key Bindings tab."},
-        {2, 0, std::nullopt, "Vellmark: press LB + D-pad Up to open the Crew menu."},
-        {2, 1, "F7", "Vellmark: press RB + D-pad Up (or F7) to open the Crew menu."},
-        {1, 2, std::nullopt, "Vellmark: press L1 + R1 (hold) to open the Crew menu."},
-        {1, 0, "unbound", "Vellmark: press L1 + D-pad Up (or unbound) to open the Crew menu."},
-        {1, 3, std::nullopt, "Vellmark: press Create + D-pad Down to open the Crew menu."},
-        {2, 3, "M", "Vellmark: press View + D-pad Down (or M) to open the Crew menu."},
+        {S::Xbox, C::LbUp, std::nullopt, "Vellmark: press LB + D-pad Up to open the Crew menu."},
+        {S::Xbox, C::RbUp, "F7", "Vellmark: press RB + D-pad Up (or F7) to open the Crew menu."},
+        {S::PlayStation, C::LbRb, std::nullopt, "Vellmark: press L1 + R1 (hold) to open the Crew menu."},
+        {S::PlayStation, C::LbUp, "unbound", "Vellmark: press L1 + D-pad Up (or unbound) to open the Crew menu."},
+        {S::PlayStation, C::Off, std::nullopt, "Vellmark: press Create + D-pad Down to open the Crew menu."},
+        {S::Xbox, C::Off, "M", "Vellmark: press View + D-pad Down (or M) to open the Crew menu."},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(menu_hint_text(row.style, row.chord, row.key), row.text) << int(row.style) << " " << int(row.chord);
+        EXPECT_EQ(menu_hint_text(row.style, row.chord, row.key), row.text)
+            << display_prompt_style(row.style) << " " << display_pad_chord(row.chord);
 }
 
 class MenuHintTaskTest : public ModWorld {
@@ -51,7 +55,7 @@ TEST_F(MenuHintTaskTest, ShownOnceAndMarkedInTheStore) {
 }
 
 TEST_F(MenuHintTaskTest, NoWayToOpenTheMenuLeavesTheHintDue) {
-    state_->cell().borrow()->pad_menu_chord = 3;
+    state_->cell().borrow()->pad_menu_chord = PadChord::Off;
     MenuHintTask task{std::nullopt, std::nullopt, *state_, 8000};
     EXPECT_FALSE(run(task).again);
     EXPECT_EQ(notifications().size(), 1u);

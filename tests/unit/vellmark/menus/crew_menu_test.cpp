@@ -196,7 +196,7 @@ TEST_F(CrewMenuWorld, PushesKeepTheirTitlesAndRefreshWhatTheirRowsRead) {
 
     // The pages of parts still to come each open their one row.
     stack_.resize(1);
-    for (usize row : {2, 7, 8, 9}) {
+    for (usize row : {2, 7}) {
         ASSERT_TRUE(select(row).is_ok());
         EXPECT_EQ(top().items.size(), 1u) << row;
         EXPECT_EQ(top().title, menu_page_title(ModState{}, top().page_id));

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "tests/unit/ormel/game/fixture_world.h"
 #include "ormel/menu/menu_provider.h"
@@ -209,18 +211,18 @@ TEST_F(ModLive, AnUnloadBeforeTheFirstStartLeavesTheStoreByteForByte) {
 }
 
 TEST_F(ModLive, TheStartHandsTheSavedPromptStyleOn) {
-    set_prompt_style_setting(0);
+    set_prompt_style_setting(PromptStyleSetting::Auto);
     host().write_game_file("mods/ormel-vellmark/store.txt", "# Ormel store 1\nostrel.prompt_style\t2\n");
     run("", 3);
     ASSERT_EQ(count("vellmark v0.5.8 started"), 1u);
-    EXPECT_EQ(prompt_style_setting(), 2);
+    EXPECT_EQ(prompt_style_setting(), PromptStyleSetting::PlayStation);
     // Without the key the setting takes the state's own value.
     testing_only::reset_runtime_cells();
-    set_prompt_style_setting(3);
+    set_prompt_style_setting(PromptStyleSetting::Xbox);
     host().write_game_file("mods/ormel-vellmark/store.txt", "# Ormel store 1\n");
     run("", 3);
-    EXPECT_EQ(prompt_style_setting(), 0);
-    set_prompt_style_setting(0);
+    EXPECT_EQ(prompt_style_setting(), PromptStyleSetting::Auto);
+    set_prompt_style_setting(PromptStyleSetting::Auto);
 }
 
 TEST_F(ModLive, TheMenuHintIsScheduledUntilTheStoreSaysItWasShown) {
@@ -238,6 +240,41 @@ TEST_F(ModLive, TheMenuHintIsScheduledUntilTheStoreSaysItWasShown) {
         run("", 2);
         EXPECT_EQ(runtime().context.borrow_shared()->schedule.pending.size(), row.timers);
     }
+}
+
+// A sample the test holds up: the latch thread stays inside the library's code.
+std::atomic<bool> g_hold_sample{false};
+std::atomic<bool> g_in_sample{false};
+void held_sample() {
+    g_in_sample.store(true);
+    while (g_hold_sample.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(ModLive, ALatchThreadThatDoesNotEndKeepsTheLibraryLoaded) {
+    ASSERT_NE(ORMEL_LINK.create_thread, nullptr);
+    run("", 2);
+    ASSERT_EQ(pad_latch().state.load(), pad_latch_state::kRunning);
+    g_hold_sample.store(true);
+    g_in_sample.store(false);
+    testing_only::set_latch_sample_hook(held_sample);
+    while (!g_in_sample.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The host is told the copy could not be unloaded, and nothing of it was taken down.
+    EXPECT_EQ(ormel_unload(), -1);
+    EXPECT_EQ(runtime_cell().tag, RuntimeTag::Running);
+    EXPECT_EQ(count("vellmark: the pad latch thread did not stop within 500 ms"), 1u);
+    EXPECT_EQ(count("vellmark v0.5.8 unloaded cleanly"), 0u);
+    EXPECT_EQ(pad_latch().state.load(), pad_latch_state::kRunning);
+    frame(); // the runtime runs on
+    // Once the thread has left, the next unload goes through.
+    g_hold_sample.store(false);
+    testing_only::set_latch_sample_hook(nullptr);
+    EXPECT_EQ(ormel_unload(), 0);
+    EXPECT_EQ(pad_latch().state.load(), pad_latch_state::kStopped);
+    EXPECT_EQ(pad_latch().alive.load(), 0u);
+    EXPECT_EQ(count("vellmark v0.5.8 unloaded cleanly"), 1u);
+    EXPECT_EQ(count("unloaded"), 1u);
 }
 
 TEST_F(ModLive, ALatchThreadTheHostCannotStartLeavesThePressesToTheTimers) {

@@ -24,8 +24,8 @@ TEST(ModStateDefaults, AFreshStateIsTheNewOrganisation) {
     EXPECT_EQ(s.rep, 0u);
     EXPECT_EQ(s.alignment, 0);
     EXPECT_TRUE(s.garage_tune && s.crew_markers && s.speech && s.heli_cam && s.phone_ui_default);
-    EXPECT_EQ(s.prompt_style, 0);
-    EXPECT_EQ(s.pad_menu_chord, 0);
+    EXPECT_EQ(s.prompt_style, PromptStyleSetting::Auto);
+    EXPECT_EQ(s.pad_menu_chord, PadChord::LbUp);
     EXPECT_EQ(s.squad_size, 2u);
     EXPECT_EQ(s.max_backup, 3u);
     EXPECT_EQ(s.mission_time_pct, 100u);

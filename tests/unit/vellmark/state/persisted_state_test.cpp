@@ -137,8 +137,8 @@ ModState populated() {
     s.fallen = {"Old Tito", "Benny"};
     s.last_called = 10;
     s.morale_day = 34;
-    s.prompt_style = 3;
-    s.pad_menu_chord = 2;
+    s.prompt_style = PromptStyleSetting::Xbox;
+    s.pad_menu_chord = PadChord::LbRb;
     s.heli_cam = false;
     s.phone_ui_default = false;
     s.heist.force_unlocked = true;
@@ -342,8 +342,8 @@ TEST_F(PersistedState, EveryValueIsClampedOnLoad) {
         {"ostrel.safe", "-1", [](const ModState& s) { return s.safe == 0; }},
         {"ostrel.safe", "9223372036854775807", [](const ModState& s) { return s.safe == 9223372036854775807u; }},
         {"ostrel.total_ops", "4294967296", [](const ModState& s) { return s.total_ops == 0xFFFFFFFFu; }},
-        {"ostrel.prompt_style", "9", [](const ModState& s) { return s.prompt_style == 3; }},
-        {"ostrel.pad_menu_chord", "-2", [](const ModState& s) { return s.pad_menu_chord == 0; }},
+        {"ostrel.prompt_style", "9", [](const ModState& s) { return s.prompt_style == PromptStyleSetting::Xbox; }},
+        {"ostrel.pad_menu_chord", "-2", [](const ModState& s) { return s.pad_menu_chord == PadChord::LbUp; }},
         {"ostrel.speech", "2", [](const ModState& s) { return s.speech; }},
         {"ostrel.speech", "0", [](const ModState& s) { return !s.speech; }},
         {"ostrel.heli_cam", "no", [](const ModState& s) { return s.heli_cam; }},

@@ -121,7 +121,7 @@ protected:
     }
     void TearDown() override {
         testing_only::reset_pad_cells();
-        set_prompt_style_setting(0);
+        set_prompt_style_setting(PromptStyleSetting::Auto);
         set_test_drive(false);
         state_.reset();
         GamePlayWorld::TearDown();
@@ -415,15 +415,18 @@ TEST_F(Quicktest, WaypointAndSettingRowsLogTheirOutcome) {
     EXPECT_EQ(run_file("call x\ncall -1"), (Lines{"vellmark: quicktest call x", "vellmark: quicktest call -1"}));
 
     EXPECT_EQ(run_file("padchord rb_up").back(), "vellmark: padchord -> RbUp (RB + D-pad Up)");
-    EXPECT_EQ(s().pad_menu_chord, 1);
+    EXPECT_EQ(s().pad_menu_chord, PadChord::RbUp);
     EXPECT_EQ(run_file("padchord nonsense").back(), "vellmark: padchord -> LbUp (LB + D-pad Up)");
-    EXPECT_EQ(run_file("promptstyle playstation").back(),
-              "vellmark: promptstyle -> PlayStation (resolved Keyboard): ride_hint=\"Tap F: ride. Hold F: fly.\", "
-              "bail_hint=\"Hold F to jump\", pad_chord=\"LB + D-pad Up\", keys_desc=\"\"");
-    EXPECT_EQ(s().prompt_style, 2);
-    EXPECT_EQ(prompt_style_setting(), 2);
+    EXPECT_EQ(
+        run_file("promptstyle playstation").back(),
+        "vellmark: promptstyle -> PlayStation (resolved PlayStation): ride_hint=\"Tap Triangle: ride. Hold Triangle: fly.\", bail_hint=\"Hold Triangle to jump\", "
+        "pad_chord=\"L1 + D-pad Up\", keys_desc=\"Menu: L1 + D-pad Up. Requests: D-pad Right = yes, D-pad "
+        "Left = no; D-pad Down asks the driver. Waiting gang vehicle: tap Triangle to ride, hold Triangle to "
+        "drive. Rebind keys in the launcher.\"");
+    EXPECT_EQ(s().prompt_style, PromptStyleSetting::PlayStation);
+    EXPECT_EQ(prompt_style_setting(), PromptStyleSetting::PlayStation);
     EXPECT_EQ(run_file("promptstyle gamepad").back().substr(0, 42), "vellmark: promptstyle -> Auto (resolved Ke");
-    EXPECT_EQ(s().prompt_style, 0);
+    EXPECT_EQ(s().prompt_style, PromptStyleSetting::Auto);
     EXPECT_EQ(testing_only::mod_state_saves(), 4u);
 
     const Lines board = run_file("board");

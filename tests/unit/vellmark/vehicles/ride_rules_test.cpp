@@ -112,24 +112,24 @@ TEST(RideRules, DescentNudgeAtItsThresholds) {
 }
 
 TEST(RideRules, PromptTexts) {
-    EXPECT_EQ(parachute_prompt_text(0), "Hold F to jump");
-    EXPECT_EQ(parachute_prompt_text(1), "Hold Triangle to jump");
-    EXPECT_EQ(parachute_prompt_text(7), "Hold F to jump");
+    EXPECT_EQ(parachute_prompt_text(PromptStyle::Keyboard), "Hold F to jump");
+    EXPECT_EQ(parachute_prompt_text(PromptStyle::PlayStation), "Hold Triangle to jump");
+    EXPECT_EQ(parachute_prompt_text(PromptStyle::Xbox), "Hold Y to jump");
     const struct {
-        u8 style;
+        PromptStyle style;
         VehicleClass c;
         const char* ride;
         const char* arrived;
     } cases[] = {
-        {0, VehicleClass::Car, "Tap F: ride. Hold F: drive.",
+        {PromptStyle::Keyboard, VehicleClass::Car, "Tap F: ride. Hold F: drive.",
          "Your pickup is here (green blip). Tap F to ride, hold F to drive."},
-        {2, VehicleClass::Plane, "Tap Y: ride. Hold Y: drive.",
+        {PromptStyle::Xbox, VehicleClass::Plane, "Tap Y: ride. Hold Y: drive.",
          "Your pickup is here (green blip). Tap Y to ride, hold Y to drive."},
-        {1, VehicleClass::Boat, "Tap Triangle: ride. Hold Triangle: steer.",
+        {PromptStyle::PlayStation, VehicleClass::Boat, "Tap Triangle: ride. Hold Triangle: steer.",
          "Your pickup is here (green blip). Tap Triangle to ride, hold Triangle to steer."},
-        {2, VehicleClass::Seaplane, "Tap Y: ride. Hold Y: steer.",
+        {PromptStyle::Xbox, VehicleClass::Seaplane, "Tap Y: ride. Hold Y: steer.",
          "Your pickup is here (green blip). Tap Y to ride, hold Y to steer."},
-        {0, VehicleClass::Helicopter, "Tap F: ride. Hold F: fly.",
+        {PromptStyle::Keyboard, VehicleClass::Helicopter, "Tap F: ride. Hold F: fly.",
          "Your pickup is down (green blip). Tap F to ride, hold F to fly."},
     };
     for (const auto& c : cases) {
