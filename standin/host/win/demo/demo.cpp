@@ -13,6 +13,7 @@
 #include "standin/host/debug_capture.h"
 #include "standin/host/win/bus_peer.h"
 #include "standin/host/win/demo/demo_backup.h"
+#include "standin/host/win/demo/demo_controls.h"
 #include "standin/host/win/demo/demo_led_job.h"
 #include "standin/host/win/demo/demo_menu.h"
 #include "standin/host/win/demo/demo_high_risk.h"
@@ -136,6 +137,7 @@ void run_demo(winhost::Host& host) {
     demo::backup_walks_with_the_boss(host);
     host.release();
     demo::requests_answered(host);
+    demo::controls_on_the_pad(host);
     demo::led_job_to_a_win(host);
     demo_crew(host);
     demo::menu_sends_a_job(host);
