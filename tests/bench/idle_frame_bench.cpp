@@ -24,7 +24,8 @@ using namespace ormel;
 
 enum class Focus { Background, Focused, FocusedEveryCode };
 
-void idle_frames(benchmark::State& bench, Registration registration, Focus focus = Focus::Background) {
+void idle_frames(benchmark::State& bench, Registration registration, Focus focus = Focus::Background,
+                 u64 frame_us = 16) {
     standin::NativeHost host;
     host.fill();
     standin::Game world;
@@ -48,7 +49,7 @@ void idle_frames(benchmark::State& bench, Registration registration, Focus focus
     standin_probe_call(&regs, hook); // start-up
     standin_probe_call(&regs, hook); // start hook
     for (auto _ : bench) {
-        host.advance_us(16);
+        host.advance_us(frame_us);
         benchmark::DoNotOptimize(standin_probe_call(&regs, hook));
     }
     testing_only::set_registration(nullptr);
@@ -68,8 +69,12 @@ void IdleFrameNoMod(benchmark::State& bench) {
 // interest set.
 void IdleFrameFocused(benchmark::State& bench) { idle_frames(bench, nullptr, Focus::Focused); }
 void IdleFrameFocusedEveryCode(benchmark::State& bench) { idle_frames(bench, nullptr, Focus::FocusedEveryCode); }
+// Frames of 16 ms, as at 60 frames a second: the mod's timed tasks come due as often as in
+// play (the pad shortcuts every third frame, the prompts every sixteenth, the tick every 63rd).
+void IdleFrameAt60Hz(benchmark::State& bench) { idle_frames(bench, nullptr, Focus::Background, 16000); }
 BENCHMARK(IdleFrame);
 BENCHMARK(IdleFrameNoMod);
+BENCHMARK(IdleFrameAt60Hz);
 BENCHMARK(IdleFrameFocused);
 BENCHMARK(IdleFrameFocusedEveryCode);
 // A fixed number of frames, for instruction counts under callgrind:
@@ -77,6 +82,7 @@ BENCHMARK(IdleFrameFocusedEveryCode);
 //       ormel_bench --benchmark_filter=IdleFrame/iterations:20000
 BENCHMARK(IdleFrame)->Iterations(20000);
 BENCHMARK(IdleFrameNoMod)->Iterations(20000);
+BENCHMARK(IdleFrameAt60Hz)->Iterations(20000);
 BENCHMARK(IdleFrameFocused)->Iterations(20000);
 BENCHMARK(IdleFrameFocusedEveryCode)->Iterations(20000);
 
